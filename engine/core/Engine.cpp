@@ -1,0 +1,635 @@
+#include "engine/core/Engine.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace engine {
+
+Engine* Engine::s_current = nullptr;
+
+Engine::Engine(EngineConfig config)
+    : m_settings(std::move(config.settings)), m_clock(config.clock), m_sceneSource(config.scenes) {
+    assert(!s_current && "Only one engine may run at a time. Destroy the previous engine::Engine first.");
+    s_current = this;
+    if (!m_clock) {
+        m_ownClock = std::make_unique<SimulatedClock>();
+        m_clock = m_ownClock.get();
+    }
+    ProjectSettings::SetCurrent(m_settings);
+    Time::Reset(m_settings.fixedTimestep, m_settings.maximumDeltaTime);
+    Time::s_clock = m_clock;
+    Time::s_clockStart = m_clock->Now();
+    m_lastFrameClock = Time::s_clockStart;
+    Random::InitState(config.randomSeed);
+    Application::ResetForEngine(m_settings);
+    m_activeScene = std::make_unique<Scene>(0, "Untitled");
+    m_dontDestroyScene = std::make_unique<Scene>(-1, "DontDestroyOnLoad");
+    m_hooks[kUpdate].reserve(1024);
+    m_hooks[kFixedUpdate].reserve(256);
+    m_hooks[kLateUpdate].reserve(256);
+    m_startQueue.reserve(256);
+    m_destroyQueue.reserve(64);
+    m_destroyBatch.reserve(64);
+    m_coroutines.reserve(64);
+}
+
+Engine::~Engine() {
+    // Every object gets its OnDisable and OnDestroy while the systems still exist.
+    DestroySceneContents(*m_activeScene);
+    DestroySceneContents(*m_dontDestroyScene);
+    m_pendingLoad = PendingLoad{};
+    SweepCoroutines();
+    for (CoroutineEntry& e : m_coroutines) {
+        if (e.handle) {
+            e.handle.destroy();
+        }
+    }
+    m_coroutines.clear();
+    while (!m_systems.empty()) {
+        m_systems.pop_back();
+    }
+    Time::s_clock = nullptr;
+    s_current = nullptr;
+}
+
+Engine& Engine::Get() {
+    if (!s_current) {
+        std::fprintf(stderr, "No engine is running. Create an engine::Engine before using scene objects.\n");
+        std::abort();
+    }
+    return *s_current;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame.
+
+void Engine::RunFrame() {
+    m_inFrame = true;
+    AdvanceTime();
+
+    // 1. Platform events and input sampling.
+    for (auto& entry : m_systems) {
+        entry.system->PollEvents();
+    }
+
+    // 2. Start of every component that became active since the last frame.
+    RunPendingStarts();
+
+    // 3. Fixed steps: FixedUpdate, the physics step and its callbacks, routines waiting for it.
+    const int fixedSteps = FixedStepsDue();
+    for (int step = 0; step < fixedSteps; ++step) {
+        Time::s_fixedTime += Time::s_fixedDeltaTime;
+        Time::s_inFixedStep = true;
+        CallHook<kFixedUpdate>();
+        for (auto& entry : m_systems) {
+            entry.system->FixedStep();
+        }
+        ++m_physicsStepsDone;
+        ResumeCoroutines(true);
+        Time::s_inFixedStep = false;
+    }
+
+    // 4. Start of components that became active during the fixed steps, then Update and routines.
+    RunPendingStarts();
+    CallHook<kUpdate>();
+    ResumeCoroutines(false);
+
+    // 5. Tweens and animation state machines.
+    for (auto& entry : m_systems) {
+        entry.system->Advance();
+    }
+
+    // 6. LateUpdate.
+    CallHook<kLateUpdate>();
+
+    // 7. Rendering.
+    for (auto& entry : m_systems) {
+        entry.system->Render();
+    }
+
+    // 8. Deferred destruction, then a requested scene load.
+    FlushDestroyed();
+    ApplySceneLoad();
+    CompactHookLists();
+    m_inFrame = false;
+}
+
+void Engine::Step(double dt) {
+    if (!m_ownClock) {
+        Debug::LogError("Engine::Step needs the engine's own simulated clock; call RunFrame with an injected clock");
+        return;
+    }
+    m_ownClock->Advance(dt);
+    RunFrame();
+}
+
+void Engine::StepFrames(int frames, double dt) {
+    for (int i = 0; i < frames && !m_quitRequested; ++i) {
+        Step(dt);
+    }
+}
+
+void Engine::RunUntilQuit() {
+    while (!m_quitRequested) {
+        const double frameStart = m_clock->Now();
+        RunFrame();
+        const int target = Application::targetFrameRate();
+        if (target > 0 && !m_ownClock) {
+            const double frameEnd = frameStart + 1.0 / target;
+            const double remaining = frameEnd - m_clock->Now();
+            if (remaining > 0.0) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
+            }
+        } else if (m_ownClock) {
+            m_ownClock->Advance(target > 0 ? 1.0 / target : 1.0 / 60.0);
+        }
+    }
+}
+
+void Engine::AdvanceTime() {
+    const double now = m_clock->Now();
+    const double unscaled = std::max(0.0, now - m_lastFrameClock);
+    m_lastFrameClock = now;
+    Time::s_unscaledDeltaTime = static_cast<float>(unscaled);
+    Time::s_unscaledTime = now - Time::s_clockStart;
+    const double clamped = std::min(unscaled, static_cast<double>(Time::s_maximumDeltaTime));
+    Time::s_deltaTime = static_cast<float>(clamped * Time::s_timeScale);
+    Time::s_time += clamped * Time::s_timeScale;
+    ++Time::s_frameCount;
+}
+
+int Engine::FixedStepsDue() const {
+    // Fixed time catches up with scaled time; the maximum delta already bounds the count.
+    const double step = Time::s_fixedDeltaTime;
+    if (step <= 0.0) {
+        return 0;
+    }
+    const double behind = Time::s_time - Time::s_fixedTime;
+    return behind + 1e-7 >= step ? static_cast<int>((behind + 1e-7) / step) : 0;
+}
+
+void Engine::RunPendingStarts() {
+    for (size_t i = 0; i < m_startQueue.size(); ++i) {
+        Component* c = m_startQueue[i];
+        if (!c) {
+            continue;
+        }
+        m_startQueue[i] = nullptr;
+        c->m_startQueueIndex = -1;
+        if (c->m_started || !c->IsActiveAndEnabled() || c->IsDestroyPending() ||
+            c->gameObject().IsDestroyPending()) {
+            continue;
+        }
+        c->m_started = true;
+        c->Start();
+        if (c->m_enabledState && c->IsActiveAndEnabled()) {
+            AddToHookLists(*c);
+        }
+    }
+    m_startQueue.clear();
+}
+
+template <Engine::HookIndex kHook>
+void Engine::CallHook() {
+    std::vector<Component*>& list = m_hooks[kHook];
+    // Components added during the loop wait for the next frame; removed ones leave a null.
+    const size_t count = list.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = list[i];
+        if (!c) {
+            continue;
+        }
+        if constexpr (kHook == kUpdate) {
+            c->Update();
+        } else if constexpr (kHook == kFixedUpdate) {
+            c->FixedUpdate();
+        } else {
+            c->LateUpdate();
+        }
+    }
+}
+
+void Engine::CompactHookLists() {
+    for (int k = 0; k < 3; ++k) {
+        if (!m_hooksDirty[k]) {
+            continue;
+        }
+        std::vector<Component*>& list = m_hooks[k];
+        size_t out = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (Component* c = list[i]) {
+                c->m_hookIndex[k] = static_cast<int32_t>(out);
+                list[out++] = c;
+            }
+        }
+        list.resize(out);
+        m_hooksDirty[k] = false;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Component bookkeeping.
+
+void Engine::ActivateComponent(Component& c) {
+    if (!c.m_awoken) {
+        c.m_awoken = true;
+        c.Awake();
+    }
+    // Awake may have disabled the component or deactivated its object.
+    if (!c.m_enabledState && c.IsActiveAndEnabled()) {
+        c.m_enabledState = true;
+        c.OnEnable();
+        if (c.m_enabledState) {
+            OnComponentEnabled(c);
+        }
+    }
+}
+
+void Engine::DeactivateComponent(Component& c) {
+    if (!c.m_enabledState) {
+        return;
+    }
+    c.m_enabledState = false;
+    OnComponentDisabled(c);
+    c.OnDisable();
+}
+
+void Engine::OnComponentEnabled(Component& c) {
+    if (!c.m_started) {
+        if (c.m_startQueueIndex < 0) {
+            c.m_startQueueIndex = static_cast<int32_t>(m_startQueue.size());
+            m_startQueue.push_back(&c);
+        }
+    } else {
+        AddToHookLists(c);
+    }
+}
+
+void Engine::OnComponentDisabled(Component& c) {
+    RemoveFromHookLists(c);
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) {
+        StopAllCoroutines(*b);
+    }
+}
+
+void Engine::ForgetComponent(Component& c) {
+    RemoveFromHookLists(c);
+    if (c.m_startQueueIndex >= 0) {
+        m_startQueue[static_cast<size_t>(c.m_startQueueIndex)] = nullptr;
+        c.m_startQueueIndex = -1;
+    }
+    for (CoroutineEntry& e : m_coroutines) {
+        if (e.owner == &c) {
+            StopEntry(e);
+        }
+    }
+}
+
+void Engine::AddToHookLists(Component& c) {
+    const uint32_t mask = c.GetType().hookMask;
+    const uint32_t bits[3] = {kHookUpdate, kHookFixedUpdate, kHookLateUpdate};
+    for (int k = 0; k < 3; ++k) {
+        if ((mask & bits[k]) && c.m_hookIndex[k] < 0) {
+            c.m_hookIndex[k] = static_cast<int32_t>(m_hooks[k].size());
+            m_hooks[k].push_back(&c);
+        }
+    }
+}
+
+void Engine::RemoveFromHookLists(Component& c) {
+    for (int k = 0; k < 3; ++k) {
+        if (c.m_hookIndex[k] >= 0) {
+            m_hooks[k][static_cast<size_t>(c.m_hookIndex[k])] = nullptr;
+            c.m_hookIndex[k] = -1;
+            m_hooksDirty[k] = true;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routines.
+
+CoroutineId Engine::StartCoroutine(Behaviour& owner, Coroutine routine) {
+    if (routine.Done()) {
+        return 0; // ran to its end without waiting
+    }
+    CoroutineEntry entry{&owner, routine.Release(), m_nextCoroutineId++, Time::FrameCount(), m_physicsStepsDone + 1,
+                         false};
+    m_coroutines.push_back(entry);
+    return entry.id;
+}
+
+void Engine::StopEntry(CoroutineEntry& entry) {
+    entry.stopped = true;
+    entry.owner = nullptr;
+    // A routine cannot be destroyed while it runs; the sweep after the resume pass does it.
+    if (entry.handle && entry.handle != m_runningCoroutine) {
+        entry.handle.destroy();
+        entry.handle = {};
+    }
+}
+
+void Engine::StopCoroutine(Behaviour& owner, CoroutineId id) {
+    for (CoroutineEntry& e : m_coroutines) {
+        if (e.id == id && e.owner == &owner) {
+            StopEntry(e);
+        }
+    }
+}
+
+void Engine::StopAllCoroutines(const Behaviour& owner) {
+    for (CoroutineEntry& e : m_coroutines) {
+        if (e.owner == &owner) {
+            StopEntry(e);
+        }
+    }
+}
+
+void Engine::ResumeCoroutines(bool fixedStepPass) {
+    ++m_coroutineResumeDepth;
+    const size_t count = m_coroutines.size();
+    for (size_t i = 0; i < count; ++i) {
+        CoroutineEntry& e = m_coroutines[i];
+        if (e.stopped || !e.handle) {
+            continue;
+        }
+        const Coroutine::promise_type& p = e.handle.promise();
+        bool ready = false;
+        if (fixedStepPass) {
+            ready = p.wait == WaitKind::FixedUpdate && e.physicsStepTarget <= m_physicsStepsDone;
+        } else if (Time::FrameCount() > e.suspendedFrame) {
+            switch (p.wait) {
+            case WaitKind::NextFrame: ready = true; break;
+            case WaitKind::Seconds: ready = Time::time() >= p.waitUntil; break;
+            case WaitKind::SecondsRealtime: ready = Time::RealtimeSinceStartup() >= p.waitUntil; break;
+            case WaitKind::Until: ready = p.until && p.until(); break;
+            default: break;
+            }
+        }
+        if (!ready) {
+            continue;
+        }
+        Coroutine::Handle handle = e.handle;
+        m_runningCoroutine = handle;
+        handle.resume();
+        m_runningCoroutine = {};
+        // The routine may have started others (the vector may have moved).
+        CoroutineEntry& after = m_coroutines[i];
+        after.suspendedFrame = Time::FrameCount();
+        after.physicsStepTarget = m_physicsStepsDone + 1;
+        if (handle.done() || after.stopped) {
+            after.stopped = true;
+            after.owner = nullptr;
+        }
+    }
+    --m_coroutineResumeDepth;
+    SweepCoroutines();
+}
+
+void Engine::SweepCoroutines() {
+    if (m_coroutineResumeDepth > 0) {
+        return;
+    }
+    size_t out = 0;
+    for (size_t i = 0; i < m_coroutines.size(); ++i) {
+        CoroutineEntry& e = m_coroutines[i];
+        if (e.stopped) {
+            if (e.handle) {
+                e.handle.destroy();
+            }
+            continue;
+        }
+        m_coroutines[out++] = e;
+    }
+    m_coroutines.resize(out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Destruction and scenes.
+
+void Engine::QueueDestroy(Object& object, float delay) {
+    if (delay > 0.f) {
+        m_delayedDestroys.push_back(
+            {object.InstanceSlot(), object.InstanceGeneration(), static_cast<double>(Time::time()) + delay});
+        return;
+    }
+    object.m_destroyPending = true;
+    m_destroyQueue.push_back({object.InstanceSlot(), object.InstanceGeneration(), 0.0});
+}
+
+void Engine::FlushDestroyed() {
+    for (size_t i = 0; i < m_delayedDestroys.size();) {
+        if (m_delayedDestroys[i].dueTime <= Time::time()) {
+            if (Object* o = ObjectRegistry::Resolve(m_delayedDestroys[i].slot, m_delayedDestroys[i].generation)) {
+                QueueDestroy(*o, 0.f);
+            }
+            m_delayedDestroys[i] = m_delayedDestroys.back();
+            m_delayedDestroys.pop_back();
+        } else {
+            ++i;
+        }
+    }
+    // OnDestroy hooks may destroy more; keep going until nothing is left.
+    while (!m_destroyQueue.empty()) {
+        m_destroyBatch.swap(m_destroyQueue);
+        for (const DestroyRequest& request : m_destroyBatch) {
+            if (Object* o = ObjectRegistry::Resolve(request.slot, request.generation)) {
+                DestroyNow(*o);
+            }
+        }
+        m_destroyBatch.clear();
+    }
+    SweepCoroutines();
+}
+
+void Engine::TeardownHooks(GameObject& root) {
+    // OnDisable over the whole tree first, then OnDestroy, as the object goes away.
+    auto disable = [this](auto& self, GameObject& o) -> void {
+        for (size_t i = 0; i < o.m_components.size(); ++i) {
+            DeactivateComponent(*o.m_components[i]);
+        }
+        o.m_activeInHierarchy = false;
+        for (size_t i = 0; i < o.m_children.size(); ++i) {
+            self(self, *o.m_children[i]);
+        }
+    };
+    disable(disable, root);
+    auto destroy = [](auto& self, GameObject& o) -> void {
+        o.m_destroyPending = true;
+        for (size_t i = 0; i < o.m_components.size(); ++i) {
+            Component& c = *o.m_components[i];
+            if (c.m_awoken) {
+                c.m_awoken = false;
+                c.OnDestroy();
+            }
+        }
+        for (size_t i = 0; i < o.m_children.size(); ++i) {
+            self(self, *o.m_children[i]);
+        }
+    };
+    destroy(destroy, root);
+}
+
+void Engine::DestroyNow(Object& object) {
+    if (auto* go = dynamic_cast<GameObject*>(&object)) {
+        TeardownHooks(*go);
+        if (!go->m_scene && !go->m_parent) {
+            return; // a template root is owned by its template
+        }
+        std::unique_ptr<GameObject> owned = go->DetachFromOwner();
+        owned.reset();
+        return;
+    }
+    auto* c = dynamic_cast<Component*>(&object);
+    if (!c) {
+        return;
+    }
+    GameObject& go = c->gameObject();
+    if (c == &go.transform()) {
+        Debug::LogError("A transform cannot be destroyed on its own; destroy its scene object '" + go.name() + "'");
+        c->m_destroyPending = false;
+        return;
+    }
+    DeactivateComponent(*c);
+    if (c->m_awoken) {
+        c->m_awoken = false;
+        c->OnDestroy();
+    }
+    auto& list = go.m_components;
+    auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
+    if (it != list.end()) {
+        list.erase(it);
+    }
+}
+
+void Engine::DestroySceneContents(Scene& scene) {
+    for (size_t i = 0; i < scene.m_roots.size(); ++i) {
+        TeardownHooks(*scene.m_roots[i]);
+    }
+    while (!scene.m_roots.empty()) {
+        scene.m_roots.pop_back();
+    }
+}
+
+int Engine::SceneCount() const { return m_sceneSource ? m_sceneSource->SceneCount() : 0; }
+
+void Engine::LoadScene(int buildIndex) {
+    m_pendingLoad = PendingLoad{};
+    m_pendingLoad.buildIndex = buildIndex;
+    if (!m_inFrame) {
+        // Between frames (start-up), the load happens at once.
+        ApplySceneLoad();
+    }
+}
+
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
+    m_pendingLoad = PendingLoad{};
+    m_pendingLoad.buildIndex = buildIndex;
+    m_pendingLoad.operation = std::make_shared<AsyncOperation>();
+    return m_pendingLoad.operation;
+}
+
+void Engine::ActivateRoots(Scene& scene, size_t firstRoot) {
+    for (size_t i = firstRoot; i < scene.m_roots.size(); ++i) {
+        GameObject& root = *scene.m_roots[i];
+        root.m_transform->MarkWorldDirty();
+        root.RefreshActiveInHierarchy();
+    }
+}
+
+void Engine::ApplySceneLoad() {
+    if (m_pendingLoad.buildIndex < 0) {
+        return;
+    }
+    const int index = m_pendingLoad.buildIndex;
+    if (!m_pendingLoad.prepared) {
+        if (m_sceneSource && (index >= SceneCount())) {
+            Debug::LogError("Scene with build index " + std::to_string(index) + " is not in the build list");
+            m_pendingLoad = PendingLoad{};
+            return;
+        }
+        if (m_sceneSource && !m_sceneSource->BuildScene(index, m_pendingLoad.preparedRoots)) {
+            m_pendingLoad = PendingLoad{};
+            return;
+        }
+        m_pendingLoad.prepared = true;
+        if (m_pendingLoad.operation) {
+            // A background load shows its prepared state for at least one frame.
+            m_pendingLoad.operation->m_progress = 0.9f;
+            return;
+        }
+    }
+    if (m_pendingLoad.operation && !m_pendingLoad.operation->allowSceneActivation) {
+        return;
+    }
+    PendingLoad load = std::move(m_pendingLoad);
+    m_pendingLoad = PendingLoad{};
+
+    std::unique_ptr<Scene> previous = std::move(m_activeScene);
+    DestroySceneContents(*previous);
+    m_activeScene =
+        std::make_unique<Scene>(index, m_sceneSource ? m_sceneSource->SceneName(index) : "Scene " + std::to_string(index));
+    Scene& scene = *m_activeScene;
+    for (auto& root : load.preparedRoots) {
+        root->m_parent = nullptr;
+        root->SetSceneRecursive(&scene);
+        scene.m_roots.push_back(std::move(root));
+    }
+    ActivateRoots(scene, 0);
+    if (load.operation) {
+        load.operation->m_progress = 1.f;
+        load.operation->m_done = true;
+    }
+    SceneManager::activeSceneChanged.Invoke(previous.get(), &scene);
+    SceneManager::sceneLoaded.Invoke(&scene);
+    previous.reset();
+    FlushDestroyed();
+}
+
+template <class F>
+void Engine::ForEachActiveComponent(F&& fn) {
+    auto visit = [&fn](auto& self, GameObject& o) -> void {
+        if (!o.activeInHierarchy()) {
+            return;
+        }
+        for (size_t i = 0; i < o.ComponentCount(); ++i) {
+            Component* c = o.ComponentAt(i);
+            if (c->IsActiveAndEnabled()) {
+                fn(*c);
+            }
+        }
+        for (size_t i = 0; i < o.ChildCount(); ++i) {
+            self(self, *o.ChildAt(i));
+        }
+    };
+    for (Scene* scene : {m_activeScene.get(), m_dontDestroyScene.get()}) {
+        for (size_t i = 0; i < scene->rootCount(); ++i) {
+            visit(visit, *scene->GetRoot(i));
+        }
+    }
+}
+
+void Engine::NotifyApplicationPause(bool paused) {
+    ForEachActiveComponent([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
+void Engine::NotifyApplicationFocus(bool focused) {
+    ForEachActiveComponent([focused](Component& c) { c.OnApplicationFocus(focused); });
+}
+
+void Engine::NotifyApplicationQuit() {
+    ForEachActiveComponent([](Component& c) { c.OnApplicationQuit(); });
+}
+
+} // namespace engine

@@ -1,0 +1,203 @@
+// Engine: owns the scenes, the services plugged into the frame (physics, input, rendering...) and
+// the frame itself. RunFrame() is the one place that fixes the order of a frame:
+//   1. platform events and input sampling
+//   2. Start of components that became active since the last frame
+//   3. zero or more fixed steps: FixedUpdate, one physics step with its trigger and collision
+//      callbacks, then routines waiting for the fixed step
+//   4. Start of components that became active during the fixed steps, Update, then routines
+//   5. tweens and animation state machines advance
+//   6. LateUpdate
+//   7. rendering (nothing in headless runs)
+//   8. deferred destruction, then a requested scene load
+// Main thread only. One engine at a time; Engine::Get() reaches it.
+#pragma once
+
+#include "engine/core/Clock.h"
+#include "engine/core/Coroutine.h"
+#include "engine/core/ProjectSettings.h"
+#include "engine/core/Scene.h"
+
+#include <memory>
+#include <typeindex>
+#include <vector>
+
+namespace engine {
+
+class Behaviour;
+class Component;
+class GameObject;
+class Object;
+
+/// A service that takes part in the frame. Each hook runs at its step of RunFrame().
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    /// Step 1: platform events and input sampling.
+    virtual void PollEvents() {}
+    /// Step 3, after every FixedUpdate: the physics step and its callbacks.
+    virtual void FixedStep() {}
+    /// Step 5: tweens and animation state machines.
+    virtual void Advance() {}
+    /// Step 7: drawing.
+    virtual void Render() {}
+};
+
+struct EngineConfig {
+    ProjectSettings settings;
+    /// The frame clock; null: the engine's own simulated clock, advanced by Step().
+    IClock* clock = nullptr;
+    /// Where scenes come from; null: LoadScene creates empty scenes.
+    ISceneSource* scenes = nullptr;
+    uint32_t randomSeed = 1;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// The running engine, or null.
+    static Engine* Current() { return s_current; }
+    /// The running engine; asserts when there is none.
+    static Engine& Get();
+
+    void RunFrame();
+    /// Advances the engine's own simulated clock by dt seconds, then runs one frame.
+    void Step(double dt = 1.0 / 60.0);
+    void StepFrames(int frames, double dt = 1.0 / 60.0);
+    /// Runs frames until quit is requested, sleeping to honour the target frame rate
+    /// (Application::targetFrameRate; -1 or 0: as fast as the platform presents).
+    void RunUntilQuit();
+    void RequestQuit() { m_quitRequested = true; }
+    bool IsQuitRequested() const { return m_quitRequested; }
+    bool IsInFrame() const { return m_inFrame; }
+
+    /// Systems are owned by the engine and destroyed after every scene object.
+    template <class S>
+    S& AddSystem(std::unique_ptr<S> system) {
+        S& ref = *system;
+        m_systems.push_back({std::type_index(typeid(S)), std::move(system)});
+        return ref;
+    }
+    template <class S>
+    S* GetSystem() const {
+        for (const auto& entry : m_systems) {
+            if (entry.type == std::type_index(typeid(S))) {
+                return static_cast<S*>(entry.system.get());
+            }
+        }
+        return nullptr;
+    }
+
+    /// Tell every active component (OnApplicationPause / OnApplicationFocus / OnApplicationQuit).
+    void NotifyApplicationPause(bool paused);
+    void NotifyApplicationFocus(bool focused);
+    void NotifyApplicationQuit();
+
+    Scene& ActiveScene() { return *m_activeScene; }
+    Scene& DontDestroyOnLoadScene() { return *m_dontDestroyScene; }
+    int SceneCount() const;
+    void LoadScene(int buildIndex);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+    const ProjectSettings& Settings() const { return m_settings; }
+    /// Physics steps completed since start-up.
+    uint64_t PhysicsStepCount() const { return m_physicsStepsDone; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Behaviour;
+    friend void Destroy(Object*, float);
+    friend void DestroyImmediate(Object*);
+    friend void DontDestroyOnLoad(GameObject*);
+
+    enum HookIndex { kUpdate = 0, kFixedUpdate = 1, kLateUpdate = 2 };
+
+    struct SystemEntry {
+        std::type_index type;
+        std::unique_ptr<EngineSystem> system;
+    };
+    struct DestroyRequest {
+        uint32_t slot;
+        uint32_t generation;
+        double dueTime;
+    };
+    struct CoroutineEntry {
+        Behaviour* owner;
+        Coroutine::Handle handle;
+        CoroutineId id;
+        int64_t suspendedFrame;
+        uint64_t physicsStepTarget;
+        bool stopped;
+    };
+    struct PendingLoad {
+        int buildIndex = -1;
+        std::shared_ptr<AsyncOperation> operation;
+        std::vector<std::unique_ptr<GameObject>> preparedRoots;
+        bool prepared = false;
+    };
+
+    // The frame's steps.
+    void AdvanceTime();
+    int FixedStepsDue() const;
+    void RunPendingStarts();
+    template <HookIndex kHook>
+    void CallHook();
+    void ResumeCoroutines(bool fixedStepPass);
+    void FlushDestroyed();
+    void ApplySceneLoad();
+    void CompactHookLists();
+
+    // Component bookkeeping, called by GameObject and Behaviour.
+    void ActivateComponent(Component& c);
+    void DeactivateComponent(Component& c);
+    void OnComponentEnabled(Component& c);
+    void OnComponentDisabled(Component& c);
+    void ForgetComponent(Component& c);
+    void AddToHookLists(Component& c);
+    void RemoveFromHookLists(Component& c);
+    void QueueDestroy(Object& object, float delay);
+    void DestroyNow(Object& object);
+    void TeardownHooks(GameObject& root);
+    CoroutineId StartCoroutine(Behaviour& owner, Coroutine routine);
+    void StopCoroutine(Behaviour& owner, CoroutineId id);
+    void StopAllCoroutines(const Behaviour& owner);
+    void StopEntry(CoroutineEntry& entry);
+    void SweepCoroutines();
+    void DestroySceneContents(Scene& scene);
+    void ActivateRoots(Scene& scene, size_t firstRoot);
+    template <class F>
+    void ForEachActiveComponent(F&& fn);
+
+    static Engine* s_current;
+
+    ProjectSettings m_settings;
+    std::unique_ptr<SimulatedClock> m_ownClock;
+    IClock* m_clock;
+    ISceneSource* m_sceneSource;
+    double m_lastFrameClock = 0.0;
+    bool m_inFrame = false;
+    bool m_quitRequested = false;
+    uint64_t m_physicsStepsDone = 0;
+
+    std::unique_ptr<Scene> m_activeScene;
+    std::unique_ptr<Scene> m_dontDestroyScene;
+    PendingLoad m_pendingLoad;
+
+    std::vector<Component*> m_hooks[3];
+    bool m_hooksDirty[3] = {false, false, false};
+    std::vector<Component*> m_startQueue;
+    std::vector<DestroyRequest> m_destroyQueue;
+    std::vector<DestroyRequest> m_destroyBatch;
+    std::vector<DestroyRequest> m_delayedDestroys;
+    std::vector<CoroutineEntry> m_coroutines;
+    CoroutineId m_nextCoroutineId = 1;
+    Coroutine::Handle m_runningCoroutine;
+    int m_coroutineResumeDepth = 0;
+
+    std::vector<SystemEntry> m_systems;
+};
+
+} // namespace engine

@@ -1,0 +1,21 @@
+// Small file helpers: whole-file reads, and writes that never leave a half-written file behind.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine::FileSystem {
+
+bool ReadText(const std::string& path, std::string& out);
+bool ReadBytes(const std::string& path, std::vector<uint8_t>& out);
+/// Writes the bytes to a temporary file in the same folder, flushes it to disk, renames it over
+/// path and syncs the folder: readers see the old file or the new one, never a mixture.
+bool WriteAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string* error = nullptr);
+bool WriteAtomically(const std::string& path, const std::string& text, std::string* error = nullptr);
+bool CreateDirectories(const std::string& path);
+bool Exists(const std::string& path);
+std::string Join(const std::string& a, const std::string& b);
+
+} // namespace engine::FileSystem

@@ -1,0 +1,266 @@
+#include "engine/core/Transform.h"
+
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+namespace {
+uint64_t s_versionCounter = 0;
+}
+
+Transform* Transform::parent() const {
+    GameObject* p = gameObject().parent();
+    return p ? &p->transform() : nullptr;
+}
+
+void Transform::MarkWorldDirty() {
+    m_worldDirty = true;
+    m_version = ++s_versionCounter;
+    GameObject& go = gameObject();
+    for (size_t i = 0; i < go.ChildCount(); ++i) {
+        go.ChildAt(i)->transform().MarkWorldDirty();
+    }
+}
+
+void Transform::UpdateWorld() const {
+    if (!m_worldDirty) {
+        return;
+    }
+    const Matrix4x4 local = TRS(m_localPosition, m_localRotation, m_localScale);
+    if (const Transform* p = parent()) {
+        m_localToWorld = p->LocalToWorldMatrix() * local;
+        m_worldRotation = glm::normalize(p->GetRotation() * m_localRotation);
+    } else {
+        m_localToWorld = local;
+        m_worldRotation = m_localRotation;
+    }
+    m_worldDirty = false;
+}
+
+const Matrix4x4& Transform::LocalToWorldMatrix() const {
+    UpdateWorld();
+    return m_localToWorld;
+}
+
+Matrix4x4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+
+Vector3 Transform::GetPosition() const { return Vector3(LocalToWorldMatrix()[3]); }
+
+void Transform::SetPosition(const Vector3& worldPosition) {
+    if (const Transform* p = parent()) {
+        m_localPosition = Vector3(p->WorldToLocalMatrix() * Vector4(worldPosition, 1.f));
+    } else {
+        m_localPosition = worldPosition;
+    }
+    MarkWorldDirty();
+}
+
+Quaternion Transform::GetRotation() const {
+    UpdateWorld();
+    return m_worldRotation;
+}
+
+void Transform::SetRotation(const Quaternion& worldRotation) {
+    if (const Transform* p = parent()) {
+        m_localRotation = glm::normalize(glm::inverse(p->GetRotation()) * worldRotation);
+    } else {
+        m_localRotation = glm::normalize(worldRotation);
+    }
+    MarkWorldDirty();
+}
+
+void Transform::SetPositionAndRotation(const Vector3& worldPosition, const Quaternion& worldRotation) {
+    if (const Transform* p = parent()) {
+        m_localPosition = Vector3(p->WorldToLocalMatrix() * Vector4(worldPosition, 1.f));
+        m_localRotation = glm::normalize(glm::inverse(p->GetRotation()) * worldRotation);
+    } else {
+        m_localPosition = worldPosition;
+        m_localRotation = glm::normalize(worldRotation);
+    }
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalPosition(const Vector3& position) {
+    m_localPosition = position;
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalRotation(const Quaternion& rotation) {
+    m_localRotation = glm::normalize(rotation);
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalScale(const Vector3& scale) {
+    m_localScale = scale;
+    MarkWorldDirty();
+}
+
+void Transform::SetLocalPositionAndRotation(const Vector3& position, const Quaternion& rotation) {
+    m_localPosition = position;
+    m_localRotation = glm::normalize(rotation);
+    MarkWorldDirty();
+}
+
+Vector3 Transform::GetLossyScale() const {
+    const Transform* p = parent();
+    return p ? p->GetLossyScale() * m_localScale : m_localScale;
+}
+
+Vector3 Transform::TransformPoint(const Vector3& localPoint) const {
+    return Vector3(LocalToWorldMatrix() * Vector4(localPoint, 1.f));
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& worldPoint) const {
+    return Vector3(WorldToLocalMatrix() * Vector4(worldPoint, 1.f));
+}
+
+Vector3 Transform::InverseTransformDirection(const Vector3& worldDirection) const {
+    return glm::inverse(GetRotation()) * worldDirection;
+}
+
+Vector3 Transform::TransformVector(const Vector3& localVector) const {
+    return Vector3(LocalToWorldMatrix() * Vector4(localVector, 0.f));
+}
+
+Vector3 Transform::InverseTransformVector(const Vector3& worldVector) const {
+    return Vector3(WorldToLocalMatrix() * Vector4(worldVector, 0.f));
+}
+
+void Transform::Translate(const Vector3& translation, Space relativeTo) {
+    if (relativeTo == Space::World) {
+        SetPosition(GetPosition() + translation);
+    } else {
+        SetPosition(GetPosition() + TransformDirection(translation));
+    }
+}
+
+void Transform::Rotate(const Vector3& eulerDegrees, Space relativeTo) {
+    const Quaternion delta = Quat::Euler(eulerDegrees);
+    if (relativeTo == Space::Self) {
+        SetLocalRotation(m_localRotation * delta);
+    } else {
+        SetRotation(delta * GetRotation());
+    }
+}
+
+void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
+    const Vector3 forward = worldPoint - GetPosition();
+    if (glm::dot(forward, forward) > 1e-12f) {
+        SetRotation(Quat::LookRotation(forward, worldUp));
+    }
+}
+
+void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
+    GameObject& self = gameObject();
+    if (newParent == parent()) {
+        return;
+    }
+    if (newParent && (newParent == this || newParent->IsChildOf(*this))) {
+        Debug::LogError("Cannot make '" + self.name() + "' a child of its own descendant '" +
+                        newParent->gameObject().name() + "'");
+        return;
+    }
+    Scene* scene = newParent ? newParent->gameObject().scene() : self.scene();
+    if (!newParent && !scene) {
+        Debug::LogError("'" + self.name() + "' belongs to a template and cannot become a scene root");
+        return;
+    }
+    const Vector3 worldPosition = GetPosition();
+    const Quaternion worldRotation = GetRotation();
+    const Vector3 worldScale = GetLossyScale();
+    self.Reattach(newParent ? &newParent->gameObject() : nullptr, scene, -1);
+    if (worldPositionStays) {
+        if (newParent) {
+            m_localPosition = Vector3(newParent->WorldToLocalMatrix() * Vector4(worldPosition, 1.f));
+            m_localRotation = glm::normalize(glm::inverse(newParent->GetRotation()) * worldRotation);
+            const Vector3 parentScale = newParent->GetLossyScale();
+            m_localScale = Vector3(parentScale.x != 0.f ? worldScale.x / parentScale.x : 0.f,
+                                   parentScale.y != 0.f ? worldScale.y / parentScale.y : 0.f,
+                                   parentScale.z != 0.f ? worldScale.z / parentScale.z : 0.f);
+        } else {
+            m_localPosition = worldPosition;
+            m_localRotation = worldRotation;
+            m_localScale = worldScale;
+        }
+    }
+    MarkWorldDirty();
+    self.RefreshActiveInHierarchy();
+}
+
+size_t Transform::ChildCount() const { return gameObject().ChildCount(); }
+
+Transform* Transform::GetChild(size_t index) const {
+    GameObject& go = gameObject();
+    return index < go.ChildCount() ? &go.ChildAt(index)->transform() : nullptr;
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (size_t i = 0; i < current->ChildCount(); ++i) {
+            Transform* child = current->GetChild(i);
+            if (child->gameObject().name() == part) {
+                next = child;
+                break;
+            }
+        }
+        if (!next) {
+            return nullptr;
+        }
+        current = next;
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(current);
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (Transform* p = t->parent()) {
+        t = p;
+    }
+    return *t;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent()) {
+        if (t == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int Transform::GetSiblingIndex() const {
+    GameObject& self = gameObject();
+    if (GameObject* p = self.parent()) {
+        for (size_t i = 0; i < p->ChildCount(); ++i) {
+            if (p->ChildAt(i) == &self) {
+                return static_cast<int>(i);
+            }
+        }
+    } else if (Scene* scene = self.scene()) {
+        for (size_t i = 0; i < scene->rootCount(); ++i) {
+            if (scene->GetRoot(i) == &self) {
+                return static_cast<int>(i);
+            }
+        }
+    }
+    return 0;
+}
+
+void Transform::SetSiblingIndex(int index) {
+    GameObject& self = gameObject();
+    self.Reattach(self.parent(), self.scene(), index < 0 ? 0 : index);
+}
+
+void Transform::SetAsLastSibling() {
+    GameObject& self = gameObject();
+    self.Reattach(self.parent(), self.scene(), -1);
+}
+
+} // namespace engine

@@ -1,0 +1,293 @@
+// The order of component hooks as timelines over frames.
+#include "EngineFixture.h"
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Lifetime.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+
+#include <functional>
+
+using namespace engine;
+using testing_support::EngineFixture;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+class Recorder : public Behaviour {
+    ENGINE_COMPONENT(Recorder, Behaviour)
+public:
+    /// The label of the next recorder created (so that its Awake is already labelled).
+    static inline std::string s_nextLabel = "r";
+    /// Fixed steps are logged only where a test looks at them.
+    static inline bool s_logFixedUpdate = false;
+    std::string label = s_nextLabel;
+    std::function<void(Recorder&)> onUpdate;
+    std::function<void(Recorder&)> onAwake;
+    std::function<void(Recorder&)> onStart;
+    std::function<void(Recorder&)> onDestroy;
+
+    void Awake() override {
+        Log("Awake");
+        if (onAwake) onAwake(*this);
+    }
+    void OnEnable() override { Log("OnEnable"); }
+    void Start() override {
+        Log("Start");
+        if (onStart) onStart(*this);
+    }
+    void FixedUpdate() override {
+        if (s_logFixedUpdate) Log("FixedUpdate");
+    }
+    void Update() override {
+        Log("Update");
+        if (onUpdate) onUpdate(*this);
+    }
+    void LateUpdate() override { Log("LateUpdate"); }
+    void OnDisable() override { Log("OnDisable"); }
+    void OnDestroy() override {
+        Log("OnDestroy");
+        if (onDestroy) onDestroy(*this);
+    }
+
+private:
+    void Log(const char* hook) { g_calls.push_back(label + ":" + hook); }
+};
+
+/// Overrides no per-frame hook: the engine must never visit it.
+class Quiet : public Behaviour {
+    ENGINE_COMPONENT(Quiet, Behaviour)
+};
+
+class LifecycleTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        g_calls.clear();
+        Recorder::s_logFixedUpdate = false;
+    }
+    static Recorder* AddRecorder(GameObject& go, const std::string& label) {
+        Recorder::s_nextLabel = label;
+        return go.AddComponent<Recorder>();
+    }
+    Recorder* MakeRecorder(const std::string& label, bool active = true) {
+        GameObject* go = GameObject::Create(label);
+        go->SetActive(active);
+        Recorder* r = AddRecorder(*go, label);
+        g_calls.clear();
+        return r;
+    }
+    static std::vector<std::string> Take() { return std::exchange(g_calls, {}); }
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(LifecycleTest, NewActiveObjectAwakensAtOnceAndStartsBeforeItsFirstFixedUpdate) {
+    Recorder::s_logFixedUpdate = true;
+    GameObject* go = GameObject::Create("a");
+    AddRecorder(*go, "a");
+    EXPECT_EQ(Take(), (Calls{"a:Awake", "a:OnEnable"}));
+    Frames(1, 0.02);
+    EXPECT_EQ(Take(), (Calls{"a:Start", "a:FixedUpdate", "a:Update", "a:LateUpdate"}));
+    Frames(1, 0.01); // too short for a fixed step
+    EXPECT_EQ(Take(), (Calls{"a:Update", "a:LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, InactiveObjectGetsAwakeOnlyWhenFirstActivated) {
+    Recorder* r = MakeRecorder("a", false);
+    Frames(2);
+    EXPECT_TRUE(Take().empty());
+    r->gameObject().SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"a:Awake", "a:OnEnable"}));
+    Frames(1, 0.01);
+    EXPECT_EQ(Take(), (Calls{"a:Start", "a:Update", "a:LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DisabledComponentAwakensButStartsOnlyWhenEnabled) {
+    GameObject* go = GameObject::Create("a");
+    go->SetActive(false);
+    Recorder* r = AddRecorder(*go, "a");
+    r->SetEnabled(false);
+    go->SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"a:Awake"}));
+    Frames(2, 0.01);
+    EXPECT_TRUE(Take().empty());
+    r->SetEnabled(true);
+    EXPECT_EQ(Take(), (Calls{"a:OnEnable"}));
+    Frames(1, 0.01);
+    EXPECT_EQ(Take(), (Calls{"a:Start", "a:Update", "a:LateUpdate"}));
+    r->SetEnabled(false);
+    EXPECT_EQ(Take(), (Calls{"a:OnDisable"}));
+    Frames(1, 0.01);
+    EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(LifecycleTest, InstantiateInsideUpdateAwakensAtOnceAndStartsNextFrame) {
+    Recorder* spawner = MakeRecorder("spawner");
+    std::unique_ptr<GameObject> original = GameObject::CreateDetached("template");
+    AddRecorder(*original, "copy"); // outside a scene: no hooks
+    GameObject* copy = nullptr;
+    spawner->onUpdate = [&](Recorder&) {
+        if (!copy) {
+            copy = Instantiate(*original);
+            g_calls.push_back("returned");
+        }
+    };
+    Frames(1, 0.01);
+    // The copy's LateUpdate waits for its Start, which comes next frame.
+    EXPECT_EQ(Take(),
+              (Calls{"spawner:Start", "spawner:Update", "copy:Awake", "copy:OnEnable", "returned", "spawner:LateUpdate"}));
+    Frames(1, 0.01);
+    EXPECT_EQ(Take(), (Calls{"copy:Start", "spawner:Update", "copy:Update", "spawner:LateUpdate", "copy:LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DestroyInsideAHookTakesEffectAtTheEndOfTheFrame) {
+    Recorder* victim = MakeRecorder("victim");
+    Recorder* killer = MakeRecorder("killer");
+    Ref<Recorder> weak = victim;
+    Ref<GameObject> weakObject = &victim->gameObject();
+    bool answeredAfterDestroy = false;
+    killer->onUpdate = [&](Recorder&) {
+        if (weak) {
+            Destroy(&weak->gameObject());
+            // Still there until the end of the frame.
+            answeredAfterDestroy = weak.Get() != nullptr && weak->gameObject().name() == "victim";
+        }
+    };
+    Frames(1, 0.01);
+    EXPECT_TRUE(answeredAfterDestroy);
+    EXPECT_EQ(weak.Get(), nullptr);
+    EXPECT_EQ(weakObject.Get(), nullptr);
+    const Calls calls = Take();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[calls.size() - 2], "victim:OnDisable");
+    EXPECT_EQ(calls.back(), "victim:OnDestroy");
+}
+
+TEST_F(LifecycleTest, DeactivatingAParentDisablesActiveChildrenAndReactivatingEnablesThem) {
+    Recorder* parent = MakeRecorder("parent");
+    GameObject* child = GameObject::Create("child", &parent->transform());
+    AddRecorder(*child, "child");
+    Take();
+    parent->gameObject().SetActive(false);
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_EQ(Take(), (Calls{"parent:OnDisable", "child:OnDisable"}));
+    Frames(1, 0.01);
+    EXPECT_TRUE(Take().empty());
+    parent->gameObject().SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"parent:OnEnable", "child:OnEnable"}));
+}
+
+TEST_F(LifecycleTest, ComponentsAddedOrRemovedDuringTheFrameAreHandledSafely) {
+    Recorder* a = MakeRecorder("a");
+    Recorder* b = MakeRecorder("b");
+    Recorder* c = MakeRecorder("c");
+    Frames(1, 0.01);
+    Take();
+    // a removes c (deferred) and disables b (at once), and adds a new component d.
+    a->onUpdate = [&](Recorder& self) {
+        if (!self.onUpdate) return;
+        b->SetEnabled(false);
+        Destroy(c);
+        AddRecorder(self.gameObject(), "d");
+        self.onUpdate = nullptr;
+    };
+    Frames(1, 0.01);
+    // b skipped at once; c still updates this frame (deferred destroy); d waits for the next frame.
+    EXPECT_EQ(Take(), (Calls{"a:Update", "b:OnDisable", "d:Awake", "d:OnEnable", "c:Update", "a:LateUpdate",
+                             "c:LateUpdate", "c:OnDisable", "c:OnDestroy"}));
+    Frames(1, 0.01);
+    EXPECT_EQ(Take(), (Calls{"d:Start", "a:Update", "d:Update", "a:LateUpdate", "d:LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, DestroyingAComponentKeepsItsObject) {
+    Recorder* r = MakeRecorder("r");
+    GameObject* go = &r->gameObject();
+    Destroy(r);
+    Frames(1, 0.01);
+    EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
+    EXPECT_EQ(go->ComponentCount(), 1u);
+}
+
+TEST_F(LifecycleTest, DelayedDestroyWaitsForScaledTime) {
+    Recorder* r = MakeRecorder("r");
+    Ref<GameObject> weak = &r->gameObject();
+    Destroy(&r->gameObject(), 0.5f);
+    Frames(20, 0.02); // 0.4 s
+    EXPECT_NE(weak.Get(), nullptr);
+    Frames(6, 0.02);
+    EXPECT_EQ(weak.Get(), nullptr);
+}
+
+TEST_F(LifecycleTest, DestroyInAwakeStopsStart) {
+    GameObject* go = GameObject::Create("dup");
+    AddRecorder(*go, "dup");
+    Destroy(go);
+    Frames(1, 0.01);
+    const Calls calls = Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "dup:Start"), 0);
+}
+
+TEST_F(LifecycleTest, ComponentsWithoutPerFrameHooksAreNeverVisited) {
+    GameObject* go = GameObject::Create("q");
+    go->AddComponent<Quiet>();
+    EXPECT_EQ(TypeInfoOf<Quiet>().hookMask, 0u);
+    EXPECT_EQ(TypeInfoOf<Recorder>().hookMask, kHookUpdate | kHookFixedUpdate | kHookLateUpdate);
+}
+
+struct IThing {
+    virtual ~IThing() = default;
+    virtual int Value() const = 0;
+};
+struct Thing : Behaviour, IThing {
+    ENGINE_COMPONENT(Thing, Behaviour)
+public:
+    int Value() const override { return 7; }
+};
+
+TEST_F(LifecycleTest, WeakReferencesToInterfacesReadNullAfterDestruction) {
+    GameObject* go = GameObject::Create("t");
+    go->AddComponent<Thing>();
+    IThing* found = go->GetComponent<IThing>();
+    ASSERT_NE(found, nullptr);
+    Ref<IThing> ref = found;
+    EXPECT_EQ(ref->Value(), 7);
+    Destroy(go);
+    Frames(1);
+    EXPECT_EQ(ref.Get(), nullptr);
+}
+
+TEST_F(LifecycleTest, RoutinesWaitAndStopWithTheirBehaviour) {
+    Recorder* r = MakeRecorder("r");
+    Frames(1, 0.01);
+    std::vector<std::string> steps;
+    auto routine = [&]() -> Coroutine {
+        steps.push_back("begin");
+        co_await NextFrame{};
+        steps.push_back("next frame");
+        co_await WaitForSeconds{0.1f};
+        steps.push_back("0.1 s");
+        co_await WaitForFixedUpdate{};
+        steps.push_back("fixed");
+        co_await NextFrame{};
+        steps.push_back("never");
+    };
+    r->StartCoroutine(routine());
+    EXPECT_EQ(steps, (Calls{"begin"}));
+    Frames(1, 0.01);
+    EXPECT_EQ(steps, (Calls{"begin", "next frame"}));
+    Frames(9, 0.01); // 0.09 s of the 0.1 s
+    EXPECT_EQ(steps.size(), 2u);
+    Frames(2, 0.01);
+    EXPECT_EQ(steps.back(), "0.1 s");
+    Frames(1, 0.02); // one frame with a fixed step
+    EXPECT_EQ(steps.back(), "fixed");
+    r->SetEnabled(false);
+    Frames(3, 0.01);
+    EXPECT_EQ(steps.back(), "fixed");
+}
+
+} // namespace

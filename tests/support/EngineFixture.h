@@ -1,0 +1,42 @@
+// A headless engine for tests: simulated clock, default project settings, log captured.
+#pragma once
+
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class EngineFixture : public ::testing::Test {
+protected:
+    void SetUp() override { CreateEngine(engine::EngineConfig{}); }
+    void TearDown() override { m_engine.reset(); }
+
+    void CreateEngine(engine::EngineConfig config) {
+        m_engine.reset();
+        m_engine = std::make_unique<engine::Engine>(std::move(config));
+    }
+    /// Runs frames of dt seconds on the simulated clock.
+    void Frames(int count, double dt = 1.0 / 60.0) { m_engine->StepFrames(count, dt); }
+
+    engine::Engine& Engine() { return *m_engine; }
+
+    engine::LogCapture m_log;
+    std::unique_ptr<engine::Engine> m_engine;
+};
+
+/// Records hook calls as "name:Hook" strings, shared by every instance in a test.
+class HookRecorder {
+public:
+    static std::vector<std::string>& Calls() {
+        static std::vector<std::string> calls;
+        return calls;
+    }
+};
+
+} // namespace testing_support
