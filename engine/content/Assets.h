@@ -53,6 +53,7 @@ public:
 
     /// How files ending in extension (".wav", ".png") load.
     static void RegisterLoader(std::string extension, AssetLoader loader);
+    static bool HasLoaderFor(std::string_view path);
     /// Makes an asset made in code available under a path ("builtin/Cube").
     static void Register(std::string path, std::shared_ptr<Asset> asset);
     /// Forgets every loaded asset (registered built-ins stay).

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -33,14 +34,28 @@ using AssetRef = std::shared_ptr<T>;
 /// An object template: a tree of objects outside any scene, copied into the scene by Instantiate.
 class Prefab final : public Asset {
 public:
+    using ThisType = Prefab;
+    static constexpr std::string_view kTypeName = "Prefab";
+
+    /// A local id of the template's content: an object (componentIndex -1) or one of its components,
+    /// found by child indices from the root. Templates that place this one refer to it by id.
+    struct LocalId {
+        std::string id;
+        std::vector<uint32_t> childPath;
+        int32_t componentIndex = -1;
+    };
+
     Prefab();
     ~Prefab() override;
     /// Null until the template has been loaded.
     GameObject* root() const { return m_root.get(); }
     void SetRoot(std::unique_ptr<GameObject> root);
+    std::vector<LocalId>& LocalIds() { return m_localIds; }
+    const std::vector<LocalId>& LocalIds() const { return m_localIds; }
 
 private:
     std::unique_ptr<GameObject> m_root;
+    std::vector<LocalId> m_localIds;
 };
 
 /// A data asset of a registered class (GameManagerData, SoundTable...): fields only.

@@ -52,6 +52,15 @@ std::unique_ptr<GameObject> GameObject::CreateDetached(std::string name) {
     return std::unique_ptr<GameObject>(new GameObject(std::move(name)));
 }
 
+GameObject* GameObject::AdoptChild(std::unique_ptr<GameObject> child) {
+    assert(!m_scene && !child->m_scene && !child->m_parent && "AdoptChild builds detached trees only");
+    GameObject* adopted = child.get();
+    adopted->m_parent = this;
+    m_children.push_back(std::move(child));
+    adopted->m_transform->MarkWorldDirty();
+    return adopted;
+}
+
 void GameObject::SetLayer(int layer) {
     if (layer < 0 || layer > 31) {
         Debug::LogError("A layer must be between 0 and 31 (got " + std::to_string(layer) + ")");

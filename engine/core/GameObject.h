@@ -50,6 +50,10 @@ public:
     size_t ChildCount() const { return m_children.size(); }
     GameObject* ChildAt(size_t index) const { return m_children[index].get(); }
 
+    /// Appends a detached object as the last child of this object, which must itself be outside any
+    /// scene (building templates). Returns the child.
+    GameObject* AdoptChild(std::unique_ptr<GameObject> child);
+
     /// Adds a component; Awake and OnEnable run at once if the object is active.
     template <class T>
     T* AddComponent() {

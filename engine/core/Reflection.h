@@ -111,6 +111,14 @@ struct EnumEntry {
     const char* name;
 };
 
+/// Names of an enumeration's values for content; put it right after the enum, in its namespace.
+///   ENGINE_ENUM_NAMES(AnimState, {{-4, "JumpToHang"}, {0, "Walking"}})
+#define ENGINE_ENUM_NAMES(Enum, ...)                                                                              \
+    inline std::span<const engine::EnumEntry> EnumEntriesOf(Enum) {                                              \
+        static constexpr engine::EnumEntry kEntries[] = __VA_ARGS__;                                              \
+        return kEntries;                                                                                          \
+    }
+
 class EnumType : public ValueType {
 public:
     using ValueType::ValueType;

@@ -16,14 +16,6 @@
 
 namespace engine {
 
-/// Names of an enumeration's values for content: declare next to the enum.
-///   ENGINE_ENUM_NAMES(AnimState, {{-4, "JumpToHang"}, {0, "Walking"}})
-#define ENGINE_ENUM_NAMES(Enum, ...)                                                                              \
-    inline std::span<const engine::EnumEntry> EnumEntriesOf(Enum) {                                              \
-        static constexpr engine::EnumEntry kEntries[] = __VA_ARGS__;                                              \
-        return kEntries;                                                                                          \
-    }
-
 template <class V>
 const ValueType& TypeOf();
 

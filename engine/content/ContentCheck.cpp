@@ -1,0 +1,73 @@
+#include "engine/content/ContentCheck.h"
+
+#include "engine/content/AssetsInternal.h"
+#include "engine/content/ContentSceneSource.h"
+#include "engine/content/ProjectSettingsLoader.h"
+#include "engine/core/GameObject.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace engine {
+
+namespace {
+std::vector<ContentCheck::Validator>& Validators() {
+    static std::vector<ContentCheck::Validator> validators;
+    return validators;
+}
+} // namespace
+
+void ContentCheck::AddValidator(Validator validator) { Validators().push_back(std::move(validator)); }
+
+std::vector<ContentError> ContentCheck::Run(const std::string& settingsPath) {
+    Assets::ClearCache();
+    Assets::TakeErrors();
+    ProjectSettings settings;
+    if (LoadProjectSettings(settingsPath, settings)) {
+        ProjectSettings::SetCurrent(settings);
+    }
+    namespace fs = std::filesystem;
+    std::vector<std::string> files;
+    std::error_code ec;
+    const fs::path root(Assets::Root());
+    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_regular_file()) {
+            files.push_back(fs::relative(it->path(), root).generic_string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        if (file == settingsPath) {
+            continue;
+        }
+        if (file.size() > 5 && file.substr(file.size() - 5) == ".json") {
+            content::JsonDocument doc;
+            if (!content::LoadDocument(file, doc)) {
+                continue;
+            }
+            const std::string kind = doc.Root().is_object() ? doc.Root().value("kind", "") : "";
+            if (kind == "scene") {
+                std::vector<std::unique_ptr<GameObject>> roots;
+                ContentSceneSource::BuildSceneFile(file, roots);
+            } else if (kind == "prefab" || kind == "asset") {
+                Assets::LoadAny(file);
+            } else {
+                Assets::Report(doc.ErrorAt(doc.Root(), "unknown kind of content file '" + kind + "'"));
+            }
+        } else {
+            // Other files are checked when a loader knows them (sounds, textures); the rest (notes,
+            // scripts) is not content.
+            if (Assets::HasLoaderFor(file)) {
+                Assets::LoadAny(file);
+            }
+        }
+    }
+    std::vector<ContentError> problems = Assets::TakeErrors();
+    for (const Validator& validator : Validators()) {
+        validator(problems);
+    }
+    return problems;
+}
+
+} // namespace engine

@@ -1,0 +1,60 @@
+#include "engine/content/ContentSceneSource.h"
+
+#include "engine/content/Assets.h"
+#include "engine/content/AssetsInternal.h"
+#include "engine/content/ObjectTree.h"
+#include "engine/core/GameObject.h"
+
+namespace engine {
+
+ContentSceneSource::ContentSceneSource(std::vector<std::string> scenePaths) : m_paths(std::move(scenePaths)) {}
+
+std::string ContentSceneSource::SceneName(int buildIndex) const {
+    if (buildIndex < 0 || buildIndex >= SceneCount()) {
+        return {};
+    }
+    std::string name = m_paths[static_cast<size_t>(buildIndex)];
+    const size_t slash = name.find_last_of('/');
+    if (slash != std::string::npos) {
+        name = name.substr(slash + 1);
+    }
+    return name.substr(0, name.find('.'));
+}
+
+bool ContentSceneSource::BuildScene(int buildIndex, std::vector<std::unique_ptr<GameObject>>& roots) {
+    if (buildIndex < 0 || buildIndex >= SceneCount()) {
+        return false;
+    }
+    return BuildSceneFile(m_paths[static_cast<size_t>(buildIndex)], roots);
+}
+
+bool ContentSceneSource::BuildSceneFile(const std::string& path, std::vector<std::unique_ptr<GameObject>>& roots) {
+    content::JsonDocument doc;
+    if (!content::LoadDocument(path, doc)) {
+        return false;
+    }
+    std::vector<ContentError> errors;
+    const content::Json& root = doc.Root();
+    if (!root.is_object() || root.value("kind", "") != "scene" || !root.contains("roots") || !root["roots"].is_array()) {
+        Assets::Report(doc.ErrorAt(root, "a scene file is {\"kind\": \"scene\", \"roots\": [...]}"));
+        return false;
+    }
+    for (auto item = root.begin(); item != root.end(); ++item) {
+        if (item.key() != "kind" && item.key() != "roots") {
+            errors.push_back(doc.ErrorAt(item.value(), "unknown key '" + item.key() + "' in a scene file"));
+        }
+    }
+    content::ObjectTreeBuilder builder(doc, errors);
+    for (const content::Json& node : root["roots"]) {
+        if (std::unique_ptr<GameObject> object = builder.Build(node)) {
+            roots.push_back(std::move(object));
+        }
+    }
+    builder.ApplyFields();
+    for (ContentError& e : errors) {
+        Assets::Report(std::move(e));
+    }
+    return true;
+}
+
+} // namespace engine
