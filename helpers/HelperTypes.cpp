@@ -1,0 +1,7 @@
+#include "helpers/HelperTypes.h"
+
+namespace helpers {
+
+void RegisterHelperTypes() {}
+
+} // namespace helpers
