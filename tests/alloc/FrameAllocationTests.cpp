@@ -1,0 +1,48 @@
+// The frame loop allocates nothing in steady state: every per-frame path reuses its buffers.
+#include "AllocationCounter.h"
+#include "EngineFixture.h"
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Lifetime.h"
+#include "engine/core/Transform.h"
+
+using namespace engine;
+using testing_support::AllocationCount;
+using testing_support::EngineFixture;
+
+namespace {
+
+class Spinner : public Behaviour {
+    ENGINE_COMPONENT(Spinner, Behaviour)
+public:
+    void FixedUpdate() override { transform().Rotate({0, 1, 0}); }
+    void Update() override { transform().Translate({0, 0, 0.01f}); }
+    void LateUpdate() override { ++frames; }
+    int frames = 0;
+};
+
+class FrameAllocationTest : public EngineFixture {};
+
+TEST_F(FrameAllocationTest, SteadyFramesAllocateNothing) {
+    for (int i = 0; i < 200; ++i) {
+        GameObject* go = GameObject::Create("spinner");
+        go->AddComponent<Spinner>();
+        GameObject::Create("child", &go->transform());
+    }
+    Frames(60); // start-up: Start, list growth
+    const uint64_t before = AllocationCount();
+    Frames(120);
+    EXPECT_EQ(AllocationCount() - before, 0u);
+}
+
+std::vector<int>* g_escaped = nullptr; // an allocation the compiler cannot elide
+
+TEST_F(FrameAllocationTest, TheCounterSeesAllocations) {
+    const uint64_t before = AllocationCount();
+    g_escaped = new std::vector<int>(16);
+    EXPECT_GE(AllocationCount() - before, 2u);
+    delete g_escaped;
+}
+
+} // namespace
