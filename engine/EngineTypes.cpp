@@ -2,11 +2,13 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
+#include "engine/spline/TrackSpline.h"
 
 namespace engine {
 
 void RegisterEngineTypes() {
     TypeRegistry::Register<Transform>();
+    TypeRegistry::Register<TrackSpline>();
 }
 
 } // namespace engine

@@ -1,0 +1,94 @@
+// TrackSpline: lengths, samples by arc length, orientation, and the nearest sample on a curve.
+#include "EngineFixture.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/spline/TrackSpline.h"
+
+using namespace engine;
+using testing_support::EngineFixture;
+
+namespace {
+
+class TrackSplineTest : public EngineFixture {
+protected:
+    TrackSpline& MakeTrack(std::vector<SplineNode> nodes) {
+        auto* t = GameObject::Create("track")->AddComponent<TrackSpline>();
+        t->SetNodes(std::move(nodes));
+        return *t;
+    }
+    static SplineNode Node(Vector3 p, Vector3 tangent) {
+        SplineNode n;
+        n.position = p;
+        n.tangent = tangent;
+        return n;
+    }
+};
+
+TEST_F(TrackSplineTest, StraightTrackSamplesByArcLength) {
+    TrackSpline& t = MakeTrack({Node({0, 0, 0}, {0, 0, 1}), Node({0, 0, 10}, {0, 0, 1}), Node({0, 0, 25}, {0, 0, 5})});
+    ASSERT_EQ(t.Curves().size(), 2u);
+    EXPECT_NEAR(t.Curves()[0].Length(), 10.f, 1e-3);
+    EXPECT_NEAR(t.Length(), 25.f, 1e-3);
+    for (float d : {0.f, 3.f, 9.99f, 10.f, 17.5f, 24.999f}) {
+        const SplineSample s = t.GetSampleAtDistance(d);
+        EXPECT_NEAR(s.location.z, d, 2e-3) << d; // uneven handles, even spacing by arc length
+        EXPECT_NEAR(s.tangent.z, 1.f, 1e-5);
+    }
+    EXPECT_NEAR(t.GetSampleAtDistance(17.5f).distanceInCurve, 7.5f, 2e-3);
+}
+
+TEST_F(TrackSplineTest, RotationFollowsTheTangentAndTheRolledUpVector) {
+    SplineNode a = Node({0, 0, 0}, {10, 0, 0});
+    SplineNode b = Node({30, 0, 0}, {10, 0, 0});
+    a.roll = b.roll = 90.f;
+    TrackSpline& t = MakeTrack({a, b});
+    const SplineSample s = t.GetSampleAtDistance(15.f);
+    const Quaternion q = s.Rotation();
+    const Vector3 forward = q * Vec3::kForward;
+    const Vector3 up = q * Vec3::kUp;
+    EXPECT_NEAR(forward.x, 1.f, 1e-4);
+    // Up (0, 1, 0) rolled 90 degrees about +x becomes +z.
+    EXPECT_NEAR(up.z, 1.f, 1e-4);
+    EXPECT_NEAR(s.roll, 90.f, 1e-4);
+}
+
+TEST_F(TrackSplineTest, NearestSampleIsWellUnderACentimetreOnALongCurvedPiece) {
+    // A 50-ish unit S-curve with strong handles.
+    TrackSpline& t = MakeTrack({Node({0, 0, 0}, {25, 5, 0}), Node({10, 3, 45}, {-25, 0, 10})});
+    const TrackCurve& curve = t.Curves()[0];
+    ASSERT_GT(curve.Length(), 40.f);
+    for (int i = 1; i < 40; ++i) {
+        const float time = i / 40.f;
+        const SplineSample on = curve.GetSample(time);
+        // Push the point off the curve along a perpendicular: the projection must come back.
+        Vector3 side = glm::cross(on.tangent, Vec3::kUp);
+        if (glm::dot(side, side) < 1e-6f) {
+            side = Vec3::kRight;
+        }
+        const Vector3 point = on.location + Vec3::Normalized(side) * 0.5f;
+        const SplineSample projected = curve.GetProjectionSample(point);
+        EXPECT_LT(glm::length(projected.location - on.location), 0.005f) << "t " << time;
+        EXPECT_NEAR(projected.distanceInCurve, on.distanceInCurve, 0.01f) << "t " << time;
+    }
+}
+
+TEST_F(TrackSplineTest, NodesAreInTheTrackObjectsSpace) {
+    TrackSpline& t = MakeTrack({Node({0, 0, 0}, {0, 0, 1}), Node({0, 0, 10}, {0, 0, 1})});
+    t.transform().SetPosition({100, 0, 0});
+    EXPECT_NEAR(t.GetSampleAtDistance(5.f).location.x, 100.f, 1e-4);
+    t.transform().SetRotation(Quat::Euler(0, 90, 0));
+    EXPECT_NEAR(t.GetSampleAtDistance(5.f).location.x, 105.f, 1e-3);
+}
+
+TEST_F(TrackSplineTest, DistancesOutsideTheTrackSampleItsEndsWithOneWarning) {
+    TrackSpline& t = MakeTrack({Node({0, 0, 0}, {0, 0, 1}), Node({0, 0, 10}, {0, 0, 1})});
+    EXPECT_NEAR(t.GetSampleAtDistance(-3.f).location.z, 0.f, 1e-4);
+    EXPECT_NEAR(t.GetSampleAtDistance(30.f).location.z, 10.f, 1e-4);
+    EXPECT_EQ(m_log.Count(LogLevel::Warning, "outside the track"), 1);
+    TrackSpline& empty = MakeTrack({});
+    EXPECT_EQ(empty.Length(), 0.f);
+    EXPECT_EQ(empty.GetSampleAtDistance(1.f).location, Vector3(0));
+}
+
+} // namespace
