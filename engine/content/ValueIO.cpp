@@ -257,6 +257,15 @@ void ReadValue(const ValueType& type, void* field, const Json& value, ReadContex
         }
         return;
     }
+    case ValueKind::Rect: {
+        float v[4];
+        if (!ReadNumbers(value, v, 4)) {
+            ctx.Error(value, Expected(what, "[x, y, width, height]", value));
+            return;
+        }
+        *static_cast<Rect*>(field) = Rect{v[0], v[1], v[2], v[3]};
+        return;
+    }
     case ValueKind::LayerMask: {
         auto& mask = *static_cast<LayerMask*>(field);
         uint32_t bits = 0;
@@ -431,6 +440,10 @@ Json WriteValue(const ValueType& type, const void* field, const std::function<st
         return Json::array({q.x, q.y, q.z, q.w});
     }
     case ValueKind::Color: return HexColor(*static_cast<const Color*>(field));
+    case ValueKind::Rect: {
+        const auto& r = *static_cast<const Rect*>(field);
+        return Json::array({r.x, r.y, r.width, r.height});
+    }
     case ValueKind::LayerMask: return static_cast<const LayerMask*>(field)->value;
     case ValueKind::Enum: {
         const auto& enumType = static_cast<const EnumType&>(type);

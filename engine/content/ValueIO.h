@@ -2,7 +2,7 @@
 // engine/content. Value forms:
 //   bool, numbers, strings as themselves; Vector2/3/4 as arrays of numbers; Quaternion as Euler
 //   degrees [x, y, z] or components [x, y, z, w]; Color as "#rrggbb", "#rrggbbaa" or [r, g, b(, a)];
-//   LayerMask as an int, "Everything", "Nothing" or an array of layer names; enums by name (or
+//   Rect as [x, y, width, height]; LayerMask as an int, "Everything", "Nothing" or an array of layer names; enums by name (or
 //   number); references as "@id" (an object or component of the same file) or null; assets as a
 //   path relative to the content folder or null; arrays as arrays; records as objects;
 //   events as [{"target": "@id", "method": "Name", "arg": value}].

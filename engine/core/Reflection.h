@@ -70,6 +70,7 @@ enum class ValueKind {
     Vector2Int,
     Quaternion,
     Color,
+    Rect,
     LayerMask,
     Enum,
     ObjectRef,

@@ -222,6 +222,9 @@ const ValueType& MakeValueType() {
     } else if constexpr (std::is_same_v<V, Color>) {
         static const PlainValueType<V> t(ValueKind::Color, "Color");
         return t;
+    } else if constexpr (std::is_same_v<V, Rect>) {
+        static const PlainValueType<V> t(ValueKind::Rect, "Rect");
+        return t;
     } else if constexpr (std::is_same_v<V, LayerMask>) {
         static const PlainValueType<V> t(ValueKind::LayerMask, "LayerMask");
         return t;
