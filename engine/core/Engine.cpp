@@ -126,11 +126,12 @@ void Engine::RunFrame() {
 }
 
 void Engine::Step(double dt) {
-    if (!m_ownClock) {
-        Debug::LogError("Engine::Step needs the engine's own simulated clock; call RunFrame with an injected clock");
+    auto* simulated = dynamic_cast<SimulatedClock*>(m_clock);
+    if (!simulated) {
+        Debug::LogError("Engine::Step needs a simulated clock; with a real clock call RunFrame");
         return;
     }
-    m_ownClock->Advance(dt);
+    simulated->Advance(dt);
     RunFrame();
 }
 

@@ -64,7 +64,7 @@ public:
     static Engine& Get();
 
     void RunFrame();
-    /// Advances the engine's own simulated clock by dt seconds, then runs one frame.
+    /// Advances the simulated clock (the engine's own or an injected one) by dt seconds, then runs one frame.
     void Step(double dt = 1.0 / 60.0);
     void StepFrames(int frames, double dt = 1.0 / 60.0);
     /// Runs frames until quit is requested, sleeping to honour the target frame rate

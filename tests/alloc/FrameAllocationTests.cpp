@@ -46,3 +46,39 @@ TEST_F(FrameAllocationTest, TheCounterSeesAllocations) {
 }
 
 } // namespace
+
+#include "helpers/EventManager.h"
+
+namespace {
+
+struct PingEvent final : helpers::BaseEvent {
+    static constexpr uint32_t ID = 0x1234ABCD;
+    PingEvent() : BaseEvent(ID) {}
+};
+
+struct PingListener final : helpers::IEventListener {
+    void OnEvent(helpers::BaseEvent&) override { ++heard; }
+    int heard = 0;
+};
+
+TEST_F(FrameAllocationTest, ThePumpAllocatesNothingBeyondTheEventsThemselves) {
+    helpers::EventManager::ResetForTests();
+    PingListener listener;
+    helpers::EventManager::AddListener(listener, PingEvent::ID);
+    auto pump = [](int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            for (int e = 0; e < 8; ++e) {
+                helpers::EventManager::QueueEvent(std::make_unique<PingEvent>());
+            }
+            helpers::EventManager::Process(1.f);
+        }
+    };
+    pump(10); // the queues grow to their working size
+    const uint64_t before = AllocationCount();
+    pump(100);
+    EXPECT_EQ(AllocationCount() - before, 800u); // one per event: its make_unique
+    EXPECT_EQ(listener.heard, 880);
+    helpers::EventManager::ResetForTests();
+}
+
+} // namespace

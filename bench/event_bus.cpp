@@ -1,0 +1,165 @@
+// Event bus: events delivered per second through QueueEvent + Process and through ProcessEventNow,
+// with 1 and 8 listeners, beside Boost.Signals2 emitting to as many slots; and heap allocations per
+// event (the queued path allocates only the event its producer creates).
+#include "helpers/EventManager.h"
+
+#include "engine/core/Clock.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+
+#include <benchmark/benchmark.h>
+#include <boost/signals2.hpp>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+std::atomic<uint64_t> s_allocations{0};
+}
+
+// Not inlined: seen inline, free() of memory from operator new draws a mismatch warning.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    s_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+    std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+constexpr uint32_t kBenchEventId = 0x0BE4C001;
+/// Events queued before each pump: a busy frame's worth.
+constexpr int kBurst = 64;
+
+class BenchEvent final : public helpers::BaseEvent {
+public:
+    static constexpr uint32_t ID = kBenchEventId;
+    BenchEvent() : BaseEvent(ID) {}
+    int payload = 1;
+};
+
+class CountingListener final : public helpers::IEventListener {
+public:
+    void OnEvent(helpers::BaseEvent& baseEvent) override {
+        m_sum += static_cast<BenchEvent&>(baseEvent).payload;
+    }
+    int64_t m_sum = 0;
+};
+
+/// A running engine on the real clock, so that Process reads real time after every delivery as in
+/// the game; and the bus reset around each benchmark.
+struct BusFixture {
+    explicit BusFixture(int listenerCount) : listeners(static_cast<size_t>(listenerCount)) {
+        engine::Debug::SetConsoleEnabled(false);
+        engine::EngineConfig config;
+        config.clock = &clock;
+        host = std::make_unique<engine::Engine>(std::move(config));
+        helpers::EventManager::ResetForTests();
+        for (CountingListener& l : listeners) {
+            helpers::EventManager::AddListener(l, kBenchEventId);
+        }
+    }
+    ~BusFixture() { helpers::EventManager::ResetForTests(); }
+
+    engine::RealClock clock;
+    std::unique_ptr<engine::Engine> host;
+    std::vector<CountingListener> listeners;
+};
+
+void ReportAllocations(benchmark::State& state, uint64_t before, int64_t events) {
+    state.counters["allocs_per_event"] = static_cast<double>(s_allocations.load() - before) /
+                                         static_cast<double>(std::max<int64_t>(events, 1));
+}
+
+void BM_QueueAndProcess(benchmark::State& state) {
+    BusFixture bus(static_cast<int>(state.range(0)));
+    for (int warm = 0; warm < 4; ++warm) { // let the queues reach their size
+        for (int i = 0; i < kBurst; ++i) {
+            helpers::EventManager::QueueEvent(std::make_unique<BenchEvent>());
+        }
+        helpers::EventManager::Process(1.f);
+    }
+    const uint64_t before = s_allocations.load();
+    int64_t events = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBurst; ++i) {
+            helpers::EventManager::QueueEvent(std::make_unique<BenchEvent>());
+        }
+        helpers::EventManager::Process(1.f);
+        events += kBurst;
+    }
+    benchmark::DoNotOptimize(bus.listeners.front().m_sum);
+    state.SetItemsProcessed(events);
+    ReportAllocations(state, before, events);
+}
+BENCHMARK(BM_QueueAndProcess)->Arg(1)->Arg(8);
+
+/// The pump alone: events are queued outside the timed region, so this is Process's own cost.
+void BM_ProcessOnly(benchmark::State& state) {
+    BusFixture bus(static_cast<int>(state.range(0)));
+    uint64_t allocations = 0;
+    int64_t events = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < kBurst; ++i) {
+            helpers::EventManager::QueueEvent(std::make_unique<BenchEvent>());
+        }
+        const uint64_t before = s_allocations.load();
+        state.ResumeTiming();
+        helpers::EventManager::Process(1.f);
+        allocations += s_allocations.load() - before;
+        events += kBurst;
+    }
+    benchmark::DoNotOptimize(bus.listeners.front().m_sum);
+    state.SetItemsProcessed(events);
+    state.counters["allocs_per_event"] = static_cast<double>(allocations) / static_cast<double>(events);
+}
+BENCHMARK(BM_ProcessOnly)->Arg(1)->Arg(8);
+
+void BM_ProcessEventNow(benchmark::State& state) {
+    BusFixture bus(static_cast<int>(state.range(0)));
+    BenchEvent event;
+    const uint64_t before = s_allocations.load();
+    int64_t events = 0;
+    for (auto _ : state) {
+        helpers::EventManager::ProcessEventNow(event);
+        ++events;
+    }
+    benchmark::DoNotOptimize(bus.listeners.front().m_sum);
+    state.SetItemsProcessed(events);
+    ReportAllocations(state, before, events);
+}
+BENCHMARK(BM_ProcessEventNow)->Arg(1)->Arg(8);
+
+void BM_Signals2Emit(benchmark::State& state) {
+    boost::signals2::signal<void(helpers::BaseEvent&)> signal;
+    std::vector<CountingListener> slots(static_cast<size_t>(state.range(0)));
+    for (CountingListener& l : slots) {
+        signal.connect([&l](helpers::BaseEvent& e) { l.OnEvent(e); });
+    }
+    BenchEvent event;
+    const uint64_t before = s_allocations.load();
+    int64_t events = 0;
+    for (auto _ : state) {
+        signal(event);
+        ++events;
+    }
+    benchmark::DoNotOptimize(slots.front().m_sum);
+    state.SetItemsProcessed(events);
+    ReportAllocations(state, before, events);
+}
+BENCHMARK(BM_Signals2Emit)->Arg(1)->Arg(8);
+
+} // namespace
+
+BENCHMARK_MAIN();
