@@ -2,6 +2,7 @@
 
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
+#include "engine/nav/NavMesh.h"
 #include "engine/spline/TrackSpline.h"
 
 namespace engine {
@@ -9,6 +10,7 @@ namespace engine {
 void RegisterEngineTypes() {
     TypeRegistry::Register<Transform>();
     TypeRegistry::Register<TrackSpline>();
+    TypeRegistry::Register<NavMeshData>();
 }
 
 } // namespace engine
