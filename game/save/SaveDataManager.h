@@ -1,0 +1,43 @@
+// SaveDataManager: owns the live SaveData and the save file's paths; loads the record at start,
+// saves it when asked, and serves the consent flow's flags. Owned by the game manager; main thread.
+#pragma once
+
+#include "game/save/SaveData.h"
+#include "helpers/ui/IPrivacyPolicySaveData.h"
+
+#include <string>
+
+namespace game {
+
+class SaveDataManager final : public helpers::IPrivacyPolicySaveData {
+public:
+    /// Paths from the product name in the persistent data folder, then fresh defaults.
+    void Create();
+    /// The file's record when it reads as a SaveData; fresh defaults otherwise (silently).
+    void Load();
+    /// The live record becomes a fresh one; the file is not touched.
+    void ResetSaveData();
+
+    /// The live record; change its fields directly and call Save to keep them.
+    SaveData& Data() { return m_saveData; }
+    const SaveData& Data() const { return m_saveData; }
+    const std::string& FolderPath() const { return m_folderPath; }
+    const std::string& FilePath() const { return m_filePath; }
+
+    // The consent flags; the setters change memory only.
+    bool HasUserConsentAdvertising() override { return m_saveData.m_hasConsentAdvertising; }
+    bool HasUserConsentAnalytics() override { return m_saveData.m_hasConsentAnalytics; }
+    void SetHasUserConsentAdvertising(bool on) override { m_saveData.m_hasConsentAdvertising = on; }
+    void SetHasUserConsentAnalytics(bool on) override { m_saveData.m_hasConsentAnalytics = on; }
+    bool HasSeenPrivacyPolicy() override { return m_saveData.m_hasSeenPrivacyPolicy; }
+    void SetHasSeenPrivacyPolicy(bool on) override { m_saveData.m_hasSeenPrivacyPolicy = on; }
+    /// Writes the live record; a failed save is ignored and leaves the previous file.
+    void Save() override;
+
+private:
+    SaveData m_saveData;
+    std::string m_folderPath;
+    std::string m_filePath;
+};
+
+} // namespace game

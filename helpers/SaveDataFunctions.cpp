@@ -1,0 +1,66 @@
+// SaveDataFunctions: paths from the application's persistent folder, the atomic write and a
+// bounded read of the save file.
+#include "helpers/SaveDataFunctions.h"
+
+#include "helpers/serialization/NrbfGraph.h"
+#include "helpers/serialization/NrbfReader.h"
+#include "helpers/serialization/NrbfWriter.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/FileSystem.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace helpers {
+
+void SaveDataFunctions::MakePaths(const std::string& saveFileName, std::string& folderPath,
+                                  std::string& filePath) {
+    folderPath = engine::Application::persistentDataPath();
+    filePath = engine::FileSystem::Join(folderPath, saveFileName + ".dat");
+}
+
+bool SaveDataFunctions::Save(const NrbfGraph& saveData, const std::string& folderPath,
+                             const std::string& filePath) {
+    std::vector<uint8_t> bytes;
+    if (!NrbfWriter::Write(saveData, bytes)) {
+        return false;
+    }
+    if (!engine::FileSystem::CreateDirectories(folderPath)) {
+        return false;
+    }
+    return engine::FileSystem::WriteAtomically(filePath, bytes);
+}
+
+std::optional<NrbfGraph> SaveDataFunctions::Load(const std::string& filePath) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(filePath, ec)) {
+        return std::nullopt;
+    }
+    const uintmax_t size = std::filesystem::file_size(filePath, ec);
+    if (ec || size > kMaxFileBytes) {
+        return std::nullopt;
+    }
+    std::ifstream in(filePath, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    // One byte more than expected, to notice a file that grew since its size was taken.
+    std::vector<uint8_t> bytes(static_cast<size_t>(size) + 1);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.bad() || static_cast<uintmax_t>(in.gcount()) != size) {
+        return std::nullopt;
+    }
+    bytes.resize(static_cast<size_t>(size));
+
+    NrbfGraph graph;
+    size_t consumed = 0;
+    if (!NrbfReader::Read(bytes, graph, nullptr, &consumed) || consumed != bytes.size()) {
+        return std::nullopt;
+    }
+    return graph;
+}
+
+} // namespace helpers
