@@ -1,7 +1,39 @@
 #include "game/GameTypes.h"
 
+#include "engine/core/Reflection.h"
+#include "game/GameManager.h"
+#include "game/GameManagerData.h"
+#include "game/camera/CameraPoint.h"
+#include "game/level/CheckPoint.h"
+#include "game/level/LevelManager.h"
+#include "game/level/LevelTriggers.h"
+#include "game/runner/AIInput.h"
+#include "game/runner/Mover.h"
+#include "game/runner/MoverInput.h"
+
 namespace game {
 
-void RegisterGameTypes() {}
+void RegisterGameTypes() {
+    using engine::TypeRegistry;
+    TypeRegistry::Register<GameManager>();
+    TypeRegistry::Register<GameManagerData>();
+    TypeRegistry::Register<Mover>();
+    TypeRegistry::Register<Player>();
+    TypeRegistry::Register<PlayerInput>();
+    TypeRegistry::Register<AIInput>();
+    TypeRegistry::Register<AICheckTrigger>();
+    TypeRegistry::Register<JumpTrigger>();
+    TypeRegistry::Register<SpeedTrigger>();
+    TypeRegistry::Register<AttachTrigger>();
+    TypeRegistry::Register<DeathTrigger>();
+    TypeRegistry::Register<FinishTrigger>();
+    TypeRegistry::Register<CheckPoint>();
+    TypeRegistry::Register<SplineEnterTrigger>();
+    TypeRegistry::Register<MovingPlatform>();
+    TypeRegistry::Register<LevelManager>();
+    TypeRegistry::Register<CameraPoint>();
+    TypeRegistry::Register<CameraTrigger>();
+    TypeRegistry::Register<GameCamera>();
+}
 
 } // namespace game

@@ -12,9 +12,13 @@
 #include <vector>
 
 namespace engine {
+class Animator;
+class BoxCollider;
 class GameObject;
 class Mesh;
+class Rigidbody;
 class Transform;
+struct RaycastHit;
 } // namespace engine
 
 namespace helpers {
@@ -152,6 +156,19 @@ public:
                                          bool findDisabled = false);
     /// Sets the active flag of the object, then of every descendant, depth-first in child order.
     static void SetActiveRecursivelyExt(engine::GameObject& object, bool state);
+
+    // Physics.
+
+    /// Every hit of a ray within maxDistance on the layers of layerMask, nearest first, into results
+    /// (cleared first) through a shared buffer of kMaxRayHits hits; returns the count (at most that).
+    static int RaycastAllSorted(const engine::Vector3& origin, const engine::Vector3& direction, float maxDistance,
+                                std::vector<engine::RaycastHit>& results, int layerMask);
+    static constexpr int kMaxRayHits = 200;
+    /// Zero velocity and angular velocity, the given rotation, and centre of mass and inertia
+    /// recomputed from the colliders; the position is not touched.
+    static void ResetRigidbody(engine::Rigidbody& body, const engine::Quaternion& rotation);
+    /// A uniform point inside the collider's world bounds (x, then y, then z drawn).
+    static engine::Vector3 GetRandomPositionInRegion(const engine::BoxCollider& collider);
 };
 
 } // namespace helpers

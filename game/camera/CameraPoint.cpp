@@ -1,0 +1,102 @@
+#include "game/camera/CameraPoint.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeBuilder.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "game/level/LevelManager.h"
+#include "game/runner/Mover.h"
+#include "helpers/FakeChild.h"
+#include "helpers/QuaternionUtil.h"
+
+namespace game {
+
+namespace {
+engine::Transform* PlayerTransform() {
+    LevelManager* level = LevelManager::Instance();
+    Player* player = level ? level->m_player() : nullptr;
+    return player ? &player->transform() : nullptr;
+}
+} // namespace
+
+void CameraPoint::Reflect(engine::TypeBuilder<CameraPoint>& t) {
+    t.Field("m_type", &CameraPoint::m_type).Field("m_staticCam", &CameraPoint::m_staticCam);
+}
+
+void CameraPoint::Awake() {
+    m_startPos = transform().GetPosition();
+    // A camera used while authoring the level never renders in the game.
+    if (engine::Camera* camera = GetComponent<engine::Camera>()) {
+        camera->SetEnabled(false);
+    }
+}
+
+void CameraPoint::Enable(float smoothTime) {
+    gameObject().SetActive(true);
+    transform().SetPosition(m_startPos);
+    engine::Transform* player = PlayerTransform();
+    m_offset = player ? transform().GetPosition() - player->GetPosition() : engine::Vector3(0.f);
+    if (smoothTime > 0.f) {
+        if (engine::Camera* main = engine::Camera::main()) {
+            if (GameCamera* camera = main->GetComponent<GameCamera>()) {
+                camera->m_smoothTime = smoothTime;
+            }
+        }
+    }
+    if (m_type == CameraPointType::FakeParentToPlayer && player) {
+        auto* follower = GetComponent<helpers::FakeChild>();
+        if (!follower) {
+            follower = gameObject().AddComponent<helpers::FakeChild>();
+        }
+        follower->SetFakeParent(*player);
+    }
+}
+
+void CameraPoint::Update() {
+    engine::Transform* player = PlayerTransform();
+    if (player && m_type == CameraPointType::KeepOffsetToPlayer && !m_staticCam) {
+        transform().SetPosition(player->GetPosition() + m_offset);
+    }
+}
+
+void CameraTrigger::Reflect(engine::TypeBuilder<CameraTrigger>& t) {
+    t.Field("m_cameraPoint", &CameraTrigger::m_cameraPoint).Field("m_cameraSmoothTime", &CameraTrigger::m_cameraSmoothTime);
+}
+
+void CameraTrigger::OnTriggerEnter(engine::Collider& other) {
+    if (!other.gameObject().GetComponent<Player>()) {
+        return;
+    }
+    LevelManager* level = LevelManager::Instance();
+    CameraPoint* point = m_cameraPoint.Get();
+    if (level && point) {
+        level->EnableCameraPoint(*point, m_cameraSmoothTime);
+    }
+}
+
+void GameCamera::Reflect(engine::TypeBuilder<GameCamera>& t) { t.Field("m_smoothTime", &GameCamera::m_smoothTime); }
+
+void GameCamera::Awake() {
+    m_targetPos = transform().GetPosition();
+    m_targetRotation = transform().GetRotation();
+}
+
+void GameCamera::Update() {
+    if (LevelManager* level = LevelManager::Instance()) {
+        // The first active point under the level; allocation-free search.
+        if (CameraPoint* point = level->gameObject().GetComponentInChildren<CameraPoint>(false)) {
+            m_targetPos = point->transform().GetPosition();
+            m_targetRotation = point->transform().GetRotation();
+        }
+    }
+    engine::Transform& t = transform();
+    const float dt = engine::Time::DeltaTime();
+    const engine::Vector3 position = engine::Vec3::SmoothDamp(t.GetPosition(), m_targetPos, m_velocity, m_smoothTime, dt);
+    const engine::Quaternion rotation =
+        helpers::QuaternionUtil::SmoothDamp(t.GetRotation(), m_targetRotation, m_deriv, m_smoothTime, dt);
+    t.SetPositionAndRotation(position, rotation);
+}
+
+} // namespace game
