@@ -167,7 +167,7 @@ void ObjectTreeBuilder::ApplyOverrides(GameObject& placedRoot, const Prefab& pre
         return;
     }
     for (auto item = overrides.begin(); item != overrides.end(); ++item) {
-        Object* target = ResolveLocalId(placedRoot, prefab, item.key());
+        Object* target = item.key() == "root" ? &placedRoot : ResolveLocalId(placedRoot, prefab, item.key());
         auto* go = dynamic_cast<GameObject*>(target);
         if (!go) {
             Error(item.value(), "the placed template has no object with the id '" + item.key() + "'");

@@ -6,6 +6,7 @@
 // A node may place another template instead ("prefab": "path"); its own keys then apply to the
 // placed root, "components" and "children" are added to it, and "overrides" changes what it holds:
 //   "overrides": { "<id inside the template>": { "active": false, "components": { "Mover": { "m_numLifes": 3 } } } }
+// (the key "root" names the placed template's root).
 // Ids name objects and components within one file; the objects of a placed template are reached as
 // "<placement id>/<their id>". Internal to engine/content.
 #pragma once

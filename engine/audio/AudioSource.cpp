@@ -1,0 +1,157 @@
+// Audio sources: one voice at a time on the audio system's backend.
+#include "engine/audio/AudioSource.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/TypeBuilder.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+bool s_warnedNoAudio = false;
+}
+
+void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
+    t.Field("m_clip", &AudioSource::m_clip)
+        .Field("m_volume", &AudioSource::m_volume)
+        .Field("m_loop", &AudioSource::m_loop)
+        .Field("m_playOnAwake", &AudioSource::m_playOnAwake)
+        .Field("m_pitch", &AudioSource::m_pitch)
+        .Field("m_mute", &AudioSource::m_mute);
+}
+
+IAudioBackend* AudioSource::Backend() const {
+    AudioSystem* system = AudioSystem::Current();
+    if (!system) {
+        if (!s_warnedNoAudio) {
+            s_warnedNoAudio = true;
+            Debug::LogWarning("AudioSource: the engine has no audio system; sounds are neither played nor timed");
+        }
+        return nullptr;
+    }
+    return &system->Backend();
+}
+
+float AudioSource::EffectiveVolume() const { return m_mute ? 0.f : std::clamp(m_volume, 0.f, 1.f); }
+
+void AudioSource::SetVolume(float volume) {
+    m_volume = std::clamp(volume, 0.f, 1.f);
+    if (IAudioBackend* b = m_voice ? Backend() : nullptr) {
+        b->SetVolume(m_voice, EffectiveVolume());
+    }
+}
+
+void AudioSource::SetMute(bool mute) {
+    m_mute = mute;
+    SetVolume(m_volume);
+}
+
+void AudioSource::Play() {
+    if (!IsActiveAndEnabled()) {
+        Debug::LogWarning("Can not play a disabled audio source (on '" + gameObject().name() + "')");
+        return;
+    }
+    IAudioBackend* b = Backend();
+    if (!b) {
+        return;
+    }
+    if (m_voice) {
+        b->Stop(m_voice);
+        m_voice = 0;
+    }
+    m_paused = false;
+    m_heldByDisable = false;
+    if (!m_clip) {
+        return;
+    }
+    m_voice = b->Play(m_clip, VoiceParams{EffectiveVolume(), m_loop, m_pitch > 0.f ? m_pitch : 1.f});
+}
+
+void AudioSource::Stop() {
+    if (m_voice) {
+        if (IAudioBackend* b = Backend()) {
+            b->Stop(m_voice);
+        }
+        m_voice = 0;
+    }
+    m_paused = false;
+    m_heldByDisable = false;
+}
+
+void AudioSource::Pause() {
+    if (!m_voice || m_paused) {
+        return;
+    }
+    m_paused = true;
+    if (IAudioBackend* b = Backend(); b && !m_heldByDisable) {
+        b->SetPaused(m_voice, true);
+    }
+}
+
+void AudioSource::UnPause() {
+    if (!m_voice || !m_paused) {
+        return;
+    }
+    m_paused = false;
+    if (IAudioBackend* b = Backend(); b && !m_heldByDisable) {
+        b->SetPaused(m_voice, false);
+    }
+}
+
+bool AudioSource::isPlaying() const {
+    if (!m_voice || m_paused || m_heldByDisable) {
+        return false;
+    }
+    const AudioSystem* system = AudioSystem::Current();
+    return system && const_cast<AudioSystem*>(system)->Backend().IsActive(m_voice);
+}
+
+float AudioSource::time() const {
+    AudioSystem* system = AudioSystem::Current();
+    return m_voice && system ? system->Backend().PlaybackTime(m_voice) : 0.f;
+}
+
+void AudioSource::OnEnable() {
+    IAudioBackend* b = AudioSystem::Current() ? &AudioSystem::Current()->Backend() : nullptr;
+    if (m_heldByDisable) {
+        m_heldByDisable = false;
+        if (b && m_voice && b->IsActive(m_voice)) {
+            if (!m_paused) {
+                b->SetPaused(m_voice, false);
+            }
+            return;
+        }
+        m_voice = 0;
+    }
+    if (m_playOnAwake && !(m_voice && b && b->IsActive(m_voice))) {
+        Play();
+    }
+}
+
+void AudioSource::OnDisable() {
+    if (!m_voice) {
+        return;
+    }
+    IAudioBackend* b = AudioSystem::Current() ? &AudioSystem::Current()->Backend() : nullptr;
+    if (b && b->IsActive(m_voice)) {
+        m_heldByDisable = true;
+        b->SetPaused(m_voice, true);
+    } else {
+        m_voice = 0;
+    }
+}
+
+void AudioSource::OnDestroy() {
+    if (m_voice) {
+        if (AudioSystem* system = AudioSystem::Current()) {
+            system->Backend().Stop(m_voice);
+        }
+        m_voice = 0;
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,33 @@
+// Registration of audio types and clip loaders.
+#include "engine/audio/AudioTypes.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/content/Assets.h"
+#include "engine/core/FileSystem.h"
+
+namespace engine {
+
+namespace {
+std::shared_ptr<Asset> LoadClip(const std::string&, const std::string& fullPath, std::vector<ContentError>& errors) {
+    std::vector<uint8_t> bytes;
+    if (!FileSystem::ReadBytes(fullPath, bytes)) {
+        errors.push_back({"", 0, 0, "the sound file cannot be read"});
+        return nullptr;
+    }
+    std::string error;
+    std::shared_ptr<AudioClip> clip = AudioClip::FromFileBytes(std::move(bytes), &error);
+    if (!clip) {
+        errors.push_back({"", 0, 0, error});
+    }
+    return clip;
+}
+} // namespace
+
+void RegisterAudioTypes() {
+    TypeRegistry::Register<AudioSource>();
+    Assets::RegisterLoader(".wav", LoadClip);
+    Assets::RegisterLoader(".ogg", LoadClip);
+}
+
+} // namespace engine

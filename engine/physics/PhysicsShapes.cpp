@@ -1,0 +1,101 @@
+// Bullet shapes from collider descriptions: boxes, spheres and capsules with the object's scale
+// baked in, and convex hulls shrunk by their margin so that they rest on their surface.
+#include "engine/core/Mesh.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/PhysicsInternal.h"
+
+#include <LinearMath/btConvexHullComputer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::detail {
+
+namespace {
+constexpr float kMinDimension = 1e-4f;
+constexpr float kDefaultMargin = 0.04f;
+constexpr float kPi = 3.14159265f;
+
+Vector3 AbsScale(const Vector3& s) { return Vector3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)); }
+} // namespace
+
+btTransform WorldPose(const Transform& transform) { return ToBt(transform.GetPosition(), transform.GetRotation()); }
+
+btCollisionShape* BuildShape(const ColliderShape& desc, const Vector3& scale, btTransform& offset, float& volume) {
+    const Vector3 s = AbsScale(scale);
+    offset = btTransform::getIdentity();
+    offset.setOrigin(ToBt(desc.center * scale));
+    volume = 0.f;
+    switch (desc.kind) {
+    case ColliderShape::Kind::Box: {
+        const Vector3 half = glm::max(AbsScale(desc.size) * s * 0.5f, Vector3(kMinDimension));
+        auto* box = new btBoxShape(ToBt(half));
+        // The box keeps its outer size; a margin larger than a fifth of its thinnest side would
+        // leave no inner box.
+        const float thinnest = std::min({half.x, half.y, half.z});
+        box->setMargin(std::min(kDefaultMargin, thinnest * 0.2f));
+        volume = 8.f * half.x * half.y * half.z;
+        return box;
+    }
+    case ColliderShape::Kind::Sphere: {
+        const float radius = std::max(std::fabs(desc.radius) * std::max({s.x, s.y, s.z}), kMinDimension);
+        volume = 4.f / 3.f * kPi * radius * radius * radius;
+        return new btSphereShape(radius);
+    }
+    case ColliderShape::Kind::Capsule: {
+        const int axis = std::clamp(desc.direction, 0, 2);
+        const float axisScale = s[axis];
+        const float radialScale = std::max(s[(axis + 1) % 3], s[(axis + 2) % 3]);
+        const float radius = std::max(std::fabs(desc.radius) * radialScale, kMinDimension);
+        const float cylinder = std::max(std::fabs(desc.height) * axisScale - 2.f * radius, 0.f);
+        volume = kPi * radius * radius * cylinder + 4.f / 3.f * kPi * radius * radius * radius;
+        if (axis == 0) {
+            return new btCapsuleShapeX(radius, cylinder);
+        }
+        if (axis == 2) {
+            return new btCapsuleShapeZ(radius, cylinder);
+        }
+        return new btCapsuleShape(radius, cylinder);
+    }
+    case ColliderShape::Kind::ConvexMesh: {
+        if (!desc.mesh || desc.mesh->vertices.size() < 4) {
+            return nullptr;
+        }
+        std::vector<float> points;
+        points.reserve(desc.mesh->vertices.size() * 3);
+        for (const Vector3& v : desc.mesh->vertices) {
+            const Vector3 p = v * scale;
+            points.insert(points.end(), {p.x, p.y, p.z});
+        }
+        // Bullet puts a hull's margin outside its points; shrinking the hull by the margin first puts
+        // the rounded surface back onto the mesh.
+        btConvexHullComputer hull;
+        const int count = static_cast<int>(desc.mesh->vertices.size());
+        btScalar shrink = hull.compute(points.data(), 3 * static_cast<int>(sizeof(float)), count, kDefaultMargin, 0.25f);
+        if (shrink < 0.f || hull.vertices.size() < 4) {
+            shrink = hull.compute(points.data(), 3 * static_cast<int>(sizeof(float)), count, 0.f, 0.f);
+            if (shrink < 0.f || hull.vertices.size() < 4) {
+                return nullptr; // flat or degenerate: no volume to collide with
+            }
+        }
+        auto* shape = new btConvexHullShape();
+        btVector3 min(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+        btVector3 max = -min;
+        for (int i = 0; i < hull.vertices.size(); ++i) {
+            shape->addPoint(hull.vertices[i], false);
+            min.setMin(hull.vertices[i]);
+            max.setMax(hull.vertices[i]);
+        }
+        shape->setMargin(std::max(static_cast<float>(shrink), 0.001f));
+        shape->recalcLocalAabb();
+        const btVector3 extent = max - min + btVector3(2, 2, 2) * shape->getMargin();
+        // Half the box around it: between a tetrahedron's share and a box's, good enough to split a
+        // body's mass among its colliders.
+        volume = 0.5f * extent.x() * extent.y() * extent.z();
+        return shape;
+    }
+    }
+    return nullptr;
+}
+
+} // namespace engine::detail

@@ -1,0 +1,101 @@
+// Installing the windowed, headless and offscreen backends.
+#include "engine/platform/Backends.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/RecordingAudioBackend.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/input/InputSystem.h"
+#include "engine/platform/PlatformSystem.h"
+#include "engine/render/RenderSystem.h"
+
+#include <SDL.h>
+
+namespace engine {
+
+namespace {
+
+/// Keeps the hidden window (and its GL context) of an offscreen renderer alive; added before the
+/// renderer so that it is destroyed after it.
+class OffscreenSurface final : public EngineSystem {
+public:
+    explicit OffscreenSurface(std::unique_ptr<Window> window) : m_window(std::move(window)) {}
+    void PollEvents() override {
+        // Nobody reads the hidden window's events; drop them so SDL's queue never fills.
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    Window& window() { return *m_window; }
+
+private:
+    std::unique_ptr<Window> m_window;
+};
+
+} // namespace
+
+bool InstallWindowedBackends(Engine& engine, const WindowOptions& options) {
+    std::unique_ptr<Window> window = Window::Open(options);
+    if (!window) {
+        return false;
+    }
+    // Everything is made before anything is installed, so a failure leaves the engine untouched.
+    auto renderer = std::make_unique<RenderSystem>(*window, RenderOptions{});
+    if (!renderer->IsReady()) {
+        Debug::LogError("The renderer could not start; see the errors above");
+        return false;
+    }
+    engine.AddSystem(std::make_unique<PlatformSystem>(engine, std::move(window)));
+    engine.AddSystem(std::make_unique<InputSystem>());
+    engine.AddSystem(std::make_unique<AudioSystem>(AudioSystem::OpenDeviceOrSilence()));
+    engine.AddSystem(std::move(renderer));
+    return true;
+}
+
+void InstallHeadlessBackends(Engine& engine) {
+    engine.AddSystem(std::make_unique<InputSystem>()).Script();
+    engine.AddSystem(std::make_unique<AudioSystem>(std::make_unique<RecordingAudioBackend>()));
+}
+
+bool InstallOffscreenRenderer(Engine& engine, int width, int height, bool gles) {
+    if (width <= 0 || height <= 0) {
+        Debug::LogError("An offscreen image needs a positive size");
+        return false;
+    }
+    WindowOptions options;
+    options.width = 64;
+    options.height = 64;
+    options.hidden = true;
+    options.vsync = false;
+    options.antiAliasing = 0;
+    options.gles = gles;
+    options.title = "HoldRun (offscreen)";
+    std::unique_ptr<Window> window = Window::Open(options);
+    if (!window) {
+        return false;
+    }
+    auto surface = std::make_unique<OffscreenSurface>(std::move(window));
+    RenderOptions renderOptions;
+    renderOptions.offscreenWidth = width;
+    renderOptions.offscreenHeight = height;
+    renderOptions.debugLinesKey = KeyCode::None;
+    auto renderer = std::make_unique<RenderSystem>(surface->window(), renderOptions);
+    if (!renderer->IsReady()) {
+        return false;
+    }
+    engine.AddSystem(std::move(surface));
+    engine.AddSystem(std::move(renderer));
+    return true;
+}
+
+RenderSystem* GetRenderer(Engine& engine) { return engine.GetSystem<RenderSystem>(); }
+
+ScriptedInput* GetScriptedInput(Engine& engine) {
+    InputSystem* input = engine.GetSystem<InputSystem>();
+    return input ? &input->Script() : nullptr;
+}
+
+AudioSystem* GetAudio(Engine& engine) { return engine.GetSystem<AudioSystem>(); }
+
+PlatformSystem* GetPlatform(Engine& engine) { return engine.GetSystem<PlatformSystem>(); }
+
+} // namespace engine

@@ -1,0 +1,83 @@
+// RenderSystem: the OpenGL renderer as an engine service. In step 7 of every frame it draws every
+// enabled camera (by depth) with the scene's renderers, lights, shadows, sky and fog, then the
+// debug lines (when shown) and the overlay, and presents the frame. It draws into the surface's
+// window, or into an offscreen image of a fixed size (screenshots, tests). Opaque meshes are drawn
+// instanced, grouped by mesh and material settings. Create it with the surface's GL context current.
+#pragma once
+
+#include "engine/core/DebugLines.h"
+#include "engine/core/Engine.h"
+#include "engine/input/KeyCode.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class IGraphicsSurface;
+class IOverlayRenderer;
+
+struct RenderStats {
+    int drawCalls = 0;          ///< every glDraw* call of the frame (shadows, sky, overlay included)
+    int instancedBatches = 0;   ///< instanced draws of opaque meshes
+    int renderersDrawn = 0;     ///< renderers inside a camera's view, summed over cameras
+    int renderersCulled = 0;    ///< renderers outside every view they were tested against
+    int shadowCasters = 0;      ///< instances drawn into shadow maps
+    int64_t triangles = 0;
+};
+
+struct RenderOptions {
+    /// Greater than zero: draw into an offscreen image of this size instead of the window.
+    int offscreenWidth = 0;
+    int offscreenHeight = 0;
+    /// The key that shows and hides the debug lines (KeyCode::None: no key).
+    KeyCode debugLinesKey = KeyCode::F3;
+    /// Casters this far (world units) behind the shadowed view, towards the light, still cast shadows.
+    float shadowCasterReach = 100.f;
+};
+
+class RenderSystem final : public EngineSystem {
+public:
+    /// surface must outlive the renderer; its context must be current.
+    RenderSystem(IGraphicsSurface& surface, const RenderOptions& options = {});
+    ~RenderSystem() override;
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+    /// False when the shaders or the offscreen target could not be made (the reason was logged).
+    bool IsReady() const;
+    /// Draws and presents one frame.
+    void Render() override;
+
+    /// Draws the current scene again and writes it to a PNG file; false (logged) on failure.
+    bool SaveScreenshot(const std::string& path);
+    /// Draws the current scene again and reads it back: width × height RGBA bytes, top row first.
+    bool CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    /// Counts of the last frame drawn.
+    const RenderStats& LastFrameStats() const;
+    /// Size of what is drawn into, in pixels.
+    int Width() const;
+    int Height() const;
+
+    /// The source of the debug lines (collider outlines, trigger volumes): called once per drawn
+    /// frame while the lines are shown, with an empty list to fill. Null removes it.
+    void SetDebugLineSource(std::function<void(DebugLineList&)> source);
+    void SetDebugLinesVisible(bool visible);
+    bool DebugLinesVisible() const;
+
+    /// Drawn after the 3D scene every frame; not owned; null removes it.
+    void SetOverlayRenderer(IOverlayRenderer* overlay);
+
+    /// The renderer of the running engine, or null.
+    static RenderSystem* Current();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace engine

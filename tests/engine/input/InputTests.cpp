@@ -1,0 +1,253 @@
+// Input as timelines: scripted presses and pushed SDL events latched frame by frame.
+#include "EngineFixture.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/input/SdlInput.h"
+#include "engine/platform/Backends.h"
+#include "engine/platform/PlatformSystem.h"
+
+#include <SDL2/SDL.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+/// What the primary pointer said in one frame: "D" down, "H" held, "U" up, "-" nothing.
+std::string PointerState() {
+    std::string s;
+    s += Input::GetMouseButtonDown(0) ? "D" : "";
+    s += Input::GetMouseButton(0) ? "H" : "";
+    s += Input::GetMouseButtonUp(0) ? "U" : "";
+    return s.empty() ? "-" : s;
+}
+
+class ScriptedInputTest : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        InstallHeadlessBackends(Engine());
+        m_script = GetScriptedInput(Engine());
+    }
+    /// Runs frames of 0.1 s and returns the pointer's state after each.
+    std::vector<std::string> Timeline(int frames) {
+        std::vector<std::string> states;
+        for (int i = 0; i < frames; ++i) {
+            Frames(1, 0.1);
+            states.push_back(PointerState());
+        }
+        return states;
+    }
+    ScriptedInput* m_script = nullptr;
+};
+
+TEST_F(ScriptedInputTest, TimedPressIsDownHeldThenUp) {
+    // Frames start at 0.1, 0.2, ...: the press lands in the second frame, the release in the fourth.
+    m_script->PressPointer(0.2, 0.2, {100.f, 200.f});
+    EXPECT_EQ(Timeline(5), (std::vector<std::string>{"-", "DH", "H", "U", "-"}));
+    EXPECT_EQ(m_script->PendingCount(), 0u);
+}
+
+TEST_F(ScriptedInputTest, PressAndReleaseInOneFrameCountAsDownAndUp) {
+    m_script->PressPointer(0.15, 0.0, {10.f, 10.f});
+    m_script->PressKey(KeyCode::Space, 0.15, 0.01);
+    Frames(1, 0.1);
+    Frames(1, 0.1);
+    EXPECT_EQ(PointerState(), "DU");
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Space));
+    EXPECT_FALSE(Input::GetKey(KeyCode::Space));
+    Frames(1, 0.1);
+    EXPECT_EQ(PointerState(), "-");
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));
+}
+
+TEST_F(ScriptedInputTest, MouseButtonZeroAndFirstFingerAreOnePointer) {
+    struct Step {
+        InputEvent event;
+        const char* expected;
+    } steps[] = {
+        {{InputEvent::Type::TouchDown, 7, KeyCode::None, {50.f, 60.f}}, "DH"},
+        {{InputEvent::Type::MouseDown, 0, KeyCode::None, {1.f, 1.f}}, "H"},  // already held by the finger
+        {{InputEvent::Type::TouchUp, 7, KeyCode::None, {50.f, 60.f}}, "H"},  // the mouse still holds it
+        {{InputEvent::Type::TouchDown, 8, KeyCode::None, {5.f, 5.f}}, "H"},  // a new first finger
+        {{InputEvent::Type::MouseUp, 0, KeyCode::None, {1.f, 1.f}}, "H"},
+        {{InputEvent::Type::TouchUp, 8, KeyCode::None, {9.f, 9.f}}, "U"},
+    };
+    for (const Step& step : steps) {
+        m_script->Schedule(0.0, step.event);
+        Frames(1, 0.1);
+        EXPECT_EQ(PointerState(), step.expected) << "event " << int(step.event.type);
+    }
+    EXPECT_EQ(Input::mousePosition(), Vector3(9.f, 9.f, 0.f));
+}
+
+TEST_F(ScriptedInputTest, TouchesGoThroughTheirPhasesAndLeaveAfterEnding) {
+    m_script->TouchDown(0.0, 1, {10.f, 10.f});
+    m_script->TouchDown(0.0, 2, {300.f, 10.f});
+    Frames(1, 0.1);
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(Input::GetTouch(1).fingerId, 2);
+    Frames(1, 0.1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Stationary);
+    m_script->TouchMove(0.0, 1, {15.f, 30.f});
+    m_script->TouchUp(0.0, 2, {300.f, 10.f});
+    Frames(1, 0.1);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(5.f, 20.f));
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Ended);
+    Frames(1, 0.1);
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 1);
+    EXPECT_EQ(Input::GetTouch(5).fingerId, 0); // outside the list: a default touch
+}
+
+TEST_F(ScriptedInputTest, ImmediateEventsAndReleaseAll) {
+    m_script->KeyDown(KeyCode::F3);
+    m_script->PointerDown({20.f, 30.f});
+    Frames(1);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::F3));
+    EXPECT_TRUE(Input::GetKey(KeyCode::Mouse0));
+    EXPECT_TRUE(Input::anyKey());
+    // Losing focus releases everything held, with ups.
+    Input::QueueEvent({InputEvent::Type::ReleaseAll, 0, KeyCode::None, {}});
+    Frames(1);
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::F3));
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::anyKey());
+}
+
+TEST(KeyCodeNames, NamesRoundTrip) {
+    struct Case {
+        const char* name;
+        KeyCode key;
+    } cases[] = {{"Space", KeyCode::Space}, {"F3", KeyCode::F3},       {"F12", KeyCode::F12},
+                 {"Escape", KeyCode::Escape}, {"R", KeyCode::R},       {"LeftControl", KeyCode::LeftControl},
+                 {"space", KeyCode::None},    {"", KeyCode::None}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyCodeFromName(c.name), c.key) << c.name;
+        if (c.key != KeyCode::None) {
+            EXPECT_EQ(KeyCodeName(c.key), c.name);
+        }
+    }
+}
+
+// SDL events pushed into SDL's own queue, pumped by the platform layer (no window: the screen's
+// size maps coordinates) and latched by the input system.
+class SdlInputTest : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        Screen::SetSize(540, 960);
+        Engine().AddSystem(std::make_unique<PlatformSystem>(Engine(), nullptr));
+        Engine().AddSystem(std::make_unique<InputSystem>());
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    static void PushMouseButton(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.which = which;
+        e.button.x = x;
+        e.button.y = y;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    static void PushFinger(Uint32 type, SDL_FingerID finger, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = finger;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    static void PushKey(Uint32 type, SDL_Keycode key, int repeat = 0) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = key;
+        e.key.repeat = Uint8(repeat);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+};
+
+TEST_F(SdlInputTest, MouseClickWithinOneFrameIsDownAndUpWithYFromTheBottom) {
+    PushMouseButton(SDL_MOUSEBUTTONDOWN, 100, 200);
+    PushMouseButton(SDL_MOUSEBUTTONUP, 100, 200);
+    Frames(1);
+    EXPECT_EQ(PointerState(), "DU");
+    EXPECT_EQ(Input::mousePosition(), Vector3(100.f, 960.f - 200.f, 0.f));
+    Frames(1);
+    EXPECT_EQ(PointerState(), "-");
+}
+
+TEST_F(SdlInputTest, FingerIsThePrimaryPointerAndItsMouseEchoIsIgnored) {
+    PushFinger(SDL_FINGERDOWN, 42, 0.25f, 0.75f);
+    // SDL echoes touches as mouse events from SDL_TOUCH_MOUSEID; counting them would double the press.
+    PushMouseButton(SDL_MOUSEBUTTONDOWN, 135, 720, SDL_TOUCH_MOUSEID);
+    Frames(1);
+    EXPECT_EQ(PointerState(), "DH");
+    ASSERT_EQ(Input::touchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(135.f, 240.f));
+    PushFinger(SDL_FINGERUP, 42, 0.25f, 0.75f);
+    PushMouseButton(SDL_MOUSEBUTTONUP, 135, 720, SDL_TOUCH_MOUSEID);
+    Frames(1);
+    EXPECT_EQ(PointerState(), "U");
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+}
+
+TEST_F(SdlInputTest, KeysByNameIgnoringAutoRepeat) {
+    PushKey(SDL_KEYDOWN, SDLK_SPACE);
+    PushKey(SDL_KEYDOWN, SDLK_F12);
+    Frames(1);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::F12));
+    PushKey(SDL_KEYDOWN, SDLK_SPACE, 1);
+    Frames(1);
+    EXPECT_TRUE(Input::GetKey(KeyCode::Space));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Space));
+    PushKey(SDL_KEYUP, SDLK_SPACE);
+    PushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+    Frames(1);
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Space));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+    EXPECT_EQ(SdlInput::KeyFromSdl(SDLK_F3), KeyCode::F3);
+    EXPECT_EQ(SdlInput::KeyFromSdl(SDLK_r), KeyCode::R);
+}
+
+/// Counts the life-cycle notifications it receives.
+class LifeCycleProbe : public Behaviour {
+    ENGINE_COMPONENT(LifeCycleProbe, Behaviour)
+public:
+    std::vector<std::string> calls;
+    void OnApplicationPause(bool paused) override { calls.push_back(paused ? "pause" : "resume"); }
+    void OnApplicationFocus(bool focused) override { calls.push_back(focused ? "focus" : "blur"); }
+    void OnApplicationQuit() override { calls.push_back("quit"); }
+};
+
+TEST_F(SdlInputTest, BackgroundFocusAndQuitBecomeApplicationNotifications) {
+    auto* probe = GameObject::Create("probe")->AddComponent<LifeCycleProbe>();
+    const Uint32 types[] = {SDL_APP_WILLENTERBACKGROUND, SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERFOREGROUND,
+                            SDL_QUIT};
+    for (Uint32 type : types) {
+        SDL_Event e{};
+        e.type = type;
+        SDL_PushEvent(&e);
+    }
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&focus);
+    Frames(1);
+    // A second background event while paused changes nothing.
+    EXPECT_EQ(probe->calls, (std::vector<std::string>{"pause", "resume", "quit", "blur"}));
+    EXPECT_TRUE(Engine().IsQuitRequested());
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+// Rigid bodies as timelines: falling and sleeping, force modes, transform sync in hierarchies,
+// kinematic switching, leaving and re-entering the world, mass distribution, convex hulls.
+#include "PhysicsTestScene.h"
+
+#include "engine/core/Lifetime.h"
+#include "engine/core/Mesh.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+
+using namespace engine;
+using namespace physics_test;
+
+namespace {
+
+class RigidbodyTest : public PhysicsScene {};
+
+TEST_F(RigidbodyTest, FallingSphereComesToRestOnGroundAndSleeps) {
+    Box("Ground", {0, 0, 0}, {10, 1, 10});
+    Rigidbody* ball = Sphere("Ball", {0, 3, 0}, 0.5f)->GetComponent<Rigidbody>();
+
+    Steps(20);
+    EXPECT_LT(ball->GetPosition().y, 3.f - 0.5f * 9.81f * 0.3f) << "falls under gravity";
+    EXPECT_FALSE(ball->IsSleeping());
+
+    Steps(250);
+    EXPECT_NEAR(ball->GetPosition().y, 1.f, 0.02f) << "rests on the ground's top face (0.5) with its radius";
+    EXPECT_NEAR(ball->transform().GetPosition().y, ball->GetPosition().y, 1e-5f) << "pose written back";
+    EXPECT_LT(glm::length(ball->GetVelocity()), 0.05f);
+    EXPECT_TRUE(ball->IsSleeping());
+
+    ball->WakeUp();
+    EXPECT_FALSE(ball->IsSleeping());
+}
+
+struct ForceCase {
+    ForceMode mode;
+    float expectedChange; ///< for a force of 10 on a body of mass 2 over one 0.02 s step
+};
+
+class ForceModeTest : public RigidbodyTest, public ::testing::WithParamInterface<ForceCase> {};
+
+TEST_P(ForceModeTest, ChangesVelocityAsTheModeSays) {
+    GameObject* go = Sphere("Body", {0, 0, 0}, 0.5f);
+    auto* rb = go->GetComponent<Rigidbody>();
+    rb->SetMass(2.f);
+    rb->SetUseGravity(false);
+    Steps(1);
+
+    rb->AddForce({10, 0, 0}, GetParam().mode);
+    EXPECT_EQ(rb->GetVelocity().x, 0.f) << "applied by the step, not at once";
+    Steps(1);
+    EXPECT_NEAR(rb->GetVelocity().x, GetParam().expectedChange, 1e-4f);
+
+    // A sleeping body does not drop the change.
+    rb->SetVelocity({0, 0, 0});
+    rb->Sleep();
+    rb->AddForce({10, 0, 0}, GetParam().mode);
+    Steps(1);
+    EXPECT_NEAR(rb->GetVelocity().x, GetParam().expectedChange, 1e-4f);
+    EXPECT_FALSE(rb->IsSleeping());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
+                         ::testing::Values(ForceCase{ForceMode::Force, 0.1f}, ForceCase{ForceMode::Acceleration, 0.2f},
+                                           ForceCase{ForceMode::Impulse, 5.f},
+                                           ForceCase{ForceMode::VelocityChange, 10.f}));
+
+TEST_F(RigidbodyTest, ChildDynamicBodyKeepsItsWorldPoseWhenItsParentMovesAndFollowsItsOwnTransform) {
+    GameObject* parent = Object("Parent", {0, 0, 0});
+    GameObject* child = Sphere("Child", {0, 2, 0}, 0.5f);
+    child->transform().SetParent(&parent->transform());
+    auto* rb = child->GetComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    Steps(2);
+
+    parent->transform().SetPosition({5, 0, 0});
+    parent->transform().SetRotation(Quat::Euler(0, 90, 0));
+    Steps(1);
+    EXPECT_NEAR(glm::distance(child->transform().GetPosition(), Vector3(0, 2, 0)), 0.f, 1e-4f);
+    EXPECT_NEAR(glm::distance(rb->GetPosition(), Vector3(0, 2, 0)), 0.f, 1e-4f);
+
+    // Code writing the body's own transform teleports it, velocity kept.
+    rb->SetVelocity({1, 0, 0});
+    child->transform().SetPosition({-3, 4, 1});
+    Steps(1);
+    EXPECT_NEAR(glm::distance(rb->GetPosition(), Vector3(-3 + 0.02f, 4, 1)), 0.f, 1e-4f);
+    EXPECT_NEAR(rb->GetVelocity().x, 1.f, 1e-5f);
+}
+
+TEST_F(RigidbodyTest, KinematicDynamicSwitchKeepsThePoseAndDynamicAgainStartsFromRest) {
+    GameObject* go = Sphere("Body", {0, 10, 0}, 0.5f);
+    auto* rb = go->GetComponent<Rigidbody>();
+    Steps(20);
+    ASSERT_LT(rb->GetVelocity().y, -3.f);
+
+    rb->SetIsKinematic(true);
+    const Vector3 held = go->transform().GetPosition();
+    Steps(10);
+    EXPECT_NEAR(glm::distance(go->transform().GetPosition(), held), 0.f, 1e-5f) << "kinematic: no gravity";
+
+    go->transform().SetPosition({2, 8, 0}); // moved by code while kinematic
+    Steps(1);
+    EXPECT_NEAR(rb->GetVelocity().x, 2.f / 0.02f, 0.5f) << "velocity derived from the move";
+
+    rb->SetIsKinematic(false);
+    EXPECT_EQ(rb->GetVelocity(), Vector3(0.f));
+    EXPECT_NEAR(glm::distance(rb->GetPosition(), Vector3(2, 8, 0)), 0.f, 1e-5f);
+    Steps(1);
+    EXPECT_NEAR(rb->GetVelocity().y, -9.81f * 0.02f, 1e-3f) << "falls from rest";
+    EXPECT_NEAR(rb->GetVelocity().x, 0.f, 1e-5f);
+}
+
+TEST_F(RigidbodyTest, DeactivatedBodyLeavesTheWorldAndComesBackFromRest) {
+    GameObject* go = Box("Crate", {0, 5, 0}, {1, 1, 1}, BodyKind::Dynamic);
+    auto* rb = go->GetComponent<Rigidbody>();
+    Steps(10);
+    EXPECT_TRUE(Physics::Raycast({0, 20, 0}, {0, -1, 0}, 30.f));
+
+    go->SetActive(false);
+    EXPECT_FALSE(rb->IsInWorld());
+    EXPECT_EQ(m_world->BodyCount(), 0);
+    EXPECT_FALSE(Physics::Raycast({0, 20, 0}, {0, -1, 0}, 30.f));
+    const float heldY = go->transform().GetPosition().y;
+    Steps(10);
+    EXPECT_EQ(go->transform().GetPosition().y, heldY);
+
+    go->SetActive(true);
+    EXPECT_TRUE(rb->IsInWorld());
+    EXPECT_EQ(rb->GetVelocity(), Vector3(0.f));
+    Steps(1);
+    EXPECT_NEAR(rb->GetVelocity().y, -9.81f * 0.02f, 1e-3f);
+    EXPECT_TRUE(Physics::Raycast({0, 20, 0}, {0, -1, 0}, 30.f));
+
+    Destroy(go);
+    Steps(1);
+    EXPECT_EQ(m_world->BodyCount(), 0);
+    EXPECT_EQ(m_world->ColliderCount(), 0);
+}
+
+TEST_F(RigidbodyTest, WithoutAWorldABodyLogsOneErrorAndStaysInert) {
+    CreateEngine(EngineConfig{});
+    GameObject* go = Object("Lonely", {0, 1, 0});
+    auto* rb = go->AddComponent<Rigidbody>();
+    go->AddComponent<BoxCollider>();
+    EXPECT_EQ(m_log.Count(LogLevel::Error, "Rigidbody on 'Lonely'"), 1);
+    EXPECT_EQ(m_log.Count(LogLevel::Error, "BoxCollider on 'Lonely'"), 1);
+    rb->AddForce({1, 0, 0}, ForceMode::Impulse);
+    Frames(5, kStep);
+    EXPECT_FALSE(rb->IsInWorld());
+    EXPECT_EQ(go->transform().GetPosition(), Vector3(0, 1, 0));
+}
+
+TEST_F(RigidbodyTest, CentreOfMassComesFromTheCollidersUntilSet) {
+    GameObject* body = Object("Body", {0, 0, 0});
+    auto* rb = body->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->SetAngularDrag(0.f);
+    // Two unit boxes on children at x = -1 and x = 3: the centre of mass lies halfway, at x = 1.
+    for (float x : {-1.f, 3.f}) {
+        GameObject* part = Object("Part", {x, 0, 0}, &body->transform());
+        part->AddComponent<BoxCollider>();
+    }
+    Steps(1);
+    EXPECT_NEAR(glm::distance(rb->GetCenterOfMass(), Vector3(1, 0, 0)), 0.f, 1e-4f);
+    EXPECT_NEAR(glm::distance(rb->GetWorldCenterOfMass(), Vector3(1, 0, 0)), 0.f, 1e-4f);
+    EXPECT_EQ(body->transform().GetPosition(), Vector3(0.f)) << "the object stays where it is";
+
+    rb->SetCenterOfMass({0, 0, 0});
+    EXPECT_NEAR(glm::distance(rb->GetWorldCenterOfMass(), Vector3(0.f)), 0.f, 1e-4f);
+    rb->ResetCenterOfMass();
+    rb->ResetInertiaTensor();
+    EXPECT_NEAR(glm::distance(rb->GetCenterOfMass(), Vector3(1, 0, 0)), 0.f, 1e-4f);
+
+    // Spinning about the centre of mass: the object's origin circles around x = 1.
+    rb->SetAngularVelocity({0, 90, 0});
+    EXPECT_NEAR(rb->GetAngularVelocity().y, 90.f, 1e-3f) << "degrees per second";
+    Steps(50); // a quarter turn
+    EXPECT_NEAR(glm::distance(body->transform().GetPosition(), Vector3(1, 0, 1)), 0.f, 0.05f);
+}
+
+TEST_F(RigidbodyTest, ConvexMeshColliderRestsOnItsSurface) {
+    auto cube = std::make_shared<Mesh>();
+    for (int i = 0; i < 8; ++i) {
+        cube->vertices.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
+    }
+    Box("Ground", {0, 0, 0}, {10, 1, 10});
+    GameObject* go = Object("Hull", {0, 2, 0});
+    AddBody(*go, BodyKind::Dynamic);
+    auto* hull = go->AddComponent<MeshCollider>(); // added after its body, mesh given afterwards
+    hull->SetMesh(cube);
+    Steps(150);
+    EXPECT_NEAR(go->transform().GetPosition().y, 1.f, 0.01f) << "not lifted by the hull's margin";
+
+    auto flat = std::make_shared<Mesh>();
+    flat->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}};
+    Object("Flat", {0, 5, 0})->AddComponent<MeshCollider>()->SetMesh(flat);
+    Steps(1);
+    EXPECT_EQ(m_log.Count(LogLevel::Warning, "MeshCollider on 'Flat'"), 1);
+}
+
+TEST_F(RigidbodyTest, FrozenRotationKeepsABodyUpright) {
+    Box("Ground", {0, 0, 0}, {10, 1, 10});
+    GameObject* go = Box("Plank", {0, 2, 0}, {0.2f, 2, 0.2f}, BodyKind::Dynamic);
+    go->transform().SetRotation(Quat::Euler(0, 0, 10)); // tilted: would topple
+    go->GetComponent<Rigidbody>()->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    Steps(100);
+    EXPECT_NEAR(Quat::Angle(go->transform().GetRotation(), Quat::Euler(0, 0, 10)), 0.f, 0.1f);
+}
+
+} // namespace
