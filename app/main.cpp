@@ -1,5 +1,6 @@
 // holdrun: plays the game, and the developer commands around it (sim, check).
 #include "AllocationCounter.h"
+#include "Sim.h"
 
 #include "engine/content/ContentCheck.h"
 #include "engine/core/Application.h"
@@ -39,15 +40,6 @@ There is no window yet: this runs the headless game loop on the real clock until
 Options:
   --frames N                   stop after N frames
   --content DIR, --data-dir DIR
-)";
-
-const char* kSimUsage = R"(holdrun sim: run the game headless on a simulated clock and print a JSON summary.
-Options:
-  --frames N                   frames to run (default 600)
-  --frames-per-second F        simulated frame rate (default 60)
-  --seed S                     random seed (default 1)
-  --data-dir DIR               persistent folder (default: a fresh temporary one)
-  --content DIR
 )";
 
 const char* kCheckUsage = R"(holdrun check: load every asset and scene under the content folder.
@@ -146,56 +138,6 @@ int Check(const Options& o) {
     return 1;
 }
 
-int Sim(Options o) {
-    std::string tempDir;
-    if (!o.dataDirGiven) {
-        char pattern[] = "/tmp/holdrun-sim-XXXXXX";
-        if (char* made = mkdtemp(pattern)) {
-            tempDir = made;
-            o.dataDir = tempDir;
-        }
-    }
-    const long frames = o.frames < 0 ? 600 : o.frames;
-    game::GameHost host;
-    game::GameHost::Options hostOptions{o.contentDir, o.dataDir, o.seed, nullptr, 0};
-    if (!host.Start(hostOptions)) {
-        return 2;
-    }
-    engine::Engine& engine = host.Engine();
-    const double dt = 1.0 / o.framesPerSecond;
-    std::vector<double> frameMicros;
-    frameMicros.reserve(static_cast<size_t>(frames));
-    // Steady state: allocations are counted after the first second (scene start-up allocates).
-    const long warmup = std::min(frames, static_cast<long>(o.framesPerSecond));
-    uint64_t allocsAtWarmup = 0;
-    const auto wallStart = std::chrono::steady_clock::now();
-    for (long f = 0; f < frames && !engine.IsQuitRequested(); ++f) {
-        if (f == warmup) {
-            allocsAtWarmup = app::AllocationCount();
-        }
-        const auto t0 = std::chrono::steady_clock::now();
-        engine.Step(dt);
-        const auto t1 = std::chrono::steady_clock::now();
-        frameMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-    }
-    const uint64_t allocsAfter = app::AllocationCount();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::vector<double> sorted = frameMicros;
-    std::sort(sorted.begin(), sorted.end());
-    const double p99 = sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    const long steadyFrames = static_cast<long>(frameMicros.size()) - warmup;
-    const double allocsPerFrame =
-        steadyFrames > 0 ? static_cast<double>(allocsAfter - allocsAtWarmup) / static_cast<double>(steadyFrames) : 0.0;
-    std::printf("{\"frames\":%zu,\"sim_seconds\":%.3f,\"wall_seconds\":%.3f,\"p99_frame_us\":%.1f,"
-                "\"allocs_per_frame\":%.3f}\n",
-                frameMicros.size(), engine::Time::UnscaledTime(), wall, p99, allocsPerFrame);
-    if (!tempDir.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(tempDir, ec);
-    }
-    return 0;
-}
-
 int Play(const Options& o) {
     std::printf("No window yet: running the headless game loop on the real clock (Ctrl+C to stop).\n");
     std::signal(SIGINT, [](int) { s_interrupted = 1; });
@@ -224,6 +166,9 @@ int Play(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "sim") {
+        return app::SimCommand(std::vector<std::string>(argv + 2, argv + argc));
+    }
     Options o;
     std::string error;
     if (!Parse(argc, argv, o, error)) {
@@ -241,13 +186,6 @@ int main(int argc, char** argv) {
             return 0;
         }
         return Play(o);
-    }
-    if (o.command == "sim") {
-        if (o.help) {
-            std::printf("%s", kSimUsage);
-            return 0;
-        }
-        return Sim(o);
     }
     if (o.command == "check") {
         if (o.help) {

@@ -1,8 +1,12 @@
 #include "engine/EngineTypes.h"
 
+#include "engine/anim/AnimationTypes.h"
+#include "engine/audio/AudioTypes.h"
 #include "engine/core/Reflection.h"
 #include "engine/core/Transform.h"
 #include "engine/nav/NavMesh.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/spline/TrackSpline.h"
 
 namespace engine {
@@ -11,6 +15,10 @@ void RegisterEngineTypes() {
     TypeRegistry::Register<Transform>();
     TypeRegistry::Register<TrackSpline>();
     TypeRegistry::Register<NavMeshData>();
+    RegisterPhysicsTypes();
+    RegisterRenderTypes();
+    RegisterAudioTypes();
+    RegisterAnimationTypes();
 }
 
 } // namespace engine
