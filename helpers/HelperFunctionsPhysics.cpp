@@ -32,6 +32,12 @@ void HelperFunctions::ResetRigidbody(engine::Rigidbody& body, const engine::Quat
     body.ResetInertiaTensor();
 }
 
+void HelperFunctions::ResetRigidbody2D(Rigidbody2D& body, float startRotation) {
+    body.velocity = engine::Vector2(0.f);
+    body.angularVelocity = 0.f;
+    body.rotation = startRotation;
+}
+
 engine::Vector3 HelperFunctions::GetRandomPositionInRegion(const engine::BoxCollider& collider) {
     const engine::Bounds bounds = collider.GetBounds();
     const engine::Vector3 lo = bounds.min();

@@ -28,7 +28,8 @@
 //
 // Collision callbacks (OnCollisionEnter)
 //  - For pairs of solid colliders where at least one side belongs to a dynamic body; with
-//    ProjectSettings::contactPairsMode also kinematic-kinematic and/or kinematic-static pairs.
+//    ProjectSettings::contactPairsMode also kinematic-kinematic and/or kinematic-static pairs
+//    (only reported: neither side of such a pair is pushed). Static-static pairs never report.
 //  - Both sides get one, with the other collider, its object, its body, the contact points and the
 //    relative velocity at impact. A pair reports enter once until its surfaces separate.
 //

@@ -64,6 +64,7 @@ struct BodyRecord : WorldObject {
     int layer = 0;
     int depth = 0;
     int index = -1;
+    bool kinematic = false; ///< the component's flag as last applied to Bullet (ApplyBodyKind)
     btVector3 pendingLinear{0, 0, 0};  ///< velocity change queued for the next step
     btVector3 pendingAngular{0, 0, 0}; ///< radians per second
     Vector3 impactVelocity{0.f};       ///< velocity at the start of the last step (derived for kinematic)
@@ -90,6 +91,7 @@ struct ColliderRecord : WorldObject {
     btTransform childInObject = btTransform::getIdentity(); ///< solid child: pose in the owner's object frame
     uint64_t version = 0;
     uint64_t chainSignature = 0;
+    uint32_t slot = 0; ///< the component's instance slot: orders the two sides of a pair
     int layer = 0;
     int index = -1;
     bool trigger = false;
@@ -135,6 +137,12 @@ struct PairRecord {
     float minDistance = 0.f;
     const btPersistentManifold* manifold = nullptr;
     bool manifoldSwapped = false; ///< manifold body 0 is b
+};
+
+/// A pair's key and its place among this step's candidates, for sorting without moving records.
+struct PairOrder {
+    uint64_t key = 0;
+    uint32_t index = 0;
 };
 
 /// A callback to deliver after the step, with what it needs captured before any callback runs.
@@ -198,7 +206,9 @@ struct PhysicsWorld::Impl {
     bool jointsDirty = false;
 
     std::vector<detail::PairRecord> pairs; ///< touching pairs, sorted by key
-    std::vector<detail::PairRecord> candidatePairs;
+    std::vector<detail::PairRecord> candidatePairs; ///< this step's contacts, in manifold order
+    std::vector<detail::PairOrder> pairOrder;
+    std::vector<detail::PairRecord> keptPairs; ///< becomes pairs at the end of CollectPairs
     std::vector<detail::ContactEvent> events;
     std::vector<detail::RemovalExit> removalExits;
     std::vector<btScalar> massScratch;

@@ -17,6 +17,40 @@ constexpr float kDefaultMargin = 0.04f;
 constexpr float kPi = 3.14159265f;
 
 Vector3 AbsScale(const Vector3& s) { return Vector3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)); }
+
+/// Whether the points span a volume: some point lies off the plane through the widest triangle.
+/// A hull of coplanar (or collinear) points has vertices but nothing to collide with.
+bool SpansVolume(const btAlignedObjectArray<btVector3>& points) {
+    const int n = points.size();
+    if (n < 4) {
+        return false;
+    }
+    auto farthest = [&](auto&& measure) {
+        int best = 0;
+        btScalar bestValue = -1;
+        for (int i = 0; i < n; ++i) {
+            const btScalar value = measure(points[i]);
+            if (value > bestValue) {
+                bestValue = value;
+                best = i;
+            }
+        }
+        return std::pair(best, bestValue);
+    };
+    const btVector3 p0 = points[0];
+    const auto [i1, d1] = farthest([&](const btVector3& p) { return (p - p0).length2(); });
+    if (d1 < kMinDimension * kMinDimension) {
+        return false;
+    }
+    const btVector3 p1 = points[i1];
+    const auto [i2, d2] = farthest([&](const btVector3& p) { return (p - p0).cross(p1 - p0).length2(); });
+    if (d2 < kMinDimension * kMinDimension * d1) {
+        return false;
+    }
+    const btVector3 normal = (points[i2] - p0).cross(p1 - p0).normalized();
+    const auto [i3, d3] = farthest([&](const btVector3& p) { return std::fabs(normal.dot(p - p0)); });
+    return d3 >= kMinDimension;
+}
 } // namespace
 
 btTransform WorldPose(const Transform& transform) { return ToBt(transform.GetPosition(), transform.GetRotation()); }
@@ -72,9 +106,9 @@ btCollisionShape* BuildShape(const ColliderShape& desc, const Vector3& scale, bt
         btConvexHullComputer hull;
         const int count = static_cast<int>(desc.mesh->vertices.size());
         btScalar shrink = hull.compute(points.data(), 3 * static_cast<int>(sizeof(float)), count, kDefaultMargin, 0.25f);
-        if (shrink < 0.f || hull.vertices.size() < 4) {
+        if (shrink < 0.f || !SpansVolume(hull.vertices)) {
             shrink = hull.compute(points.data(), 3 * static_cast<int>(sizeof(float)), count, 0.f, 0.f);
-            if (shrink < 0.f || hull.vertices.size() < 4) {
+            if (shrink < 0.f || !SpansVolume(hull.vertices)) {
                 return nullptr; // flat or degenerate: no volume to collide with
             }
         }

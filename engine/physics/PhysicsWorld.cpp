@@ -53,7 +53,7 @@ int LayerOf(const WorldObject* object) {
                                                    : static_cast<const ColliderRecord*>(object)->layer;
 }
 
-bool IsDynamic(const BodyRecord* body) { return body && !body->component->isKinematic(); }
+bool IsDynamic(const BodyRecord* body) { return body && !body->kinematic; }
 
 uint64_t ChainSignature(const GameObject* object) {
     uint64_t hash = 1469598103934665603ull;
@@ -85,7 +85,13 @@ ColliderRecord* ColliderOf(WorldObject* object, int childIndex) {
     return body->solids.size() == 1 ? body->solids[0] : nullptr;
 }
 
-uint32_t SlotOf(const ColliderRecord* record) { return record->component->InstanceSlot(); }
+/// Whether every contact of this Bullet object is with one collider (a collider's own object, or a
+/// body with a single solid collider).
+bool HasOneCollider(const WorldObject* object) {
+    return object->kind == WorldObject::Kind::Collider || static_cast<const BodyRecord*>(object)->solids.size() == 1;
+}
+
+uint32_t SlotOf(const ColliderRecord* record) { return record->slot; }
 
 PairRecord* FindPair(std::vector<PairRecord>& pairs, uint64_t key) {
     auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
@@ -288,6 +294,8 @@ PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
     w.joints.reserve(128);
     w.pairs.reserve(1024);
     w.candidatePairs.reserve(1024);
+    w.pairOrder.reserve(1024);
+    w.keptPairs.reserve(1024);
     w.events.reserve(256);
     w.removalExits.reserve(64);
     w.massScratch.reserve(16);
@@ -419,6 +427,7 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     auto* r = new ColliderRecord();
     r->world = this;
     r->component = &collider;
+    r->slot = collider.InstanceSlot();
     r->object = &collider.gameObject();
     r->transform = &collider.transform();
     r->trigger = collider.isTrigger();
@@ -595,7 +604,16 @@ void PhysicsWorld::RebuildCompound(BodyRecord& r) {
     }
     r.compoundDirty = false;
     RecomputeMass(r);
-    r.body->setCollisionShape(r.solids.empty() ? static_cast<btCollisionShape*>(&w.emptyShape) : &compound);
+    btCollisionShape* shape = &compound;
+    if (r.solids.empty()) {
+        shape = &w.emptyShape;
+    } else if (r.solids.size() == 1 && SameTransform(r.massFrame, r.solids[0]->childInObject)) {
+        // One collider whose frame is the body frame (the usual single box, sphere or capsule): the
+        // body uses its shape directly. Bullet's compound pair algorithm allocates its child arrays
+        // on the heap for every new pair; a plain convex pair comes from the dispatcher's pools.
+        shape = r.solids[0]->shape;
+    }
+    r.body->setCollisionShape(shape);
     ApplyBodyKind(r);
     // Keep the object where it is: the body frame moved with the new centre of mass.
     const btTransform pose = WorldPose(*r.transform) * r.massFrame;
@@ -672,7 +690,7 @@ void PhysicsWorld::SyncBodyPoses() {
             r->depth = depth;
             w.orderDirty = true;
         }
-        if (r->component->isKinematic()) {
+        if (r->kinematic) {
             // The interpolation transform keeps the previous pose, so Bullet derives the velocity
             // of this move and pushes what the body sweeps into.
             r->body->setWorldTransform(WorldPose(t) * r->massFrame);
@@ -754,7 +772,7 @@ void PhysicsWorld::SyncBodyStructure() {
         if (layer != r->layer) {
             r->layer = layer;
             RefreshBodyInBullet(*r);
-            if (!r->component->isKinematic()) {
+            if (!r->kinematic) {
                 r->body->activate(true); // a resting body must notice what it no longer touches
             }
         }
@@ -823,7 +841,7 @@ void PhysicsWorld::WriteBack() {
         if (!r->inBullet) {
             continue;
         }
-        if (r->component->isKinematic()) {
+        if (r->kinematic) {
             r->impactVelocity = FromBt(r->body->getLinearVelocity());
             continue;
         }
@@ -857,6 +875,28 @@ void PhysicsWorld::CollectPairs() {
         if (!w0 || !w1) {
             continue;
         }
+        if (HasOneCollider(w0) && HasOneCollider(w1)) {
+            // Every point of the manifold is between the same two colliders.
+            float minDistance = m->getContactPoint(0).getDistance();
+            for (int j = 1; j < points; ++j) {
+                minDistance = std::min(minDistance, m->getContactPoint(j).getDistance());
+            }
+            ColliderRecord* c0 = ColliderOf(w0, -1);
+            ColliderRecord* c1 = ColliderOf(w1, -1);
+            if (!c0 || !c1 || c0 == c1) {
+                continue;
+            }
+            const bool swapped = SlotOf(c0) > SlotOf(c1);
+            PairRecord p;
+            p.a = swapped ? c1 : c0;
+            p.b = swapped ? c0 : c1;
+            p.key = (static_cast<uint64_t>(SlotOf(p.a)) << 32) | SlotOf(p.b);
+            p.minDistance = minDistance;
+            p.manifold = m;
+            p.manifoldSwapped = swapped;
+            found.push_back(p);
+            continue;
+        }
         for (int j = 0; j < points; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             ColliderRecord* c0 = ColliderOf(w0, pt.m_index0);
@@ -882,14 +922,21 @@ void PhysicsWorld::CollectPairs() {
             found.push_back(p);
         }
     }
-    std::sort(found.begin(), found.end(), [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
-
-    // Keep the pairs that touch and qualify (one entry per key).
-    size_t out = 0;
+    // Sorted by key through a small index (the records are large, and come in manifold order).
+    std::vector<PairOrder>& order = w.pairOrder;
+    order.clear();
     for (size_t i = 0; i < found.size(); ++i) {
-        PairRecord p = found[i];
-        while (i + 1 < found.size() && found[i + 1].key == p.key) {
-            p.minDistance = std::min(p.minDistance, found[i + 1].minDistance);
+        order.push_back({found[i].key, static_cast<uint32_t>(i)});
+    }
+    std::sort(order.begin(), order.end(), [](const PairOrder& x, const PairOrder& y) { return x.key < y.key; });
+
+    // Keep the pairs that touch and qualify (one entry per key), in key order.
+    std::vector<PairRecord>& kept = w.keptPairs;
+    kept.clear();
+    for (size_t i = 0; i < order.size(); ++i) {
+        PairRecord p = found[order[i].index];
+        while (i + 1 < order.size() && order[i + 1].key == p.key) {
+            p.minDistance = std::min(p.minDistance, found[order[i + 1].index].minDistance);
             ++i;
         }
         const BodyRecord* ba = p.a->owner;
@@ -918,9 +965,8 @@ void PhysicsWorld::CollectPairs() {
         }
         p.enteredA = continuing && old->enteredA;
         p.enteredB = continuing && old->enteredB;
-        found[out++] = p;
+        kept.push_back(p);
     }
-    found.resize(out);
 
     // Compare with the pairs of the last step: what left exits, what is new enters.
     w.events.clear();
@@ -949,20 +995,20 @@ void PhysicsWorld::CollectPairs() {
     };
     size_t oi = 0;
     size_t ni = 0;
-    while (oi < w.pairs.size() || ni < found.size()) {
-        const bool takeOld = ni >= found.size() || (oi < w.pairs.size() && w.pairs[oi].key < found[ni].key);
-        const bool takeNew = oi >= w.pairs.size() || (ni < found.size() && found[ni].key < w.pairs[oi].key);
+    while (oi < w.pairs.size() || ni < kept.size()) {
+        const bool takeOld = ni >= kept.size() || (oi < w.pairs.size() && w.pairs[oi].key < kept[ni].key);
+        const bool takeNew = oi >= w.pairs.size() || (ni < kept.size() && kept[ni].key < w.pairs[oi].key);
         if (takeOld) {
             if (w.pairs[oi].trigger) {
                 addEvent(ContactEvent::Type::TriggerExit, w.pairs[oi]);
             }
             ++oi;
         } else if (takeNew) {
-            addEvent(found[ni].trigger ? ContactEvent::Type::TriggerEnter : ContactEvent::Type::CollisionEnter, found[ni]);
+            addEvent(kept[ni].trigger ? ContactEvent::Type::TriggerEnter : ContactEvent::Type::CollisionEnter, kept[ni]);
             ++ni;
         } else {
             const PairRecord& o = w.pairs[oi];
-            const PairRecord& n = found[ni];
+            const PairRecord& n = kept[ni];
             if (o.trigger != n.trigger) {
                 if (o.trigger) {
                     addEvent(ContactEvent::Type::TriggerExit, o);
@@ -973,7 +1019,7 @@ void PhysicsWorld::CollectPairs() {
             ++ni;
         }
     }
-    w.pairs.swap(found);
+    w.pairs.swap(kept);
 }
 
 void PhysicsWorld::Dispatch() {

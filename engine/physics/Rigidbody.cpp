@@ -287,6 +287,7 @@ void Rigidbody::ResetInertiaTensor() {
 void PhysicsWorld::ApplyBodyKind(BodyRecord& r) {
     Rigidbody& rb = *r.component;
     btRigidBody& body = *r.body;
+    r.kinematic = rb.m_isKinematic;
     int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (rb.m_isKinematic) {
         body.setMassProps(0.f, btVector3(0, 0, 0));

@@ -61,7 +61,8 @@ TEST_F(ContactCallbackTest, DynamicBodyHittingAnObstacleGetsOneCollisionEnterWit
     ASSERT_GE(hit.contactCount, 1);
     EXPECT_NEAR(hit.GetContact(0).normal.y, 1.f, 1e-3f) << "from the obstacle towards the ball";
     EXPECT_NEAR(hit.GetContact(0).point.y, 0.5f, 0.05f);
-    EXPECT_NEAR(hit.relativeVelocity.y, std::sqrt(2.f * 9.81f * 1.5f), 0.4f) << "the impact speed";
+    // The ball's bottom (2.5) falls 2 units onto the obstacle's top face (0.5).
+    EXPECT_NEAR(hit.relativeVelocity.y, std::sqrt(2.f * 9.81f * 2.f), 0.4f) << "the impact speed";
 
     ASSERT_EQ(Log(*obstacle).events, (Events{"collide:Ball"}));
     const Collision& seen = Log(*obstacle).collisions[0];
@@ -166,7 +167,9 @@ TEST_F(ContactCallbackTest, ATriggerOnAChildOfARunnerIsPartOfTheRunnersBody) {
     Steps(1);
     EXPECT_TRUE(Log(*runner).events.empty()) << "the sensor never pairs with its own body";
 
-    Sweep(*runner, 0.05f, 20); // the sensor reaches the obstacle, the runner does not
+    // The sensor's front face (-2) meets the obstacle (-0.5) after 1.5 units, the runner's (-3.5)
+    // would after 3: a sweep of 2 brings only the sensor in.
+    Sweep(*runner, 0.05f, 40);
     EXPECT_EQ(Log(*sensor).events, (Events{"enter:Obstacle"}));
     EXPECT_EQ(Log(*runner).events, (Events{"enter:Obstacle"})) << "the body's object hears its child's trigger";
     EXPECT_EQ(Log(*obstacle).events, (Events{"enter:Sensor"}));

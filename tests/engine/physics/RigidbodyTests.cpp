@@ -18,8 +18,10 @@ TEST_F(RigidbodyTest, FallingSphereComesToRestOnGroundAndSleeps) {
     Box("Ground", {0, 0, 0}, {10, 1, 10});
     Rigidbody* ball = Sphere("Ball", {0, 3, 0}, 0.5f)->GetComponent<Rigidbody>();
 
-    Steps(20);
-    EXPECT_LT(ball->GetPosition().y, 3.f - 0.5f * 9.81f * 0.3f) << "falls under gravity";
+    Steps(20); // 0.4 s of free fall: 0.5 g t² = 0.78 m
+    const float fallen = 3.f - ball->GetPosition().y;
+    EXPECT_NEAR(fallen, 0.5f * 9.81f * 0.4f * 0.4f, 0.06f) << "falls under gravity";
+    EXPECT_NEAR(ball->GetVelocity().y, -9.81f * 0.4f, 0.05f);
     EXPECT_FALSE(ball->IsSleeping());
 
     Steps(250);
@@ -196,6 +198,22 @@ TEST_F(RigidbodyTest, ConvexMeshColliderRestsOnItsSurface) {
     Object("Flat", {0, 5, 0})->AddComponent<MeshCollider>()->SetMesh(flat);
     Steps(1);
     EXPECT_EQ(m_log.Count(LogLevel::Warning, "MeshCollider on 'Flat'"), 1);
+}
+
+TEST_F(RigidbodyTest, GravityAndTheFixedStepComeFromTheProjectSettings) {
+    ProjectSettings settings;
+    settings.gravity = {0, -2, 0};
+    settings.fixedTimestep = 0.01f;
+    Start(settings);
+    auto* rb = Sphere("Body", {0, 0, 0}, 0.5f)->GetComponent<Rigidbody>();
+    Steps(50); // one second of frames, two physics steps each
+    EXPECT_NEAR(rb->GetVelocity().y, -2.f, 1e-3f);
+    EXPECT_EQ(Physics::gravity(), Vector3(0, -2, 0));
+
+    Physics::SetGravity({1, 0, 0});
+    Steps(50);
+    EXPECT_NEAR(rb->GetVelocity().x, 1.f, 1e-3f);
+    EXPECT_NEAR(rb->GetVelocity().y, -2.f, 1e-3f);
 }
 
 TEST_F(RigidbodyTest, FrozenRotationKeepsABodyUpright) {
