@@ -92,8 +92,7 @@ struct Animator::Runtime {
         int32_t next = -1;       ///< destination while in a transition
         float nextTime = 0.f;
         int32_t transition = -1;
-        float transitionElapsed = 0.f;   ///< seconds, for fixed durations
-        float transitionStartTime = 0.f; ///< source's normalised time when it began, for normalised ones
+        float transitionElapsed = 0.f; ///< seconds of animator time since the blend began
         float weight = 1.f;
     };
     struct TransformTarget {
@@ -656,8 +655,11 @@ float Animator::Runtime::TransitionProgress(const Layer& l) const {
     if (t.duration <= 0.f) {
         return 1.f;
     }
-    const float done = t.hasFixedDuration ? l.transitionElapsed : std::fabs(l.time - l.transitionStartTime);
-    return Mathf::Clamp01(done / t.duration);
+    // A duration in normalised time counts passes of the source state at its own length, not at the
+    // speed it plays at: a state that its speed parameter has slowed to a stop must still be left.
+    const float seconds =
+        t.hasFixedDuration ? t.duration : t.duration * compiled->states[static_cast<size_t>(l.current)].cycleLength;
+    return Mathf::Clamp01(l.transitionElapsed / seconds);
 }
 
 void Animator::Runtime::StartTransition(Layer& l, uint32_t transitionIndex) {
@@ -682,7 +684,6 @@ void Animator::Runtime::StartTransition(Layer& l, uint32_t transitionIndex) {
     l.nextTime = t.offset;
     l.transition = static_cast<int32_t>(transitionIndex);
     l.transitionElapsed = 0.f;
-    l.transitionStartTime = l.time;
 }
 
 void Animator::Runtime::AdvanceLayer(size_t layerIndex, float dt) {

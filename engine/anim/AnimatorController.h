@@ -56,7 +56,8 @@ struct AnimatorStateTransition {
     /// Normalised time of the source state (1 = the end of its first pass). Below 1 on a looping
     /// state, the exit point recurs on every pass; the transition may fire in the frame that passes it.
     float exitTime = 1.f;
-    /// true: duration in seconds; false: in normalised time of the source state.
+    /// true: duration in seconds; false: in passes of the source state (its clip's length at speed 1,
+    /// whatever speed it plays at).
     bool hasFixedDuration = true;
     float duration = 0.25f;
     /// Normalised time the destination starts at.

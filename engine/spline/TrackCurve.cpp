@@ -23,7 +23,11 @@ constexpr float kGaussWeights[5] = {0.5688888889f, 0.4786286705f, 0.4786286705f,
 
 } // namespace
 
-TrackCurve::TrackCurve(const SplineNodeData& start, const SplineNodeData& end) : m_start(start), m_end(end) {
+TrackCurve::TrackCurve(const SplineNodeData& start, const SplineNodeData& end) { Set(start, end); }
+
+void TrackCurve::Set(const SplineNodeData& start, const SplineNodeData& end) {
+    m_start = start;
+    m_end = end;
     m_points = {start.position, start.position + start.tangent, end.position - end.tangent, end.position};
     const float rough = glm::length(m_points[1] - m_points[0]) + glm::length(m_points[2] - m_points[1]) +
                         glm::length(m_points[3] - m_points[2]);

@@ -23,6 +23,9 @@ class TrackCurve {
 public:
     TrackCurve(const SplineNodeData& start, const SplineNodeData& end);
 
+    /// Rebuilds the curve between new nodes, reusing the table's storage when it is large enough.
+    void Set(const SplineNodeData& start, const SplineNodeData& end);
+
     /// Arc length in world units.
     float Length() const { return m_length; }
     /// The sample at curve parameter t in [0, 1].

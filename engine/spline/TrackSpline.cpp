@@ -28,11 +28,9 @@ void TrackSpline::Rebuild() const {
     if (!m_dirty && m_builtVersion == t.Version() && m_builtNodeCount == m_nodes.size()) {
         return;
     }
-    m_curves.clear();
-    m_curveStarts.clear();
-    m_length = 0.f;
-    std::vector<SplineNodeData> world;
-    world.reserve(m_nodes.size());
+    // Buffers are reused: a track on a moving object is rebuilt every frame it moves, without
+    // allocating once it has been built.
+    m_worldNodes.clear();
     for (const SplineNode& n : m_nodes) {
         SplineNodeData d;
         d.position = t.TransformPoint(n.position);
@@ -40,12 +38,22 @@ void TrackSpline::Rebuild() const {
         d.up = Vec3::Normalized(t.TransformDirection(n.up));
         d.roll = n.roll;
         d.scale = n.scale;
-        world.push_back(d);
+        m_worldNodes.push_back(d);
     }
-    for (size_t i = 0; i + 1 < world.size(); ++i) {
+    const size_t curveCount = m_worldNodes.size() > 1 ? m_worldNodes.size() - 1 : 0;
+    if (m_curves.size() > curveCount) {
+        m_curves.erase(m_curves.begin() + static_cast<std::ptrdiff_t>(curveCount), m_curves.end());
+    }
+    m_curveStarts.clear();
+    m_length = 0.f;
+    for (size_t i = 0; i < curveCount; ++i) {
+        if (i < m_curves.size()) {
+            m_curves[i].Set(m_worldNodes[i], m_worldNodes[i + 1]);
+        } else {
+            m_curves.emplace_back(m_worldNodes[i], m_worldNodes[i + 1]);
+        }
         m_curveStarts.push_back(m_length);
-        m_curves.emplace_back(world[i], world[i + 1]);
-        m_length += m_curves.back().Length();
+        m_length += m_curves[i].Length();
     }
     m_builtVersion = t.Version();
     m_builtNodeCount = m_nodes.size();

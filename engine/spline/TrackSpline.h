@@ -44,6 +44,7 @@ public:
 private:
     void Rebuild() const;
 
+    mutable std::vector<SplineNodeData> m_worldNodes; ///< the nodes in world space, rebuilt with the curves
     mutable std::vector<TrackCurve> m_curves;
     mutable std::vector<float> m_curveStarts;
     mutable float m_length = 0.f;

@@ -85,7 +85,16 @@ void TweenSystem::Advance() {
     // By index: callbacks may create tweens (growing m_slots); those carry this frame's number.
     for (uint32_t i = 0; i < m_slots.size(); ++i) {
         Data& d = *m_slots[i];
-        if (!d.alive || d.parent != kNoSlot || !d.playing || d.complete || d.createdFrame == frame) {
+        if (!d.alive || d.parent != kNoSlot) {
+            continue;
+        }
+        // A tween that is not advancing (paused, or kept after completing) still dies with its
+        // target, so that nothing holds on to a tween that can never run again.
+        if (!TargetAlive(d)) {
+            KillSlot(i);
+            continue;
+        }
+        if (!d.playing || d.complete || d.createdFrame == frame) {
             continue;
         }
         GoTo(i, d.position + (d.unscaled ? unscaled : scaled));

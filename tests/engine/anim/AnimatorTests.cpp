@@ -418,6 +418,31 @@ TEST_F(AnimatorTest, TheSpeedParameterAndTheAnimatorSpeedScaleStateTime) {
     EXPECT_NEAR(a.GetCurrentAnimatorStateInfo(0).normalizedTime, 1.5f, 1e-3f);
 }
 
+TEST_F(AnimatorTest, AStateStoppedByItsSpeedParameterIsStillLeftByANormalisedBlend) {
+    // A runner standing still (speed 0) that starts to hang: a blend of half a pass of its 2 s walk
+    // takes 1 s of animator time, whatever the walk's speed.
+    AnimatorState walk = State("Walk", LegXClip(0.f, 2.f));
+    walk.speedParameterActive = true;
+    walk.speedParameter = "speed";
+    AnimatorStateTransition hang = To("Hang", {{M::Equals, "anim_state", 1}}, 0.5f);
+    hang.hasFixedDuration = false;
+    walk.transitions.push_back(hang);
+    Rig rig = MakeRig(
+        Controller({Param("speed", T::Float), Param("anim_state", T::Int)}, {walk, State("Hang", LegXClip(1.f))}));
+    Animator& a = *rig.animator;
+    a.SetFloat("speed", 0.f);
+    a.SetInteger("anim_state", 1);
+    a.Advance(0.01f); // the blend starts
+    a.Advance(0.5f);
+    EXPECT_TRUE(a.IsInTransition(0));
+    EXPECT_NEAR(rig.leg->GetLocalPosition().x, 0.5f, 1e-4f);
+    EXPECT_EQ(a.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.f);
+    a.Advance(0.5f);
+    EXPECT_FALSE(a.IsInTransition(0));
+    EXPECT_TRUE(InState(a, "Hang"));
+    EXPECT_FLOAT_EQ(rig.leg->GetLocalPosition().x, 1.f);
+}
+
 TEST_F(AnimatorTest, ADisabledAnimatorIsFrozenAndResumesWhereItStopped) {
     auto swing = Clip(1.f, true, {Curve("Body/LegL", "localEulerAngles.x", AnimationCurve::Linear(0, 0, 1, 60))});
     Rig rig = MakeRig(Controller({Param("speed", T::Float)}, {State("Swing", swing)}));

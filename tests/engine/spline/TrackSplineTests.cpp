@@ -5,6 +5,10 @@
 #include "engine/core/Transform.h"
 #include "engine/spline/TrackSpline.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 using namespace engine;
 using testing_support::EngineFixture;
 
@@ -73,12 +77,91 @@ TEST_F(TrackSplineTest, NearestSampleIsWellUnderACentimetreOnALongCurvedPiece) {
     }
 }
 
+TEST_F(TrackSplineTest, ProjectionFindsTheTrueNearestPointWithinFiveMillimetres) {
+    // Curves of up to 50 units, from gentle to a hairpin; points scattered up to 1.5 units around
+    // them (closer than any two distinct parts of a curve come to each other). The reference is a
+    // dense brute-force search, refined by bisection.
+    struct Case {
+        const char* name;
+        SplineNode a, b;
+    };
+    const Case cases[] = {
+        {"straight 50", Node({0, 0, 0}, {0, 0, 10}), Node({0, 0, 50}, {0, 0, 10})},
+        {"S-curve", Node({0, 0, 0}, {19, 4, 0}), Node({8, 3, 35}, {-19, 0, 8})},
+        {"climbing bend", Node({0, 0, 0}, {0, 6, 15}), Node({30, 10, 20}, {15, 0, 0})},
+        {"hairpin", Node({0, 0, 0}, {0, 0, 26}), Node({14, 0, 0}, {0, 0, -26})},
+    };
+    uint32_t seed = 12345u;
+    const auto random = [&seed](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TrackCurve& curve = MakeTrack({c.a, c.b}).Curves()[0];
+        ASSERT_LE(curve.Length(), 50.6f);
+        const auto sqrDistance = [&curve](float t, const Vector3& p) {
+            const Vector3 d = curve.GetSample(t).location - p;
+            return glm::dot(d, d);
+        };
+        float worst = 0.f;
+        for (int i = 0; i < 60; ++i) {
+            const Vector3 point = curve.GetSample(random(0.f, 1.f)).location +
+                                  Vector3(random(-1.5f, 1.5f), random(-1.5f, 1.5f), random(-1.5f, 1.5f));
+            constexpr int kSteps = 5000; // about a centimetre apart
+            int bestStep = 0;
+            float bestSqr = sqrDistance(0.f, point);
+            for (int k = 1; k <= kSteps; ++k) {
+                const float sqr = sqrDistance(k / float(kSteps), point);
+                if (sqr < bestSqr) {
+                    bestSqr = sqr;
+                    bestStep = k;
+                }
+            }
+            // Near the foot the squared distance is too flat for floats; its slope, the offset along
+            // the tangent, changes sign there and is bisected instead.
+            const auto slope = [&curve, &point](float t) {
+                const SplineSample s = curve.GetSample(t);
+                return glm::dot(s.location - point, s.tangent);
+            };
+            float lo = std::max(0.f, (bestStep - 1) / float(kSteps));
+            float hi = std::min(1.f, (bestStep + 1) / float(kSteps));
+            if (slope(lo) >= 0.f) {
+                hi = lo;
+            } else if (slope(hi) <= 0.f) {
+                lo = hi;
+            }
+            for (int k = 0; k < 40 && lo < hi; ++k) {
+                const float mid = 0.5f * (lo + hi);
+                (slope(mid) < 0.f ? lo : hi) = mid;
+            }
+            const SplineSample reference = curve.GetSample(0.5f * (lo + hi));
+            const SplineSample projected = curve.GetProjectionSample(point);
+            const float error = glm::length(projected.location - reference.location);
+            worst = std::max(worst, error);
+            EXPECT_LT(error, 0.005f) << "point " << point.x << ", " << point.y << ", " << point.z;
+            EXPECT_NEAR(projected.distanceInCurve, reference.distanceInCurve, 0.006f);
+        }
+        RecordProperty(std::string("worst_mm_") + c.name, std::to_string(worst * 1000.f));
+    }
+}
+
 TEST_F(TrackSplineTest, NodesAreInTheTrackObjectsSpace) {
     TrackSpline& t = MakeTrack({Node({0, 0, 0}, {0, 0, 1}), Node({0, 0, 10}, {0, 0, 1})});
     t.transform().SetPosition({100, 0, 0});
     EXPECT_NEAR(t.GetSampleAtDistance(5.f).location.x, 100.f, 1e-4);
     t.transform().SetRotation(Quat::Euler(0, 90, 0));
     EXPECT_NEAR(t.GetSampleAtDistance(5.f).location.x, 105.f, 1e-3);
+
+    // New nodes rebuild the curves in place, growing and shrinking their list.
+    t.SetNodes({Node({0, 0, 0}, {0, 0, 1}), Node({0, 0, 10}, {0, 0, 1}), Node({0, 0, 30}, {0, 0, 1})});
+    EXPECT_EQ(t.Curves().size(), 2u);
+    EXPECT_NEAR(t.Length(), 30.f, 1e-3);
+    EXPECT_NEAR(t.GetSampleAtDistance(20.f).location.x, 120.f, 1e-3);
+    t.SetNodes({Node({0, 0, 0}, {0, 0, 1}), Node({0, 0, 4}, {0, 0, 1})});
+    EXPECT_EQ(t.Curves().size(), 1u);
+    EXPECT_NEAR(t.Length(), 4.f, 1e-4);
+    EXPECT_NEAR(t.GetSampleAtDistance(4.f).location.x, 104.f, 1e-3);
 }
 
 TEST_F(TrackSplineTest, DistancesOutsideTheTrackSampleItsEndsWithOneWarning) {

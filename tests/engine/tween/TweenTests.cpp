@@ -150,14 +150,23 @@ TEST_F(TweenTest, ATweenDiesQuietlyWithItsTarget) {
         Tweens::To([] { return 0.f; }, [&](float) { ++sets; }, 1.f, 1.f).SetTarget(tag).OnComplete([&] {
             ++completions;
         });
+    // Paused, and kept after completing: neither advances, both die with their targets too.
+    GameObject* other = GameObject::Create("other");
+    const Tween paused = Tweens::Scale(other->transform(), 2.f, 1.f);
+    paused.Pause();
+    const Tween kept = Tweens::LocalMove(other->transform(), {1, 0, 0}, 0.1f).SetAutoKill(false);
     Seconds(0.25);
     EXPECT_GT(sets, 0);
+    EXPECT_TRUE(kept.IsComplete());
+    Destroy(other);
     Destroy(go);
     Frames(1); // destroyed at the end of this frame; the tweens still ran in it
     const int setsBefore = sets;
     Seconds(1);
     EXPECT_FALSE(move.IsActive());
     EXPECT_FALSE(custom.IsActive());
+    EXPECT_FALSE(paused.IsActive());
+    EXPECT_FALSE(kept.IsActive());
     EXPECT_EQ(sets, setsBefore);
     EXPECT_EQ(completions, 0);
     EXPECT_EQ(m_system->ActiveCount(), 0u);
