@@ -1,4 +1,4 @@
-// holdrun: plays the game, and the developer commands around it (sim, check).
+// holdrun: plays the game in a window, and the developer commands around it (sim, screenshot, check).
 #include "AllocationCounter.h"
 #include "Sim.h"
 
@@ -7,9 +7,16 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Backends.h"
+#include "engine/platform/PlatformSystem.h"
+#include "engine/render/RenderSystem.h"
 #include "game/GameHost.h"
+#include "game/GameManager.h"
+#include "helpers/ScenePrefabManager.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -17,15 +24,20 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
+// Taken during static initialisation, as close to the process's start as this program can see.
+const std::chrono::steady_clock::time_point kProcessStart = std::chrono::steady_clock::now();
+
 const char* kUsage = R"(holdrun: a one-finger runner. Hold to run, lift to stop.
 
 Usage:
-  holdrun [play] [options]     play the game
+  holdrun [play] [options]     play the game in a window
   holdrun sim [options]        play headless with a bot and print a summary
+  holdrun screenshot [options] render frames of a scene or a level offscreen and write the last one as PNG
   holdrun check [options]      load every asset and scene under the content folder and report problems
   holdrun <command> --help     options of a command
 
@@ -34,12 +46,29 @@ Common options:
   --data-dir DIR               the persistent data folder (save file, preferences)
 )";
 
-const char* kPlayUsage = R"(holdrun play: play the game.
+const char* kPlayUsage = R"(holdrun play: play the game in a window (540 x 960, resizable).
 
-There is no window yet: this runs the headless game loop on the real clock until interrupted.
+Hold the left mouse button, a finger or Space to run; lift to stop. F3 shows collider outlines
+and trigger volumes, F12 saves a screenshot into the data folder's Screenshots folder.
 Options:
   --frames N                   stop after N frames
+  --fullscreen                 full screen instead of a window
+  --gles                       ask for OpenGL ES 3.0 instead of OpenGL 3.3 core
+  --no-vsync                   do not wait for the display between frames
+  --print-startup              print the time from process start to the first presented frame
+  --first-frame FILE.png       also write the first presented frame to a PNG file
   --content DIR, --data-dir DIR
+)";
+
+const char* kScreenshotUsage = R"(holdrun screenshot: render frames offscreen on a simulated clock and write the last one.
+Options:
+  --scene NAME                 a scene of the project by name (e.g. Game) or build index
+  --level N                    the game scene with level template N loaded
+  --frames N                   frames to run at 60 per second before the picture (default 30)
+  --out FILE.png               where to write the picture (required)
+  --width W, --height H        picture size in pixels (default 540 x 960)
+  --debug-lines                draw collider outlines and trigger volumes too
+  --content DIR, --data-dir DIR (default data folder: a fresh temporary one)
 )";
 
 const char* kCheckUsage = R"(holdrun check: load every asset and scene under the content folder.
@@ -57,6 +86,17 @@ struct Options {
     double framesPerSecond = 60.0;
     uint32_t seed = 1;
     bool help = false;
+    bool fullscreen = false;
+    bool gles = false;
+    bool vsync = true;
+    bool printStartup = false;
+    std::string firstFrameOut;
+    std::string scene;
+    long level = -1;
+    std::string out;
+    int width = 540;
+    int height = 960;
+    bool debugLines = false;
 };
 
 bool ParseNumber(const char* text, double& out) {
@@ -79,7 +119,21 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             }
             return argv[++i];
         };
+        // A whole number within [low, high] for the option, or false with the error set.
+        auto integer = [&](const char* name, double low, double high, long& out) {
+            const char* v = value(name);
+            double number = 0;
+            if (!v || !ParseNumber(v, number) || number < low || number > high || number != std::floor(number)) {
+                error = error.empty() ? std::string(name) + " needs a whole number from " +
+                                            std::to_string(long(low)) + " to " + std::to_string(long(high))
+                                      : error;
+                return false;
+            }
+            out = static_cast<long>(number);
+            return true;
+        };
         double number = 0;
+        long whole = 0;
         if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--content") {
@@ -92,12 +146,7 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.dataDir = v;
             o.dataDirGiven = true;
         } else if (arg == "--frames") {
-            const char* v = value("--frames");
-            if (!v || !ParseNumber(v, number) || number < 0) {
-                error = error.empty() ? "--frames needs a number of frames" : error;
-                return false;
-            }
-            o.frames = static_cast<long>(number);
+            if (!integer("--frames", 0, 1e9, o.frames)) return false;
         } else if (arg == "--frames-per-second") {
             const char* v = value("--frames-per-second");
             if (!v || !ParseNumber(v, number) || number <= 0) {
@@ -106,12 +155,38 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             }
             o.framesPerSecond = number;
         } else if (arg == "--seed") {
-            const char* v = value("--seed");
-            if (!v || !ParseNumber(v, number) || number < 0) {
-                error = error.empty() ? "--seed needs a non-negative number" : error;
-                return false;
-            }
-            o.seed = static_cast<uint32_t>(number);
+            if (!integer("--seed", 0, 4294967295.0, whole)) return false;
+            o.seed = static_cast<uint32_t>(whole);
+        } else if (arg == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (arg == "--gles") {
+            o.gles = true;
+        } else if (arg == "--no-vsync") {
+            o.vsync = false;
+        } else if (arg == "--print-startup") {
+            o.printStartup = true;
+        } else if (arg == "--first-frame") {
+            const char* v = value("--first-frame");
+            if (!v) return false;
+            o.firstFrameOut = v;
+        } else if (arg == "--scene") {
+            const char* v = value("--scene");
+            if (!v) return false;
+            o.scene = v;
+        } else if (arg == "--level") {
+            if (!integer("--level", 0, 1e6, o.level)) return false;
+        } else if (arg == "--out") {
+            const char* v = value("--out");
+            if (!v) return false;
+            o.out = v;
+        } else if (arg == "--width") {
+            if (!integer("--width", 16, 8192, whole)) return false;
+            o.width = int(whole);
+        } else if (arg == "--height") {
+            if (!integer("--height", 16, 8192, whole)) return false;
+            o.height = int(whole);
+        } else if (arg == "--debug-lines") {
+            o.debugLines = true;
         } else {
             error = "unknown option " + arg;
             return false;
@@ -121,6 +196,10 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
 }
 
 volatile std::sig_atomic_t s_interrupted = 0;
+
+double MillisecondsSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+}
 
 int Check(const Options& o) {
     game::GameHost::RegisterAllTypes();
@@ -139,28 +218,164 @@ int Check(const Options& o) {
 }
 
 int Play(const Options& o) {
-    std::printf("No window yet: running the headless game loop on the real clock (Ctrl+C to stop).\n");
     std::signal(SIGINT, [](int) { s_interrupted = 1; });
+    std::signal(SIGTERM, [](int) { s_interrupted = 1; });
     engine::RealClock clock;
     game::GameHost host;
-    if (!host.Start({o.contentDir, o.dataDir, 1, &clock, 0})) {
+    game::GameHost::Options hostOptions{o.contentDir, o.dataDir, o.seed, &clock, 0};
+    hostOptions.backends = game::GameHost::Options::Backends::Windowed;
+    hostOptions.window.fullscreen = o.fullscreen;
+    hostOptions.window.gles = o.gles;
+    hostOptions.window.vsync = o.vsync;
+    if (!host.Start(hostOptions)) {
+        std::fprintf(stderr, "holdrun: the game could not start (no window or no OpenGL 3.3 / ES 3.0?)\n");
         return 2;
     }
     engine::Engine& engine = host.Engine();
-    engine::Application::SetTargetFrameRate(60);
+    engine::RenderSystem* renderer = engine::GetRenderer(engine);
+    const engine::PlatformSystem* platform = engine::GetPlatform(engine);
+    if (renderer && !o.firstFrameOut.empty()) {
+        renderer->SetKeepPresentedFrames(true);
+    }
     long frame = 0;
+    bool firstFrameReported = false;
     while (!s_interrupted && !engine.IsQuitRequested() && (o.frames < 0 || frame < o.frames)) {
         const double start = clock.Now();
         engine.RunFrame();
         ++frame;
-        const double wait = start + 1.0 / 60.0 - clock.Now();
-        if (wait > 0) {
-            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+        if (!firstFrameReported && renderer && renderer->PresentedFrameCount() > 0) {
+            firstFrameReported = true;
+            const double ms = MillisecondsSinceStart();
+            engine::Debug::Log("First frame presented " + std::to_string(ms) + " ms after start");
+            if (o.printStartup) {
+                std::printf("startup_ms %.2f\n", ms);
+                std::fflush(stdout);
+            }
+            if (!o.firstFrameOut.empty()) {
+                if (!renderer->SavePresentedFrame(o.firstFrameOut)) {
+                    std::fprintf(stderr, "holdrun: cannot write %s\n", o.firstFrameOut.c_str());
+                }
+                renderer->SetKeepPresentedFrames(false);
+            }
+        }
+        // The target frame rate caps the loop; with vsync the buffer swap paces it as well.
+        const int target = engine::Application::targetFrameRate();
+        if (target > 0) {
+            const double wait = start + 1.0 / target - clock.Now();
+            if (wait > 0) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            }
         }
     }
-    engine.NotifyApplicationQuit();
+    if (!platform || !platform->QuitNotified()) {
+        engine.NotifyApplicationQuit();
+    }
     std::printf("Ran %ld frames.\n", frame);
     return 0;
+}
+
+/// The build index of a scene given by index or by name (its file name without ".scene.json").
+int FindScene(const engine::ProjectSettings& settings, const std::string& nameOrIndex) {
+    double number = 0;
+    if (ParseNumber(nameOrIndex.c_str(), number)) {
+        const int index = int(number);
+        return index >= 0 && index < int(settings.scenes.size()) && double(index) == number ? index : -1;
+    }
+    std::string wanted = nameOrIndex;
+    std::transform(wanted.begin(), wanted.end(), wanted.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (size_t i = 0; i < settings.scenes.size(); ++i) {
+        std::string name = std::filesystem::path(settings.scenes[i]).filename().string();
+        name = name.substr(0, name.find('.'));
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (name == wanted) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+int Screenshot(Options o) {
+    if (o.out.empty()) {
+        std::fprintf(stderr, "holdrun screenshot: --out FILE.png is required\n\n%s", kScreenshotUsage);
+        return 2;
+    }
+    if (o.scene.empty() == (o.level < 0)) {
+        std::fprintf(stderr, "holdrun screenshot: give either --scene NAME or --level N\n\n%s", kScreenshotUsage);
+        return 2;
+    }
+    const long frames = o.frames < 0 ? 30 : o.frames;
+    if (frames < 1) {
+        std::fprintf(stderr, "holdrun screenshot: --frames must be at least 1\n");
+        return 2;
+    }
+    // Without a data folder of its own the picture is taken on a fresh save, leaving the player's alone.
+    std::string tempDir;
+    if (o.dataDir.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "holdrun-screenshot-XXXXXX").string();
+        if (char* made = mkdtemp(pattern.data())) {
+            tempDir = made;
+            o.dataDir = tempDir;
+        }
+    }
+    int result = 1;
+    {
+        game::GameHost host;
+        game::GameHost::Options hostOptions{o.contentDir, o.dataDir, o.seed, nullptr, -1};
+        hostOptions.backends = game::GameHost::Options::Backends::Offscreen;
+        hostOptions.offscreenWidth = o.width;
+        hostOptions.offscreenHeight = o.height;
+        if (!host.Start(hostOptions)) {
+            std::fprintf(stderr, "holdrun screenshot: the engine could not start (no OpenGL context?)\n");
+            result = 2;
+        } else {
+            engine::Engine& engine = host.Engine();
+            engine::RenderSystem* renderer = engine::GetRenderer(engine);
+            renderer->SetDebugLinesVisible(o.debugLines);
+            const double dt = 1.0 / o.framesPerSecond;
+            const int scene = FindScene(engine.Settings(), o.scene.empty() ? "Game" : o.scene);
+            long done = 0;
+            bool ok = true;
+            if (scene < 0) {
+                std::fprintf(stderr, "holdrun screenshot: the project has no scene '%s'\n",
+                             o.scene.empty() ? "Game" : o.scene.c_str());
+                ok = false;
+            } else {
+                engine.LoadScene(scene);
+            }
+            if (ok && o.level >= 0) {
+                // The game manager loads the saved level on its first frame; the asked-for one replaces it.
+                engine.Step(dt);
+                ++done;
+                helpers::ScenePrefabManager* levels = game::GameManager::ScenePrefabManager();
+                if (!levels) {
+                    std::fprintf(stderr, "holdrun screenshot: the game scene has no level loader\n");
+                    ok = false;
+                } else if (o.level >= levels->SceneCount()) {
+                    std::fprintf(stderr, "holdrun screenshot: there is no level %ld (the game has %d)\n", o.level,
+                                 levels->SceneCount());
+                    ok = false;
+                } else {
+                    levels->Load(int(o.level));
+                }
+            }
+            if (ok) {
+                for (; done < frames; ++done) {
+                    engine.Step(dt);
+                }
+                ok = renderer->SavePresentedFrame(o.out);
+                if (ok) {
+                    std::printf("wrote %s (%d x %d, %ld frames)\n", o.out.c_str(), renderer->Width(),
+                                renderer->Height(), frames);
+                }
+            }
+            result = ok ? 0 : 1;
+        }
+    }
+    if (!tempDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(tempDir, ec);
+    }
+    return result;
 }
 
 } // namespace
@@ -186,6 +401,13 @@ int main(int argc, char** argv) {
             return 0;
         }
         return Play(o);
+    }
+    if (o.command == "screenshot") {
+        if (o.help) {
+            std::printf("%s", kScreenshotUsage);
+            return 0;
+        }
+        return Screenshot(o);
     }
     if (o.command == "check") {
         if (o.help) {

@@ -102,7 +102,7 @@ void AudioSource::UnPause() {
     }
 }
 
-bool AudioSource::isPlaying() const {
+bool AudioSource::IsPlaying() const {
     if (!m_voice || m_paused || m_heldByDisable) {
         return false;
     }

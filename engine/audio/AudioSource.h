@@ -38,7 +38,9 @@ public:
     void Pause();
     void UnPause();
     /// Sounding now: started, not finished, not stopped, not paused, not held by disabling.
-    bool isPlaying() const;
+    bool IsPlaying() const;
+    /// The same as IsPlaying(), in the engine's property spelling.
+    bool isPlaying() const { return IsPlaying(); }
     /// Seconds into the clip.
     float time() const;
 

@@ -200,6 +200,8 @@ bool MixerAudioBackend::IsActive(VoiceId voice) const {
     return Find(voice) && Mix_Playing(int(voice & ((1u << kChannelBits) - 1))) != 0;
 }
 
+int MixerAudioBackend::ActiveVoiceCount() const { return Mix_Playing(-1); }
+
 float MixerAudioBackend::PlaybackTime(VoiceId voice) const {
     const Channel* c = Find(voice);
     if (!c) {

@@ -30,6 +30,8 @@ public:
     bool IsSilent() const override { return false; }
 
     int ChannelCount() const { return static_cast<int>(m_channels.size()); }
+    /// Channels playing (or paused) now.
+    int ActiveVoiceCount() const;
     /// The device's driver ("pulseaudio", "dummy", "disk"...).
     const std::string& DriverName() const { return m_driver; }
 

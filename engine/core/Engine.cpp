@@ -542,10 +542,18 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
 }
 
 void Engine::ActivateRoots(Scene& scene, size_t firstRoot) {
+    // A root's Awake may move roots out of the scene (DontDestroyOnLoad) or destroy them, which
+    // shifts the list: every root present now is activated, through weak references.
+    std::vector<Ref<GameObject>> roots;
+    roots.reserve(scene.m_roots.size() - std::min(firstRoot, scene.m_roots.size()));
     for (size_t i = firstRoot; i < scene.m_roots.size(); ++i) {
-        GameObject& root = *scene.m_roots[i];
-        root.m_transform->MarkWorldDirty();
-        root.RefreshActiveInHierarchy();
+        roots.emplace_back(scene.m_roots[i].get());
+    }
+    for (const Ref<GameObject>& ref : roots) {
+        if (GameObject* root = ref.Get()) {
+            root->m_transform->MarkWorldDirty();
+            root->RefreshActiveInHierarchy();
+        }
     }
 }
 

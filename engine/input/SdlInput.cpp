@@ -85,6 +85,10 @@ bool SdlInput::Translate(const SDL_Event& e, const PointerSpace& space) {
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
+        if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) {
+            // SDL's touch echo of the mouse (SDL_HINT_MOUSE_TOUCH_EVENTS): the mouse already counts.
+            return true;
+        }
         const Type type = e.type == SDL_FINGERDOWN ? Type::TouchDown
                           : e.type == SDL_FINGERUP ? Type::TouchUp
                                                    : Type::TouchMove;

@@ -19,7 +19,8 @@ struct PointerSpace {
 class SdlInput {
 public:
     /// Queues the input event into Input; false (nothing queued) for events of other kinds.
-    /// Mouse events that SDL synthesises from touches are dropped: the finger already counts.
+    /// Mouse events that SDL synthesises from touches are dropped: the finger already counts; so are
+    /// the touches it synthesises from the mouse.
     static bool Translate(const SDL_Event& event, const PointerSpace& space);
     /// The engine key of an SDL key code (SDLK_*), or KeyCode::None.
     static KeyCode KeyFromSdl(int sdlKeycode);

@@ -6,6 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/RenderSystem.h"
 
@@ -31,6 +32,13 @@ private:
     std::unique_ptr<Window> m_window;
 };
 
+/// The debug view (F3): collider outlines and trigger volumes of the running physics world.
+void CollectPhysicsDebugLines(DebugLineList& lines) {
+    if (const PhysicsWorld* world = PhysicsWorld::Find()) {
+        world->CollectDebugLines(lines);
+    }
+}
+
 } // namespace
 
 bool InstallWindowedBackends(Engine& engine, const WindowOptions& options) {
@@ -39,11 +47,15 @@ bool InstallWindowedBackends(Engine& engine, const WindowOptions& options) {
         return false;
     }
     // Everything is made before anything is installed, so a failure leaves the engine untouched.
-    auto renderer = std::make_unique<RenderSystem>(*window, RenderOptions{});
+    RenderOptions renderOptions;
+    renderOptions.debugLinesKey = KeyCode::F3;
+    renderOptions.screenshotKey = KeyCode::F12;
+    auto renderer = std::make_unique<RenderSystem>(*window, renderOptions);
     if (!renderer->IsReady()) {
         Debug::LogError("The renderer could not start; see the errors above");
         return false;
     }
+    renderer->SetDebugLineSource(CollectPhysicsDebugLines);
     engine.AddSystem(std::make_unique<PlatformSystem>(engine, std::move(window)));
     engine.AddSystem(std::make_unique<InputSystem>());
     engine.AddSystem(std::make_unique<AudioSystem>(AudioSystem::OpenDeviceOrSilence()));
@@ -82,6 +94,7 @@ bool InstallOffscreenRenderer(Engine& engine, int width, int height, bool gles) 
     if (!renderer->IsReady()) {
         return false;
     }
+    renderer->SetDebugLineSource(CollectPhysicsDebugLines);
     engine.AddSystem(std::move(surface));
     engine.AddSystem(std::move(renderer));
     return true;

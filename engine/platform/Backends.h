@@ -1,6 +1,7 @@
 // The platform backends an engine runs with, installed as engine services in frame order:
 //   windowed:  SDL window + GL context, SDL events and input, the SDL2_mixer device (silent, after
-//              one warning, when no device opens), and the OpenGL renderer presenting to the window;
+//              one warning, when no device opens), and the OpenGL renderer presenting to the window
+//              (F3 shows the physics world's collider outlines, F12 saves a screenshot);
 //   headless:  scripted input and the recording (silent) audio backend, no window, no renderer;
 //   offscreen: an OpenGL renderer drawing into an image of a fixed size (screenshots, tests); it
 //              adds to a headless engine and needs no visible window (X11 or SDL's offscreen driver).

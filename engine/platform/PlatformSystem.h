@@ -27,6 +27,8 @@ public:
     /// Null for an event-only platform.
     Window* window() const { return m_window.get(); }
     bool IsPaused() const { return m_paused; }
+    /// True once closing the window has been passed on as OnApplicationQuit.
+    bool QuitNotified() const { return m_quitNotified; }
 
 private:
     void HandleWindowEvent(const SDL_Event& event);

@@ -34,9 +34,15 @@ void SetContextAttributes(bool gles, int samples) {
 } // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Debug::LogError(std::string("Window: SDL video could not start: ") + SDL_GetError());
-        return nullptr;
+    // An X server (Xvfb, say) refuses connections for a moment after many quick connects and
+    // disconnects, which SDL reports as "x11 not available": a few short waits ride over that.
+    int attemptsLeft = 5;
+    while (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        if (--attemptsLeft == 0) {
+            Debug::LogError(std::string("Window: SDL video could not start: ") + SDL_GetError());
+            return nullptr;
+        }
+        SDL_Delay(50);
     }
     std::unique_ptr<Window> window(new Window());
     window->m_gles = options.gles;

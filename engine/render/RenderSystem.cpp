@@ -6,6 +6,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/FileSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mesh.h"
 #include "engine/core/ProjectSettings.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace engine {
 
@@ -141,7 +143,15 @@ public:
             surface.Present();
         }
     }
+    /// Reads the current target: the offscreen image, or the window's back buffer.
     bool ReadPixels(std::vector<uint8_t>& rgba, int& width, int& height);
+    /// Writes the frame just read back into the screenshot folder.
+    void SaveKeyScreenshot(const std::vector<uint8_t>& rgba, int width, int height);
+    int64_t presentedFrames = 0;
+    std::string lastScreenshot;
+    bool keepPresented = false;
+    std::vector<uint8_t> presentedCopy;
+    int presentedWidth = 0, presentedHeight = 0;
     Vector2Int TargetSize() const {
         return options.offscreenWidth > 0 ? Vector2Int(options.offscreenWidth, options.offscreenHeight)
                                           : surface.DrawableSize();
@@ -986,6 +996,8 @@ bool RenderSystem::Impl::ReadPixels(std::vector<uint8_t>& rgba, int& width, int&
     std::vector<uint8_t> bottomUp(size_t(width) * size_t(height) * 4);
     glBindFramebuffer(GL_FRAMEBUFFER, offscreenFbo);
     if (!offscreenFbo) {
+        // The front buffer of a window cannot be read back reliably (llvmpipe under X gives black):
+        // frames are read before they are presented.
         glReadBuffer(GL_BACK);
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -1000,6 +1012,29 @@ bool RenderSystem::Impl::ReadPixels(std::vector<uint8_t>& rgba, int& width, int&
         std::memcpy(&rgba[size_t(yRow) * row], &bottomUp[size_t(height - 1 - yRow) * row], row);
     }
     return true;
+}
+
+void RenderSystem::Impl::SaveKeyScreenshot(const std::vector<uint8_t>& rgba, int width, int height) {
+    const std::string folder = options.screenshotFolder.empty()
+                                   ? FileSystem::Join(Application::persistentDataPath(), "Screenshots")
+                                   : options.screenshotFolder;
+    if (!FileSystem::CreateDirectories(folder)) {
+        Debug::LogError("Renderer: cannot create the screenshot folder " + folder);
+        return;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string path =
+        FileSystem::Join(folder, std::string("HoldRun-") + stamp + "-" + std::to_string(presentedFrames) + ".png");
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        Debug::LogError("Renderer: cannot write the screenshot " + path);
+        return;
+    }
+    lastScreenshot = path;
+    Debug::Log("Screenshot saved: " + path);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1032,9 +1067,52 @@ void RenderSystem::Render() {
     if (!m_impl->options.offscreenWidth && !m_impl->surface.IsVisible()) {
         return;
     }
+    const bool screenshot =
+        m_impl->options.screenshotKey != KeyCode::None && Input::GetKeyDown(m_impl->options.screenshotKey);
     m_impl->DrawFrame();
-    m_impl->Present();
+    Impl& r = *m_impl;
+    if (screenshot || (r.keepPresented && !r.options.offscreenWidth)) {
+        if (r.ReadPixels(r.presentedCopy, r.presentedWidth, r.presentedHeight)) {
+            if (screenshot) {
+                r.SaveKeyScreenshot(r.presentedCopy, r.presentedWidth, r.presentedHeight);
+            }
+        } else {
+            r.presentedWidth = r.presentedHeight = 0;
+        }
+    }
+    r.Present();
+    ++r.presentedFrames;
 }
+
+void RenderSystem::WaitForGpu() {
+    if (m_impl->ready) {
+        glFinish();
+    }
+}
+
+void RenderSystem::SetKeepPresentedFrames(bool keep) { m_impl->keepPresented = keep; }
+
+bool RenderSystem::ReadPresentedFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
+    Impl& r = *m_impl;
+    if (!r.ready || r.presentedFrames == 0) {
+        Debug::LogError("Renderer: no frame has been presented yet");
+        return false;
+    }
+    if (r.options.offscreenWidth) {
+        return r.ReadPixels(rgba, width, height);
+    }
+    if (!r.keepPresented || r.presentedWidth == 0) {
+        Debug::LogError("Renderer: the window's frames are not kept (SetKeepPresentedFrames)");
+        return false;
+    }
+    rgba = r.presentedCopy;
+    width = r.presentedWidth;
+    height = r.presentedHeight;
+    return true;
+}
+
+int64_t RenderSystem::PresentedFrameCount() const { return m_impl->presentedFrames; }
+const std::string& RenderSystem::LastScreenshotPath() const { return m_impl->lastScreenshot; }
 
 bool RenderSystem::CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!m_impl->ready) {
@@ -1049,6 +1127,19 @@ bool RenderSystem::SaveScreenshot(const std::string& path) {
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
     if (!CaptureFrame(rgba, width, height)) {
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        Debug::LogError("Renderer: cannot write the screenshot " + path);
+        return false;
+    }
+    return true;
+}
+
+bool RenderSystem::SavePresentedFrame(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    if (!ReadPresentedFrame(rgba, width, height)) {
         return false;
     }
     if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {

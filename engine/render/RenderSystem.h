@@ -35,6 +35,10 @@ struct RenderOptions {
     int offscreenHeight = 0;
     /// The key that shows and hides the debug lines (KeyCode::None: no key).
     KeyCode debugLinesKey = KeyCode::F3;
+    /// The key that saves the frame on screen as a PNG into screenshotFolder (KeyCode::None: no key).
+    KeyCode screenshotKey = KeyCode::None;
+    /// Empty: the "Screenshots" folder in the persistent data folder.
+    std::string screenshotFolder;
     /// Casters this far (world units) behind the shadowed view, towards the light, still cast shadows.
     float shadowCasterReach = 100.f;
 };
@@ -56,6 +60,23 @@ public:
     bool SaveScreenshot(const std::string& path);
     /// Draws the current scene again and reads it back: width × height RGBA bytes, top row first.
     bool CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+
+    /// Keeps a copy of every frame a window presents, read back just before it is shown (a cost
+    /// per frame: for tests and tools). The offscreen image always holds its last frame.
+    void SetKeepPresentedFrames(bool keep);
+    /// The frame presented last (the kept copy for a window, the offscreen image otherwise):
+    /// width × height RGBA bytes, top row first. Nothing is drawn. False (logged) when there is
+    /// none: no frame yet, or a window without SetKeepPresentedFrames(true).
+    bool ReadPresentedFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    /// Writes the frame presented last to a PNG file; false (logged) on failure.
+    bool SavePresentedFrame(const std::string& path);
+    /// Frames drawn and presented by Render() since the renderer started.
+    int64_t PresentedFrameCount() const;
+    /// The file the screenshot key wrote last; empty before the first.
+    const std::string& LastScreenshotPath() const;
+
+    /// Blocks until the GPU has finished every command given so far (benchmarks, tools).
+    void WaitForGpu();
 
     /// Counts of the last frame drawn.
     const RenderStats& LastFrameStats() const;

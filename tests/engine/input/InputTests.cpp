@@ -160,9 +160,10 @@ protected:
         e.button.y = y;
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
-    static void PushFinger(Uint32 type, SDL_FingerID finger, float x, float y) {
+    static void PushFinger(Uint32 type, SDL_FingerID finger, float x, float y, SDL_TouchID touch = 1) {
         SDL_Event e{};
         e.type = type;
+        e.tfinger.touchId = touch;
         e.tfinger.fingerId = finger;
         e.tfinger.x = x;
         e.tfinger.y = y;
@@ -200,6 +201,28 @@ TEST_F(SdlInputTest, FingerIsThePrimaryPointerAndItsMouseEchoIsIgnored) {
     Frames(1);
     EXPECT_EQ(PointerState(), "U");
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+
+    // A tap shorter than a frame still goes down and up.
+    PushFinger(SDL_FINGERDOWN, 7, 0.5f, 0.5f);
+    PushFinger(SDL_FINGERUP, 7, 0.5f, 0.5f);
+    Frames(1);
+    EXPECT_EQ(PointerState(), "DU");
+    Frames(1);
+    EXPECT_EQ(PointerState(), "-");
+    EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(SdlInputTest, MouseIsThePrimaryPointerAndItsTouchEchoIsIgnored) {
+    PushMouseButton(SDL_MOUSEBUTTONDOWN, 270, 480);
+    // With SDL_HINT_MOUSE_TOUCH_EVENTS SDL also reports the mouse as a finger of SDL_MOUSE_TOUCHID.
+    PushFinger(SDL_FINGERDOWN, 0, 0.5f, 0.5f, SDL_MOUSE_TOUCHID);
+    Frames(1);
+    EXPECT_EQ(PointerState(), "DH");
+    EXPECT_EQ(Input::touchCount(), 0);
+    PushMouseButton(SDL_MOUSEBUTTONUP, 270, 480);
+    PushFinger(SDL_FINGERUP, 0, 0.5f, 0.5f, SDL_MOUSE_TOUCHID);
+    Frames(1);
+    EXPECT_EQ(PointerState(), "U");
 }
 
 TEST_F(SdlInputTest, KeysByNameIgnoringAutoRepeat) {

@@ -2,6 +2,8 @@
 #include "EngineFixture.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Scene.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/Transform.h"
@@ -106,6 +108,45 @@ TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
     EXPECT_EQ(Camera::main(), nullptr);
     EXPECT_EQ(Camera::allCameras().size(), 1u);
     EXPECT_EQ(Camera::allCameras()[0], other);
+}
+
+} // namespace
+
+namespace {
+
+/// Keeps its object across scene loads as soon as it wakes, as a game's root manager does.
+class KeepAcrossLoads : public Behaviour {
+    ENGINE_COMPONENT(KeepAcrossLoads, Behaviour)
+public:
+    void Awake() override { DontDestroyOnLoad(&gameObject()); }
+};
+
+/// One scene: a root that keeps itself across loads, then a camera, then a light object.
+class ManagerThenCameraScene final : public ISceneSource {
+public:
+    int SceneCount() const override { return 1; }
+    std::string SceneName(int) const override { return "Game"; }
+    bool BuildScene(int, std::vector<std::unique_ptr<GameObject>>& roots) override {
+        roots.push_back(GameObject::CreateDetached("Manager"));
+        roots.back()->AddComponent<KeepAcrossLoads>();
+        roots.push_back(GameObject::CreateDetached("Main Camera"));
+        roots.back()->SetTag("MainCamera");
+        roots.back()->AddComponent<Camera>();
+        roots.push_back(GameObject::CreateDetached("Light"));
+        return true;
+    }
+};
+
+TEST_F(CameraTest, ASceneWhoseFirstRootKeepsItselfAcrossLoadsStillWakesItsCamera) {
+    ManagerThenCameraScene source;
+    EngineConfig config;
+    config.scenes = &source;
+    CreateEngine(config);
+    Engine().LoadScene(0);
+    ASSERT_NE(Camera::main(), nullptr) << "every root of the loaded scene is activated";
+    EXPECT_TRUE(Camera::main()->gameObject().activeInHierarchy());
+    EXPECT_EQ(Engine().ActiveScene().rootCount(), 2u);
+    EXPECT_EQ(Engine().DontDestroyOnLoadScene().rootCount(), 1u);
 }
 
 } // namespace

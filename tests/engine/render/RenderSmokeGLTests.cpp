@@ -2,6 +2,7 @@
 // model worked out by hand, shadows, fog, instancing, mesh updates and screenshots. Needs a GL
 // context: under xvfb-run (x11) or SDL's offscreen driver (EGL).
 #include "EngineFixture.h"
+#include "RenderTestSupport.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 using namespace engine;
 
@@ -45,8 +47,16 @@ protected:
         EngineFixture::SetUp();
         RenderSettings::Reset();
         InstallHeadlessBackends(Engine());
-        ASSERT_TRUE(InstallOffscreenRenderer(Engine(), kWidth, kHeight, GetParam()))
-            << "no OpenGL context: run under xvfb-run or with SDL_VIDEODRIVER=offscreen";
+        if (!InstallOffscreenRenderer(Engine(), kWidth, kHeight, GetParam())) {
+            if (!render_test::XvfbRunInstalled()) {
+                GTEST_SKIP() << "no OpenGL context and no xvfb-run to make a display";
+            }
+            std::string why;
+            for (const LogCapture::Entry& e : m_log.Entries()) {
+                why += "\n  " + e.message;
+            }
+            FAIL() << "no OpenGL context: run under xvfb-run or with SDL_VIDEODRIVER=offscreen" << why;
+        }
         m_renderer = GetRenderer(Engine());
     }
     void TearDown() override {
@@ -323,7 +333,8 @@ TEST_P(RenderSmokeTest, OverlayIsDrawnOverTheSceneInScreenPixelsWithClipping) {
 TEST_P(RenderSmokeTest, ScreenshotIsAPngOfTheFrame) {
     MakeCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f})->m_backgroundColor = Color(0.f, 1.f, 0.f);
     Frames(1);
-    const std::string path = ::testing::TempDir() + "/holdrun_screenshot_" + std::to_string(int(GetParam())) + ".png";
+    const std::string path = ::testing::TempDir() + "/holdrun_screenshot_" + std::to_string(getpid()) + "_" +
+                             std::to_string(int(GetParam())) + ".png";
     ASSERT_TRUE(m_renderer->SaveScreenshot(path));
     int w = 0, h = 0, n = 0;
     stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);

@@ -1,0 +1,265 @@
+// The game started the way `holdrun play` starts it: the real SDL window, GL renderer, SDL input and
+// mixer audio through GameHost. The first presented frame shows the scene; F12 saves it; F3 shows
+// collider outlines; minimising pauses the game and stops drawing; a click in the window arrives
+// with y up from the bottom. Needs a display: CTest runs these under xvfb-run (x11 on llvmpipe).
+#include "RenderTestSupport.h"
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Application.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/platform/Backends.h"
+#include "engine/platform/PlatformSystem.h"
+#include "engine/render/BuiltinAssets.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/RenderSystem.h"
+#include "game/GameHost.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+/// Counts the life-cycle notifications it receives.
+class PauseProbe : public Behaviour {
+    ENGINE_COMPONENT(PauseProbe, Behaviour)
+public:
+    std::vector<std::string> calls;
+    void OnApplicationPause(bool paused) override { calls.push_back(paused ? "pause" : "resume"); }
+    void OnApplicationQuit() override { calls.push_back("quit"); }
+};
+
+class WindowedGameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // One folder per test process: CTest runs these tests side by side.
+        m_dataDir = std::filesystem::path(::testing::TempDir()) /
+                    ("holdrun_windowed_game_" + std::to_string(getpid()));
+        std::filesystem::remove_all(m_dataDir);
+        RenderSettings::Reset();
+        game::GameHost::Options options{HOLDRUN_TEST_DATA_DIR, m_dataDir.string(), 1, nullptr, -1};
+        options.backends = game::GameHost::Options::Backends::Windowed;
+        options.window.vsync = false;
+        if (!m_host.Start(options)) {
+            if (!render_test::XvfbRunInstalled()) {
+                GTEST_SKIP() << "no window and no xvfb-run to make a display";
+            }
+            std::string why;
+            for (const LogCapture::Entry& e : m_log.Entries()) {
+                why += "\n  " + e.message;
+            }
+            FAIL() << "no window: run under xvfb-run" << why;
+        }
+        m_renderer = GetRenderer(m_host.Engine());
+        m_platform = GetPlatform(m_host.Engine());
+        ASSERT_NE(m_renderer, nullptr);
+        ASSERT_NE(m_platform, nullptr);
+        ASSERT_NE(m_platform->window(), nullptr);
+        m_renderer->SetKeepPresentedFrames(true);
+    }
+    void TearDown() override {
+        RenderSettings::Reset();
+        std::filesystem::remove_all(m_dataDir);
+    }
+
+    /// A red cube lit from the side over a grey ground, fogged, seen by the main camera.
+    void BuildScene() {
+        RenderSettings& rs = RenderSettings::Current();
+        rs.fog = true;
+        rs.fogMode = FogMode::Linear;
+        rs.fogStartDistance = 5.f;
+        rs.fogEndDistance = 60.f;
+        rs.fogColor = Color(0.7f, 0.75f, 0.8f);
+        GameObject* camera = GameObject::Create("Main Camera");
+        camera->SetTag("MainCamera");
+        camera->transform().SetPosition({0.f, 3.f, -6.f});
+        camera->transform().LookAt({0.f, 0.5f, 0.f});
+        Camera* cam = camera->AddComponent<Camera>();
+        cam->m_clearFlags = CameraClearFlags::SolidColor;
+        cam->m_backgroundColor = Color(0.2f, 0.4f, 0.8f, 1.f);
+        GameObject* sun = GameObject::Create("Sun");
+        sun->SetTag("DirectionalLight");
+        sun->transform().SetRotation(Quat::LookRotation(Vec3::Normalized({1.f, -1.f, 0.5f}), Vec3::kUp));
+        sun->AddComponent<Light>()->m_shadows = LightShadows::Hard;
+        GameObject* cube = CreatePrimitive(PrimitiveType::Cube);
+        cube->transform().SetPosition({0.f, 0.5f, 0.f});
+        cube->GetComponent<MeshRenderer>()->material()->SetColor(Color(1.f, 0.f, 0.f));
+        cube->AddComponent<BoxCollider>();
+        GameObject* ground = CreatePrimitive(PrimitiveType::Plane);
+        ground->GetComponent<MeshRenderer>()->material()->SetColor(Color(0.6f, 0.6f, 0.6f));
+    }
+    std::vector<uint8_t> Presented(int& w, int& h) {
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(m_renderer->ReadPresentedFrame(rgba, w, h));
+        return rgba;
+    }
+    static void PushKey(Uint32 type, SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = key;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    void PushWindowEvent(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = event;
+        e.window.windowID = m_platform->window()->Id();
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+
+    game::GameHost m_host;
+    std::filesystem::path m_dataDir;
+    RenderSystem* m_renderer = nullptr;
+    PlatformSystem* m_platform = nullptr;
+    LogCapture m_log;
+};
+
+TEST_F(WindowedGameTest, OpensAPortraitWindowWithEveryRealBackend) {
+    EXPECT_EQ(m_platform->window()->WindowSize(), Vector2Int(540, 960));
+    EXPECT_EQ(Screen::width(), m_platform->window()->DrawableSize().x);
+    EXPECT_EQ(Screen::height(), m_platform->window()->DrawableSize().y);
+    EXPECT_EQ(Screen::safeArea(), (Rect{0.f, 0.f, float(Screen::width()), float(Screen::height())}));
+    ASSERT_NE(GetAudio(m_host.Engine()), nullptr);
+    EXPECT_FALSE(GetAudio(m_host.Engine())->Backend().IsSilent()) << "SDL_AUDIODRIVER=dummy opens the mixer";
+}
+
+TEST_F(WindowedGameTest, FirstPresentedFrameShowsTheLitFoggedScene) {
+    BuildScene();
+    m_host.Engine().Step();
+    ASSERT_EQ(m_renderer->PresentedFrameCount(), 1);
+    int w = 0, h = 0;
+    const std::vector<uint8_t> rgba = Presented(w, h);
+    ASSERT_EQ(w, Screen::width());
+    ASSERT_EQ(h, Screen::height());
+    // Not blank: the background, the red cube with its lit and unlit faces, the ground in and out of shadow.
+    std::set<uint32_t> colours;
+    int reddish = 0, background = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) {
+        colours.insert(uint32_t(rgba[i] >> 3) << 10 | uint32_t(rgba[i + 1] >> 3) << 5 | uint32_t(rgba[i + 2] >> 3));
+        reddish += rgba[i] > 100 && rgba[i + 1] < 60 && rgba[i + 2] < 60;
+        background += std::abs(rgba[i] - 51) < 3 && std::abs(rgba[i + 1] - 102) < 3 && std::abs(rgba[i + 2] - 204) < 3;
+    }
+    EXPECT_GE(colours.size(), 8u);
+    EXPECT_GT(reddish, w * h / 100) << "the cube";
+    EXPECT_GT(background, w * h / 10) << "the sky above the ground";
+    // The cube sits in the middle of the picture.
+    const uint8_t* centre = &rgba[(size_t(h / 2) * size_t(w) + size_t(w / 2)) * 4];
+    EXPECT_GT(centre[0], 100);
+    EXPECT_LT(centre[1], 80);
+}
+
+TEST_F(WindowedGameTest, F12SavesTheFrameOnScreenAndF3ShowsColliderOutlines) {
+    BuildScene();
+    m_host.Engine().Step();
+    const int64_t drawCallsWithoutLines = m_renderer->LastFrameStats().drawCalls;
+    PushKey(SDL_KEYDOWN, SDLK_F3);
+    m_host.Engine().Step();
+    EXPECT_TRUE(m_renderer->DebugLinesVisible());
+    EXPECT_EQ(m_renderer->LastFrameStats().drawCalls, drawCallsWithoutLines + 1) << "one call for every outline";
+
+    PushKey(SDL_KEYUP, SDLK_F3);
+    PushKey(SDL_KEYDOWN, SDLK_F12);
+    m_host.Engine().Step();
+    const std::string path = m_renderer->LastScreenshotPath();
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(m_dataDir) / "Screenshots");
+    EXPECT_TRUE(m_log.Contains(LogLevel::Info, "Screenshot saved: " + path));
+    int w = 0, h = 0, n = 0;
+    stbi_uc* png = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(png, nullptr);
+    int fw = 0, fh = 0;
+    const std::vector<uint8_t> presented = Presented(fw, fh);
+    ASSERT_EQ(w, fw);
+    ASSERT_EQ(h, fh);
+    EXPECT_EQ(std::vector<uint8_t>(png, png + size_t(w) * size_t(h) * 4), presented) << "the file is the frame shown";
+    stbi_image_free(png);
+    if (const char* dir = std::getenv("HOLDRUN_RENDER_DUMP")) {
+        std::filesystem::copy_file(path, std::filesystem::path(dir) / "WindowedGameF12.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+TEST_F(WindowedGameTest, MinimisingPausesAndStopsDrawingAndClicksArriveWithYUp) {
+    BuildScene();
+    auto* probe = GameObject::Create("probe")->AddComponent<PauseProbe>();
+    m_host.Engine().Step();
+    PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    m_host.Engine().Step();
+    m_host.Engine().Step();
+    EXPECT_EQ(m_renderer->PresentedFrameCount(), 1) << "nothing is drawn while minimised";
+    PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+    m_host.Engine().Step();
+    EXPECT_EQ(m_renderer->PresentedFrameCount(), 2);
+    EXPECT_EQ(probe->calls, (std::vector<std::string>{"pause", "resume"}));
+
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.state = SDL_PRESSED;
+    click.button.windowID = m_platform->window()->Id();
+    click.button.x = 100;
+    click.button.y = 60;
+    ASSERT_EQ(SDL_PushEvent(&click), 1);
+    m_host.Engine().Step();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    const float scale = float(Screen::height()) / float(m_platform->window()->WindowSize().y);
+    EXPECT_FLOAT_EQ(Input::mousePosition().y, float(Screen::height()) - 60.f * scale);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    m_host.Engine().Step();
+    EXPECT_TRUE(m_host.Engine().IsQuitRequested());
+    EXPECT_TRUE(m_platform->QuitNotified());
+    EXPECT_EQ(probe->calls.back(), "quit");
+}
+
+/// Records what Application hands to the platform.
+class RecordingPlatform final : public IPlatformServices {
+public:
+    bool OpenURL(const std::string& url) override {
+        opened.push_back(url);
+        return true;
+    }
+    std::vector<std::string> opened;
+};
+
+TEST(OpenURLTest, OnlyWebMailAndStoreAddressesReachThePlatform) {
+    LogCapture log;
+    RecordingPlatform platform;
+    Application::SetPlatformServices(&platform);
+    const std::vector<std::string> allowed = {"https://example.org/privacy", "http://example.org",
+                                              "mailto:support@example.org", "market://details?id=com.holdrun",
+                                              "itms-apps://itunes.apple.com/app/id1", "HTTPS://EXAMPLE.ORG"};
+    for (const std::string& url : allowed) {
+        EXPECT_TRUE(Application::OpenURL(url)) << url;
+    }
+    const std::vector<std::string> refused = {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org",
+                                              "/usr/bin/xterm", "https://example.org/\n--evil", "", ":"};
+    for (const std::string& url : refused) {
+        EXPECT_FALSE(Application::OpenURL(url)) << url;
+    }
+    Application::SetPlatformServices(nullptr);
+    EXPECT_EQ(platform.opened, allowed);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "OpenURL refused"), int(refused.size()));
+}
+
+} // namespace
