@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/spline/TrackSpline.h"
+#include "engine/ui/UITypes.h"
 
 namespace engine {
 
@@ -19,6 +20,7 @@ void RegisterEngineTypes() {
     RegisterRenderTypes();
     RegisterAudioTypes();
     RegisterAnimationTypes();
+    RegisterUITypes();
 }
 
 } // namespace engine

@@ -1,0 +1,144 @@
+// UI canvas: the per-frame costs of the game's screens built from the content templates (the HUD,
+// the win screen and a message box open at once) on a 540 × 960 screen, headless: building the
+// overlay draw list (labels already rasterised), one frame of pointer processing with the pointer
+// moving over the screens, and the first rasterising of a label. Counter: heap allocations per
+// iteration (the per-frame paths should make none).
+#include "engine/content/Assets.h"
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Lifetime.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/render/OverlayDrawList.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIRenderer.h"
+#include "game/GameHost.h"
+#include "helpers/ui/UIManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+using namespace engine;
+
+namespace {
+
+struct Screens {
+    std::unique_ptr<Engine> engine;
+    helpers::UIManager* manager = nullptr;
+
+    Screens() {
+        Debug::SetConsoleEnabled(false);
+        game::GameHost::RegisterAllTypes();
+        // The content folder beside this file's folder.
+        Assets::SetRoot((std::filesystem::path(__FILE__).parent_path().parent_path() / "content").string());
+        Screen::SetSize(540, 960);
+        engine = std::make_unique<Engine>();
+        engine->AddSystem(std::make_unique<InputSystem>());
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<EventSystem>();
+        manager = canvas->AddComponent<helpers::UIManager>();
+        manager->m_blackBackgroundPrefab = Assets::Load<Prefab>("ui/BlackBackground.prefab.json");
+        manager->m_messageBoxPrefab = Assets::Load<Prefab>("ui/MessageBox.prefab.json");
+        manager->Init(nullptr, nullptr, 2, 1, -1);
+        auto hud = Assets::Load<Prefab>("ui/HUD.prefab.json");
+        auto win = Assets::Load<Prefab>("ui/WinScreen.prefab.json");
+        manager->ActivateUniqueUIElement(hud.get(), helpers::UILifeTime::Permanent, false, 0);
+        manager->ActivateUniqueUIElement(win.get(), helpers::UILifeTime::Permanent, false, 1);
+        manager->OpenMessageBox("Quit?", "Do you really want to stop running?", 12, nullptr, {}, false);
+        engine->StepFrames(60);
+        OverlayDrawList warm;
+        UIRenderer::Instance().BuildOverlay(warm, 540, 960);
+    }
+};
+
+Screens& Shared() {
+    static Screens screens;
+    return screens;
+}
+
+void BM_UIBuildOverlay(benchmark::State& state) {
+    Screens& s = Shared();
+    OverlayDrawList list;
+    UIRenderer::Instance().BuildOverlay(list, 540, 960);
+    long allocations = 0;
+    for (auto _ : state) {
+        list.Clear();
+        const long before = g_allocations.load();
+        UIRenderer::Instance().BuildOverlay(list, 540, 960);
+        allocations += g_allocations.load() - before;
+        benchmark::DoNotOptimize(list.Vertices().data());
+    }
+    state.counters["quads"] = double(list.Vertices().size() / 4);
+    state.counters["allocs/iter"] =
+        benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    (void)s;
+}
+BENCHMARK(BM_UIBuildOverlay);
+
+void BM_UIPointerFrame(benchmark::State& state) {
+    Screens& s = Shared();
+    long allocations = 0;
+    int i = 0;
+    for (auto _ : state) {
+        InputEvent move;
+        move.type = InputEvent::Type::MouseMove;
+        move.position = Vector2{float(40 + (i++ % 460)), 480.f};
+        Input::QueueEvent(move);
+        const long before = g_allocations.load();
+        s.engine->Step(1.0 / 60.0);
+        allocations += g_allocations.load() - before;
+    }
+    state.counters["allocs/iter"] =
+        benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_UIPointerFrame);
+
+void BM_UITextRasterise(benchmark::State& state) {
+    Shared();
+    GameObject* go = GameObject::Create("Label");
+    auto* rt = go->AddComponent<RectTransform>();
+    rt->m_sizeDelta = {800, 200};
+    auto* text = go->AddComponent<Text>();
+    text->m_fontSize = 100;
+    text->m_alignment = TextAnchor::MiddleCenter;
+    int n = 0;
+    for (auto _ : state) {
+        // A new text each time, as a changing label (a counter) would be.
+        text->SetText("LEVEL " + std::to_string(++n));
+        benchmark::DoNotOptimize(text->Render({0, 0, 400, 100}, 0.5f).texture.get());
+    }
+}
+BENCHMARK(BM_UITextRasterise);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,121 @@
+// Canvas: the scaler, the registry of active canvases and the top-down layout pass.
+#include "engine/ui/Canvas.h"
+#include "engine/ui/UILookup.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+std::vector<Canvas*>& Registry() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
+void LayoutTree(GameObject& object) {
+    if (auto* rt = ui_detail::Find<RectTransform>(object)) {
+        rt->ApplyLayout();
+    }
+    for (size_t i = 0; i < object.ChildCount(); ++i) {
+        LayoutTree(*object.ChildAt(i));
+    }
+}
+
+} // namespace
+
+void Canvas::Reflect(TypeBuilder<Canvas>& t) {
+    t.Field("m_renderMode", &Canvas::m_renderMode)
+        .Field("m_worldCamera", &Canvas::m_worldCamera)
+        .Field("m_sortingOrder", &Canvas::m_sortingOrder)
+        .Field("m_scaleMode", &Canvas::m_scaleMode)
+        .Field("m_referenceResolution", &Canvas::m_referenceResolution)
+        .Field("m_matchWidthOrHeight", &Canvas::m_matchWidthOrHeight)
+        .Field("m_scaleFactor", &Canvas::m_scaleFactor);
+}
+
+float Canvas::scaleFactor() const {
+    if (!IsScreenSpace()) {
+        return 1.f;
+    }
+    if (m_scaleMode == ScaleMode::ConstantPixelSize) {
+        return m_scaleFactor > 0.f ? m_scaleFactor : 1.f;
+    }
+    const float width = float(std::max(1, Screen::width()));
+    const float height = float(std::max(1, Screen::height()));
+    const float refW = m_referenceResolution.x > 0.f ? m_referenceResolution.x : 1080.f;
+    const float refH = m_referenceResolution.y > 0.f ? m_referenceResolution.y : 1920.f;
+    const float match = std::clamp(m_matchWidthOrHeight, 0.f, 1.f);
+    const float logW = std::log2(width / refW);
+    const float logH = std::log2(height / refH);
+    return std::exp2(logW + (logH - logW) * match);
+}
+
+Vector2 Canvas::CanvasSize() const {
+    if (!IsScreenSpace()) {
+        const auto* rt = ui_detail::Find<RectTransform>(gameObject());
+        return rt ? rt->m_sizeDelta : Vector2{0.f};
+    }
+    const float scale = scaleFactor();
+    return {float(Screen::width()) / scale, float(Screen::height()) / scale};
+}
+
+RectTransform& Canvas::rectTransform() {
+    auto* rt = ui_detail::Find<RectTransform>(gameObject());
+    if (!rt) {
+        rt = gameObject().AddComponent<RectTransform>();
+    }
+    return *rt;
+}
+
+void Canvas::UpdateLayout() {
+    rectTransform();
+    LayoutTree(gameObject());
+}
+
+const std::vector<Canvas*>& Canvas::ActiveCanvases() {
+    return Registry();
+}
+
+void Canvas::SortedScreenCanvases(std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* c : Registry()) {
+        // A canvas inside another canvas's tree is drawn as part of that tree.
+        if (c->IsScreenSpace() && !c->rectTransform().ParentRect()) {
+            out.push_back(c);
+        }
+    }
+    // Insertion sort: stable, allocation-free, and there are only a few canvases.
+    for (size_t i = 1; i < out.size(); ++i) {
+        Canvas* c = out[i];
+        size_t j = i;
+        for (; j > 0 && out[j - 1]->m_sortingOrder > c->m_sortingOrder; --j) {
+            out[j] = out[j - 1];
+        }
+        out[j] = c;
+    }
+}
+
+void Canvas::Awake() {
+    rectTransform();
+}
+
+void Canvas::OnEnable() {
+    Registry().push_back(this);
+    UIRenderer::AttachToRenderer();
+}
+
+void Canvas::OnDisable() {
+    auto& r = Registry();
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+} // namespace engine

@@ -1,0 +1,62 @@
+// Canvas: the root of a UI tree. A screen-space canvas (overlay, or camera: both drawn over the 3D
+// scene in screen pixels) covers the screen; its scaler sizes it from a reference resolution, so a
+// layout designed for 1080 × 1920 fits any window: the scale factor blends width and height ratios
+// (geometrically) by m_matchWidthOrHeight. A world-space canvas keeps its own rectangle and pose
+// and is laid out and raycast like the others but not drawn. The UI renderer draws the active
+// screen-space canvases by m_sortingOrder, children in child order (later on top).
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/TypeBuilder.h"
+
+#include <vector>
+
+namespace engine {
+
+class Camera;
+class RectTransform;
+
+enum class RenderMode : int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
+ENGINE_ENUM_NAMES(RenderMode, {{0, "ScreenSpaceOverlay"}, {1, "ScreenSpaceCamera"}, {2, "WorldSpace"}})
+
+enum class ScaleMode : int32_t { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
+ENGINE_ENUM_NAMES(ScaleMode, {{0, "ConstantPixelSize"}, {1, "ScaleWithScreenSize"}})
+
+class Canvas final : public Behaviour {
+    ENGINE_COMPONENT(Canvas, Behaviour)
+public:
+    static void Reflect(TypeBuilder<Canvas>& t);
+
+    RenderMode m_renderMode = RenderMode::ScreenSpaceOverlay;
+    /// The camera of a screen-space camera canvas; none: drawn as an overlay.
+    Ref<Camera> m_worldCamera;
+    int32_t m_sortingOrder = 0;
+    ScaleMode m_scaleMode = ScaleMode::ScaleWithScreenSize;
+    Vector2 m_referenceResolution{1080.f, 1920.f};
+    /// 0: scale by the width ratio, 1: by the height ratio, in between: blended.
+    float m_matchWidthOrHeight = 0.5f;
+    /// Used by ConstantPixelSize.
+    float m_scaleFactor = 1.f;
+
+    RenderMode renderMode() const { return m_renderMode; }
+    bool IsScreenSpace() const { return m_renderMode != RenderMode::WorldSpace; }
+    /// Screen pixels per canvas unit for a screen-space canvas (1 for world space).
+    float scaleFactor() const;
+    /// The canvas rectangle's size in canvas units (the screen divided by the scale factor).
+    Vector2 CanvasSize() const;
+    RectTransform& rectTransform();
+
+    /// Lays out the whole tree top-down (the renderer and the event system call it before use).
+    void UpdateLayout();
+
+    /// Active and enabled canvases, in the order they became active.
+    static const std::vector<Canvas*>& ActiveCanvases();
+    /// The active screen-space canvases sorted by m_sortingOrder (stable), bottom first.
+    static void SortedScreenCanvases(std::vector<Canvas*>& out);
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+} // namespace engine

@@ -1,0 +1,101 @@
+// Graphic and Image: colours, sprites and filled bars as overlay quads.
+#include "engine/ui/Graphic.h"
+#include "engine/ui/UILookup.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/render/OverlayDrawList.h"
+#include "engine/render/Sprite.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void Graphic::Reflect(TypeBuilder<Graphic>& t) {
+    t.Field("m_color", &Graphic::m_color).Field("m_raycastTarget", &Graphic::m_raycastTarget);
+}
+
+RectTransform& Graphic::rectTransform() {
+    auto* rt = ui_detail::Find<RectTransform>(gameObject());
+    if (!rt) {
+        rt = gameObject().AddComponent<RectTransform>();
+    }
+    return *rt;
+}
+
+Canvas* Graphic::canvas() const {
+    return gameObject().GetComponentInParent<Canvas>(true);
+}
+
+void Graphic::Awake() {
+    rectTransform();
+}
+
+void Image::Reflect(TypeBuilder<Image>& t) {
+    t.Field("m_sprite", &Image::m_sprite)
+        .Field("m_type", &Image::m_type)
+        .Field("m_fillMethod", &Image::m_fillMethod)
+        .Field("m_fillOrigin", &Image::m_fillOrigin)
+        .Field("m_fillAmount", &Image::m_fillAmount)
+        .Field("m_preserveAspect", &Image::m_preserveAspect);
+}
+
+void Image::SetFillAmount(float amount) {
+    m_fillAmount = std::clamp(amount, 0.f, 1.f);
+}
+
+void Image::DrawnArea(const Rect& screenRect, Rect& area, Rect& uv) const {
+    area = screenRect;
+    uv = m_sprite ? m_sprite->uvRect() : Rect{0, 0, 1, 1};
+    if (m_preserveAspect && m_sprite && m_sprite->rect().height > 0.f && area.height > 0.f) {
+        const float spriteAspect = m_sprite->rect().width / m_sprite->rect().height;
+        const float rectAspect = area.width / area.height;
+        if (spriteAspect > rectAspect) {
+            const float h = area.width / spriteAspect;
+            area.y += (area.height - h) * 0.5f;
+            area.height = h;
+        } else {
+            const float w = area.height * spriteAspect;
+            area.x += (area.width - w) * 0.5f;
+            area.width = w;
+        }
+    }
+    if (m_type != ImageType::Filled) {
+        return;
+    }
+    const float amount = std::clamp(m_fillAmount, 0.f, 1.f);
+    const bool fromEnd = m_fillOrigin == 1;
+    if (m_fillMethod == FillMethod::Horizontal) {
+        const float w = area.width * amount;
+        const float uw = uv.width * amount;
+        if (fromEnd) {
+            area.x += area.width - w;
+            uv.x += uv.width - uw;
+        }
+        area.width = w;
+        uv.width = uw;
+    } else {
+        const float h = area.height * amount;
+        const float uh = uv.height * amount;
+        if (fromEnd) {
+            area.y += area.height - h;
+            uv.y += uv.height - uh;
+        }
+        area.height = h;
+        uv.height = uh;
+    }
+}
+
+void Image::Populate(OverlayDrawList& list, const Rect& screenRect, float) {
+    Rect area, uv;
+    DrawnArea(screenRect, area, uv);
+    const Color c = DrawColor();
+    if (area.width <= 0.f || area.height <= 0.f || c.a <= 0.f) {
+        return;
+    }
+    list.AddQuad(area, uv, c, m_sprite ? m_sprite->texture() : nullptr);
+}
+
+} // namespace engine

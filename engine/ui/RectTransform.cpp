@@ -1,0 +1,134 @@
+// Rectangle layout: sizes from the anchors, positions from the pivot, written into the Transform.
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UILookup.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
+    t.Field("m_anchorMin", &RectTransform::m_anchorMin)
+        .Field("m_anchorMax", &RectTransform::m_anchorMax)
+        .Field("m_anchoredPosition", &RectTransform::m_anchoredPosition)
+        .Field("m_sizeDelta", &RectTransform::m_sizeDelta)
+        .Field("m_pivot", &RectTransform::m_pivot);
+}
+
+void RectTransform::StretchToParent() {
+    m_anchorMin = {0.f, 0.f};
+    m_anchorMax = {1.f, 1.f};
+    m_sizeDelta = {0.f, 0.f};
+    m_anchoredPosition = {0.f, 0.f, m_anchoredPosition.z};
+    m_pivot = {0.5f, 0.5f};
+    ApplyLayout();
+}
+
+RectTransform* RectTransform::ParentRect() const {
+    GameObject* parent = gameObject().parent();
+    return parent ? ui_detail::Find<RectTransform>(*parent) : nullptr;
+}
+
+Canvas* RectTransform::RootCanvas() const {
+    Canvas* canvas = ui_detail::Find<Canvas>(gameObject());
+    if (!canvas || canvas->renderMode() == RenderMode::WorldSpace) {
+        return nullptr;
+    }
+    // A canvas nested inside another canvas's tree is laid out like any child rectangle.
+    return ParentRect() ? nullptr : canvas;
+}
+
+Vector2 RectTransform::Size() const {
+    if (const Canvas* canvas = RootCanvas()) {
+        return canvas->CanvasSize();
+    }
+    const RectTransform* parent = ParentRect();
+    if (!parent) {
+        return m_sizeDelta;
+    }
+    const Vector2 parentSize = parent->Size();
+    return parentSize * (m_anchorMax - m_anchorMin) + m_sizeDelta;
+}
+
+Rect RectTransform::rect() const {
+    const Vector2 size = Size();
+    return Rect{-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
+}
+
+void RectTransform::ApplyLayout() {
+    Transform& t = transform();
+    if (Canvas* canvas = RootCanvas()) {
+        const Vector2 size = canvas->CanvasSize();
+        const float scale = canvas->scaleFactor();
+        const Vector3 position{m_pivot.x * size.x * scale, m_pivot.y * size.y * scale, 0.f};
+        if (t.GetLocalPosition() != position) {
+            t.SetLocalPosition(position);
+        }
+        const Vector3 scale3{scale, scale, scale};
+        if (t.GetLocalScale() != scale3) {
+            t.SetLocalScale(scale3);
+        }
+        return;
+    }
+    const RectTransform* parent = ParentRect();
+    if (!parent) {
+        return;
+    }
+    const Rect pr = parent->rect();
+    const Vector2 reference =
+        Vector2{pr.x, pr.y} + (m_anchorMin + (m_anchorMax - m_anchorMin) * m_pivot) * pr.size();
+    const Vector3 position{reference.x + m_anchoredPosition.x, reference.y + m_anchoredPosition.y,
+                           m_anchoredPosition.z};
+    if (t.GetLocalPosition() != position) {
+        t.SetLocalPosition(position);
+    }
+}
+
+void RectTransform::ForceUpdateLayout() {
+    // Ancestors first: a child's position depends on its parent's size only, but its world pose on
+    // every ancestor's pose.
+    RectTransform* chain[64];
+    int count = 0;
+    for (RectTransform* r = this; r && count < 64; r = r->ParentRect()) {
+        chain[count++] = r;
+    }
+    for (int i = count - 1; i >= 0; --i) {
+        chain[i]->ApplyLayout();
+    }
+}
+
+void RectTransform::GetWorldCorners(Vector3 corners[4]) {
+    ForceUpdateLayout();
+    const Rect r = rect();
+    const Transform& t = transform();
+    corners[0] = t.TransformPoint({r.xMin(), r.yMin(), 0.f});
+    corners[1] = t.TransformPoint({r.xMin(), r.yMax(), 0.f});
+    corners[2] = t.TransformPoint({r.xMax(), r.yMax(), 0.f});
+    corners[3] = t.TransformPoint({r.xMax(), r.yMin(), 0.f});
+}
+
+Rect RectTransform::ScreenRect() {
+    ForceUpdateLayout();
+    return LaidOutScreenRect();
+}
+
+Rect RectTransform::LaidOutScreenRect() const {
+    const Rect r = rect();
+    const Transform& t = transform();
+    const Vector3 c[4] = {
+        t.TransformPoint({r.xMin(), r.yMin(), 0.f}), t.TransformPoint({r.xMin(), r.yMax(), 0.f}),
+        t.TransformPoint({r.xMax(), r.yMax(), 0.f}), t.TransformPoint({r.xMax(), r.yMin(), 0.f})};
+    float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
+    for (int i = 1; i < 4; ++i) {
+        minX = std::min(minX, c[i].x);
+        maxX = std::max(maxX, c[i].x);
+        minY = std::min(minY, c[i].y);
+        maxY = std::max(maxY, c[i].y);
+    }
+    return Rect{minX, minY, maxX - minX, maxY - minY};
+}
+
+} // namespace engine

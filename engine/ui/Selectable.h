@@ -1,0 +1,70 @@
+// Selectable: the base of pointer-driven controls (Button, Toggle). It tracks hover and press and
+// tints its target graphic by state: normal, highlighted (pointer over it), pressed, disabled
+// (not interactable). A control that is not interactable ignores clicks but still catches the
+// pointer, so nothing below it reacts either.
+#pragma once
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/TypeBuilder.h"
+#include "engine/ui/PointerEvents.h"
+
+namespace engine {
+
+class Graphic;
+
+enum class SelectableTransition : int32_t { None = 0, ColorTint = 1 };
+ENGINE_ENUM_NAMES(SelectableTransition, {{0, "None"}, {1, "ColorTint"}})
+
+struct ColorBlock {
+    ENGINE_STRUCT(ColorBlock)
+    static void Reflect(TypeBuilder<ColorBlock>& t);
+
+    Color normalColor = Color::White();
+    Color highlightedColor{0.96f, 0.96f, 0.96f, 1.f};
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1.f};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    float colorMultiplier = 1.f;
+};
+
+class Selectable : public Behaviour,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler {
+    ENGINE_COMPONENT(Selectable, Behaviour)
+public:
+    static void Reflect(TypeBuilder<Selectable>& t);
+
+    bool m_interactable = true;
+    SelectableTransition m_transition = SelectableTransition::ColorTint;
+    /// The graphic the tint applies to; the object's own graphic when none is set.
+    Ref<Graphic> m_targetGraphic;
+    ColorBlock m_colors;
+
+    bool interactable() const { return m_interactable; }
+    void SetInteractable(bool on);
+    /// Interactable, active and enabled.
+    bool IsInteractable() const;
+    bool IsPressed() const { return m_pressed; }
+    bool IsHighlighted() const { return m_hovered; }
+    Graphic* targetGraphic() const { return m_targetGraphic.Get(); }
+
+    void OnPointerDown(PointerEventData& eventData) override;
+    void OnPointerUp(PointerEventData& eventData) override;
+    void OnPointerEnter(PointerEventData& eventData) override;
+    void OnPointerExit(PointerEventData& eventData) override;
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+protected:
+    /// Applies the tint of the current state to the target graphic.
+    void RefreshTint();
+
+private:
+    bool m_pressed = false;
+    bool m_hovered = false;
+};
+
+} // namespace engine

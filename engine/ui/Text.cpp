@@ -1,0 +1,576 @@
+// Labels: rich-text parsing, line breaking and rasterising with SDL2_ttf into a texture.
+#include "engine/ui/Text.h"
+
+#include "engine/core/Debug.h"
+#include "engine/render/OverlayDrawList.h"
+#include "engine/render/Texture2D.h"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+namespace engine {
+
+namespace {
+
+/// Fonts by (bold, italic, pixel size), opened once per process. Files come from fontconfig.
+class FontLibrary {
+public:
+    static FontLibrary& Get() {
+        static FontLibrary library;
+        return library;
+    }
+
+    ~FontLibrary() {
+        for (auto& [key, font] : m_fonts) {
+            if (font) {
+                TTF_CloseFont(font);
+            }
+        }
+    }
+
+    bool Available() { return !File(false, false).empty(); }
+
+    TTF_Font* Font(bool bold, bool italic, int pixelSize) {
+        pixelSize = std::clamp(pixelSize, 1, 1000);
+        const auto key = std::make_tuple(bold, italic, pixelSize);
+        auto it = m_fonts.find(key);
+        if (it != m_fonts.end()) {
+            return it->second;
+        }
+        TTF_Font* font = nullptr;
+        const std::string& file = File(bold, italic);
+        if (!file.empty() && Init()) {
+            font = TTF_OpenFont(file.c_str(), pixelSize);
+            if (font) {
+                // A face without its own bold or italic file is styled synthetically.
+                int style = TTF_STYLE_NORMAL;
+                if (bold && File(true, false) == File(false, false)) {
+                    style |= TTF_STYLE_BOLD;
+                }
+                if (italic && File(false, true) == File(false, false)) {
+                    style |= TTF_STYLE_ITALIC;
+                }
+                TTF_SetFontStyle(font, style);
+            } else if (!m_openErrorLogged) {
+                m_openErrorLogged = true;
+                Debug::LogError("UI: cannot open font " + file + ": " + TTF_GetError());
+            }
+        }
+        m_fonts[key] = font;
+        return font;
+    }
+
+private:
+    bool Init() {
+        if (!m_initDone) {
+            m_initDone = true;
+            m_initOk = TTF_WasInit() || TTF_Init() == 0;
+            if (!m_initOk) {
+                Debug::LogError(std::string("UI: SDL_ttf failed to start: ") + TTF_GetError());
+            }
+        }
+        return m_initOk;
+    }
+
+    const std::string& File(bool bold, bool italic) {
+        const int index = (bold ? 1 : 0) + (italic ? 2 : 0);
+        if (!m_resolved[index]) {
+            m_resolved[index] = true;
+            m_files[index] = Match(bold, italic);
+            if (m_files[index].empty() && index != 0) {
+                m_files[index] = File(false, false);
+            }
+            if (m_files[index].empty() && !m_matchErrorLogged) {
+                m_matchErrorLogged = true;
+                Debug::LogError("UI: fontconfig found no sans-serif font; labels are not drawn");
+            }
+        }
+        return m_files[index];
+    }
+
+    static std::string Match(bool bold, bool italic) {
+        if (!FcInit()) {
+            return {};
+        }
+        std::string pattern = "sans-serif";
+        if (bold) {
+            pattern += ":bold";
+        }
+        if (italic) {
+            pattern += ":italic";
+        }
+        FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
+        if (!pat) {
+            return {};
+        }
+        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+        FcDefaultSubstitute(pat);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(nullptr, pat, &result);
+        std::string file;
+        if (match) {
+            FcChar8* path = nullptr;
+            if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+                file = reinterpret_cast<const char*>(path);
+            }
+            FcPatternDestroy(match);
+        }
+        FcPatternDestroy(pat);
+        return file;
+    }
+
+    std::map<std::tuple<bool, bool, int>, TTF_Font*> m_fonts;
+    std::string m_files[4];
+    bool m_resolved[4] = {false, false, false, false};
+    bool m_initDone = false;
+    bool m_initOk = false;
+    bool m_openErrorLogged = false;
+    bool m_matchErrorLogged = false;
+};
+
+bool ParseHexColor(std::string_view hex, Color& out) {
+    if (hex.empty() || hex[0] != '#' || (hex.size() != 7 && hex.size() != 9)) {
+        return false;
+    }
+    uint32_t channels[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+        uint32_t value = 0;
+        for (size_t k = 1; k <= 2; ++k) {
+            const char c = hex[i + k];
+            value <<= 4;
+            if (c >= '0' && c <= '9') {
+                value |= uint32_t(c - '0');
+            } else if (c >= 'a' && c <= 'f') {
+                value |= uint32_t(c - 'a' + 10);
+            } else if (c >= 'A' && c <= 'F') {
+                value |= uint32_t(c - 'A' + 10);
+            } else {
+                return false;
+            }
+        }
+        channels[i / 2] = value;
+    }
+    out = Color{channels[0] / 255.f, channels[1] / 255.f, channels[2] / 255.f, channels[3] / 255.f};
+    return true;
+}
+
+/// One word, space or line break of a run, measured at the pixel size.
+struct Piece {
+    std::string text;
+    size_t run = 0;
+    bool space = false;
+    bool newline = false;
+    int width = 0;
+};
+
+struct Line {
+    size_t first = 0, end = 0; ///< pieces [first, end)
+    int width = 0;
+    int ascent = 0;
+    int height = 0;
+    bool wrapped = false; ///< began at an automatic break: its leading spaces are dropped
+};
+
+/// Whether piece k is a dropped leading space of its line.
+bool IsDroppedSpace(const std::vector<Piece>& pieces, const Line& line, size_t k) {
+    if (!line.wrapped) {
+        return false;
+    }
+    for (size_t i = line.first; i <= k; ++i) {
+        if (!pieces[i].space) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct LayoutResult {
+    std::vector<Piece> pieces;
+    std::vector<Line> lines;
+    int width = 0;
+    int height = 0;
+    bool ok = false;
+};
+
+int PixelSize(int size, float scale) {
+    return std::max(1, int(std::lround(float(size) * scale)));
+}
+
+LayoutResult LayOut(const std::vector<TextRun>& runs, float scale, int maxWidth, float lineSpacing) {
+    LayoutResult result;
+    FontLibrary& fonts = FontLibrary::Get();
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const std::string& s = runs[r].text;
+        size_t i = 0;
+        while (i < s.size()) {
+            Piece piece;
+            piece.run = r;
+            if (s[i] == '\n') {
+                piece.newline = true;
+                ++i;
+            } else if (s[i] == ' ') {
+                size_t j = i;
+                while (j < s.size() && s[j] == ' ') {
+                    ++j;
+                }
+                piece.text = s.substr(i, j - i);
+                piece.space = true;
+                i = j;
+            } else {
+                size_t j = i;
+                while (j < s.size() && s[j] != ' ' && s[j] != '\n') {
+                    ++j;
+                }
+                piece.text = s.substr(i, j - i);
+                i = j;
+            }
+            result.pieces.push_back(std::move(piece));
+        }
+    }
+    for (Piece& p : result.pieces) {
+        if (p.newline) {
+            continue;
+        }
+        const TextRun& run = runs[p.run];
+        TTF_Font* font = fonts.Font(run.bold, run.italic, PixelSize(run.size, scale));
+        if (!font) {
+            return result;
+        }
+        int w = 0, h = 0;
+        TTF_SizeUTF8(font, p.text.c_str(), &w, &h);
+        p.width = w;
+    }
+    Line line;
+    auto finish = [&](size_t end) {
+        line.end = end;
+        // Trailing spaces do not count towards the width of a line.
+        int width = 0, widthWithSpaces = 0;
+        for (size_t k = line.first; k < line.end; ++k) {
+            if (IsDroppedSpace(result.pieces, line, k)) {
+                continue;
+            }
+            widthWithSpaces += result.pieces[k].width;
+            if (!result.pieces[k].space) {
+                width = widthWithSpaces;
+            }
+        }
+        line.width = width;
+        int ascent = 0, height = 0;
+        auto measure = [&](size_t runIndex) {
+            const TextRun& run = runs[runIndex];
+            TTF_Font* font = fonts.Font(run.bold, run.italic, PixelSize(run.size, scale));
+            ascent = std::max(ascent, TTF_FontAscent(font));
+            height = std::max(height, int(std::lround(float(TTF_FontLineSkip(font)) * lineSpacing)));
+        };
+        for (size_t k = line.first; k < line.end; ++k) {
+            if (!result.pieces[k].newline) {
+                measure(result.pieces[k].run);
+            }
+        }
+        if (height == 0) {
+            // An empty line keeps the height of the run it belongs to.
+            measure(line.first < result.pieces.size() ? result.pieces[line.first].run
+                                                      : (runs.empty() ? 0 : runs.size() - 1));
+        }
+        line.ascent = ascent;
+        line.height = height;
+        result.lines.push_back(line);
+        line = Line{};
+        line.first = end;
+    };
+    int x = 0;
+    for (size_t k = 0; k < result.pieces.size(); ++k) {
+        const Piece& p = result.pieces[k];
+        if (p.newline) {
+            finish(k);
+            line.first = k + 1;
+            x = 0;
+            continue;
+        }
+        if (maxWidth > 0 && !p.space && x > 0 && x + p.width > maxWidth) {
+            // Break before the word; the spaces that ended the previous line stay there, unseen.
+            finish(k);
+            line.wrapped = true;
+            x = 0;
+        }
+        if (IsDroppedSpace(result.pieces, line, k)) {
+            continue;
+        }
+        x += p.width;
+    }
+    if (!runs.empty()) {
+        finish(result.pieces.size());
+    }
+    for (const Line& l : result.lines) {
+        result.width = std::max(result.width, l.width);
+        result.height += l.height;
+    }
+    result.ok = true;
+    return result;
+}
+
+void Blit(Texture2D& target, SDL_Surface* glyphs, int x, int yTop, const Color& color) {
+    SDL_Surface* surface = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (!surface) {
+        return;
+    }
+    SDL_LockSurface(surface);
+    std::vector<uint8_t>& pixels = target.RawPixels();
+    const int tw = target.width(), th = target.height();
+    const uint8_t r = uint8_t(std::lround(std::clamp(color.r, 0.f, 1.f) * 255.f));
+    const uint8_t g = uint8_t(std::lround(std::clamp(color.g, 0.f, 1.f) * 255.f));
+    const uint8_t b = uint8_t(std::lround(std::clamp(color.b, 0.f, 1.f) * 255.f));
+    const float a = std::clamp(color.a, 0.f, 1.f);
+    for (int sy = 0; sy < surface->h; ++sy) {
+        const int ty = th - 1 - (yTop + sy); // the texture's row 0 is the bottom row
+        if (ty < 0 || ty >= th) {
+            continue;
+        }
+        const auto* row = static_cast<const uint8_t*>(surface->pixels) + sy * surface->pitch;
+        for (int sx = 0; sx < surface->w; ++sx) {
+            const int tx = x + sx;
+            if (tx < 0 || tx >= tw) {
+                continue;
+            }
+            const uint8_t alpha = uint8_t(std::lround(float(row[sx * 4 + 3]) * a));
+            uint8_t* dst = &pixels[(size_t(ty) * size_t(tw) + size_t(tx)) * 4];
+            if (alpha > dst[3]) {
+                dst[0] = r;
+                dst[1] = g;
+                dst[2] = b;
+                dst[3] = alpha;
+            }
+        }
+    }
+    SDL_UnlockSurface(surface);
+    SDL_FreeSurface(surface);
+}
+
+} // namespace
+
+void Text::Reflect(TypeBuilder<Text>& t) {
+    t.Field("m_text", &Text::m_text)
+        .Field("m_fontSize", &Text::m_fontSize)
+        .Field("m_fontStyle", &Text::m_fontStyle)
+        .Field("m_alignment", &Text::m_alignment)
+        .Field("m_wrapping", &Text::m_wrapping)
+        .Field("m_autoSize", &Text::m_autoSize)
+        .Field("m_minSize", &Text::m_minSize)
+        .Field("m_maxSize", &Text::m_maxSize)
+        .Field("m_richText", &Text::m_richText)
+        .Field("m_lineSpacing", &Text::m_lineSpacing);
+}
+
+bool Text::FontAvailable() {
+    return FontLibrary::Get().Available() && FontLibrary::Get().Font(false, false, 12);
+}
+
+std::vector<TextRun> Text::ParseRichText(const std::string& text, bool bold, bool italic, const Color& color,
+                                         int size) {
+    std::vector<TextRun> runs;
+    std::vector<bool> boldStack{bold}, italicStack{italic};
+    std::vector<Color> colorStack{color};
+    std::vector<int> sizeStack{size};
+    std::string current;
+    auto flush = [&] {
+        if (!current.empty()) {
+            runs.push_back(
+                {current, boldStack.back(), italicStack.back(), colorStack.back(), sizeStack.back()});
+            current.clear();
+        }
+    };
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '<') {
+            const size_t close = text.find('>', i + 1);
+            if (close != std::string::npos) {
+                const std::string_view tag(text.data() + i + 1, close - i - 1);
+                bool handled = true;
+                if (tag == "b" || tag == "i") {
+                    flush();
+                    (tag == "b" ? boldStack : italicStack).push_back(true);
+                } else if (tag == "/b" && boldStack.size() > 1) {
+                    flush();
+                    boldStack.pop_back();
+                } else if (tag == "/i" && italicStack.size() > 1) {
+                    flush();
+                    italicStack.pop_back();
+                } else if (tag.starts_with("color=")) {
+                    Color c;
+                    if (ParseHexColor(tag.substr(6), c)) {
+                        flush();
+                        colorStack.push_back(c);
+                    } else {
+                        handled = false;
+                    }
+                } else if (tag == "/color" && colorStack.size() > 1) {
+                    flush();
+                    colorStack.pop_back();
+                } else if (tag.starts_with("size=")) {
+                    const std::string_view digits = tag.substr(5);
+                    int value = 0;
+                    bool ok = !digits.empty() && digits.size() <= 4;
+                    for (char c : digits) {
+                        ok = ok && c >= '0' && c <= '9';
+                        value = value * 10 + (c - '0');
+                    }
+                    if (ok && value > 0) {
+                        flush();
+                        sizeStack.push_back(value);
+                    } else {
+                        handled = false;
+                    }
+                } else if (tag == "/size" && sizeStack.size() > 1) {
+                    flush();
+                    sizeStack.pop_back();
+                } else {
+                    handled = false;
+                }
+                if (handled) {
+                    i = close + 1;
+                    continue;
+                }
+            }
+        }
+        current += text[i];
+        ++i;
+    }
+    flush();
+    return runs;
+}
+
+const Text::Rendered& Text::Render(const Rect& screenRect, float scale) {
+    const Color base{m_color.r, m_color.g, m_color.b, 1.f};
+    const bool bold = m_fontStyle == FontStyle::Bold || m_fontStyle == FontStyle::BoldAndItalic;
+    const bool italic = m_fontStyle == FontStyle::Italic || m_fontStyle == FontStyle::BoldAndItalic;
+    const bool changed =
+        m_inputs.text != m_text || m_inputs.fontSize != m_fontSize || m_inputs.minSize != m_minSize ||
+        m_inputs.maxSize != m_maxSize || m_inputs.style != m_fontStyle || m_inputs.alignment != m_alignment ||
+        m_inputs.richText != m_richText || m_inputs.wrapping != m_wrapping ||
+        m_inputs.autoSize != m_autoSize || m_inputs.lineSpacing != m_lineSpacing || m_inputs.scale != scale ||
+        m_inputs.r != base.r || m_inputs.g != base.g || m_inputs.b != base.b ||
+        m_inputs.width != int(screenRect.width) || m_inputs.height != int(screenRect.height);
+    if (changed) {
+        m_inputs = Inputs{m_text,
+                          m_fontSize,
+                          m_minSize,
+                          m_maxSize,
+                          m_fontStyle,
+                          m_alignment,
+                          m_richText,
+                          m_wrapping,
+                          m_autoSize,
+                          m_lineSpacing,
+                          scale,
+                          base.r,
+                          base.g,
+                          base.b,
+                          int(screenRect.width),
+                          int(screenRect.height)};
+        m_rendered = Rendered{};
+        const int maxWidth = m_wrapping ? std::max(1, int(screenRect.width)) : 0;
+        auto runsAt = [&](int size) {
+            return m_richText ? ParseRichText(m_text, bold, italic, base, size)
+                              : std::vector<TextRun>{{m_text, bold, italic, base, size}};
+        };
+        int size = m_fontSize;
+        std::vector<TextRun> runs;
+        LayoutResult layout;
+        if (m_autoSize) {
+            const int top = std::max(1, std::max(m_maxSize, m_minSize));
+            const int bottom = std::max(1, std::min(m_minSize, m_maxSize));
+            auto fits = [&](int candidate) {
+                runs = runsAt(candidate);
+                layout = LayOut(runs, scale, maxWidth, m_lineSpacing);
+                const bool fitsWidth = m_wrapping || layout.width <= int(std::ceil(screenRect.width));
+                return layout.ok && fitsWidth && layout.height <= int(std::ceil(screenRect.height));
+            };
+            // The largest size that fits, by bisection: a text only grows with its size, and every
+            // size tried opens a font of that size.
+            int lo = bottom, hi = top;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo + 1) / 2;
+                if (fits(mid)) {
+                    lo = mid;
+                } else {
+                    hi = mid - 1;
+                }
+            }
+            size = lo;
+            runs = runsAt(size);
+            layout = LayOut(runs, scale, maxWidth, m_lineSpacing);
+        } else {
+            runs = runsAt(size);
+            layout = LayOut(runs, scale, maxWidth, m_lineSpacing);
+        }
+        m_rendered.fontSize = size;
+        m_rendered.lineCount = int(layout.lines.size());
+        if (layout.ok && layout.width > 0 && layout.height > 0) {
+            auto texture = std::make_shared<Texture2D>(layout.width, layout.height);
+            texture->mipmaps = false;
+            texture->wrapMode = TextureWrapMode::Clamp;
+            const int column = int(m_alignment) % 3;
+            int y = 0;
+            for (const Line& line : layout.lines) {
+                int x = column == 0   ? 0
+                        : column == 1 ? (layout.width - line.width) / 2
+                                      : layout.width - line.width;
+                for (size_t k = line.first; k < line.end; ++k) {
+                    const Piece& p = layout.pieces[k];
+                    if (p.newline || IsDroppedSpace(layout.pieces, line, k)) {
+                        continue;
+                    }
+                    if (!p.space) {
+                        const TextRun& run = runs[p.run];
+                        TTF_Font* font =
+                            FontLibrary::Get().Font(run.bold, run.italic, PixelSize(run.size, scale));
+                        if (SDL_Surface* s =
+                                TTF_RenderUTF8_Blended(font, p.text.c_str(), SDL_Color{255, 255, 255, 255})) {
+                            Blit(*texture, s, x, y + line.ascent - TTF_FontAscent(font), run.color);
+                            SDL_FreeSurface(s);
+                        }
+                    }
+                    x += p.width;
+                }
+                y += line.height;
+            }
+            texture->Apply();
+            m_rendered.texture = std::move(texture);
+        }
+    }
+    // Placement follows the rectangle every frame (moving labels keep their texture).
+    if (m_rendered.texture) {
+        const float w = float(m_rendered.texture->width());
+        const float h = float(m_rendered.texture->height());
+        const int column = int(m_alignment) % 3;
+        const int row = int(m_alignment) / 3;
+        float x = column == 0   ? screenRect.x
+                  : column == 1 ? screenRect.x + (screenRect.width - w) * 0.5f
+                                : screenRect.xMax() - w;
+        float y = row == 0   ? screenRect.yMax() - h
+                  : row == 1 ? screenRect.y + (screenRect.height - h) * 0.5f
+                             : screenRect.y;
+        m_rendered.area = Rect{std::round(x), std::round(y), w, h};
+    }
+    return m_rendered;
+}
+
+void Text::Populate(OverlayDrawList& list, const Rect& screenRect, float scale) {
+    if (m_text.empty()) {
+        return;
+    }
+    const Rendered& r = Render(screenRect, scale);
+    const Color c = DrawColor();
+    if (!r.texture || c.a <= 0.f) {
+        return;
+    }
+    // Run colours are baked into the texture; the tint and the alpha still apply per frame.
+    list.AddQuad(r.area, Rect{0, 0, 1, 1}, Color{tint().r, tint().g, tint().b, c.a}, r.texture);
+}
+
+} // namespace engine

@@ -1,0 +1,129 @@
+// GameUIManager: the HUD at start-up and the delayed win and lose screens.
+#include "game/ui/GameUIManager.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "game/level/LevelManager.h"
+#include "game/ui/HUD.h"
+#include "game/ui/UILayer.h"
+#include "game/ui/UIWinScreen.h"
+
+namespace game {
+
+void GameUIManager::Reflect(engine::TypeBuilder<GameUIManager>& t) {
+    t.Field("m_hudPrefab", &GameUIManager::m_hudPrefab)
+        .Field("m_winScreenPrefab", &GameUIManager::m_winScreenPrefab)
+        .Field("m_loseScreenPrefab", &GameUIManager::m_loseScreenPrefab);
+}
+
+GameUIManager* GameUIManager::Instance() {
+    return dynamic_cast<GameUIManager*>(UIManager::InstanceBase());
+}
+
+void GameUIManager::Init(helpers::IPrivacyPolicySaveData* privacyPolicySaveData,
+                         helpers::IPrivacyPolicyIsIngame* privacyPolicyIsIngame, int messageBoxLayer,
+                         int popupWindowLayer, int blackBackgroundLayer) {
+    UIManager::Init(privacyPolicySaveData, privacyPolicyIsIngame, messageBoxLayer, popupWindowLayer,
+                    blackBackgroundLayer);
+    m_hudRef = dynamic_cast<HUD*>(ActivateUniqueUIElement(m_hudPrefab.get(), helpers::UILifeTime::Permanent,
+                                                          false, int(UILayer::Default)));
+    if (!m_subscribedToLevel) {
+        LevelManager::OnLevelCompleted.Subscribe(this, &GameUIManager::OnLevelCompleted);
+        LevelManager::OnLevelFailed.Subscribe(this, &GameUIManager::OnLevelFailed);
+        m_subscribedToLevel = true;
+    }
+}
+
+void GameUIManager::InitGameUI(const InitSettings& settings) {
+    Init(settings.privacyPolicySaveData, nullptr, settings.messageBoxLayer, settings.popupWindowLayer,
+         settings.blackBackgroundLayer);
+}
+
+engine::Callback<>& GameUIManager::WinContinueCallback() {
+    return UIWinScreen::OnWinContinue;
+}
+engine::Callback<>& GameUIManager::LoseRetryCallback() {
+    return UILoseScreen::OnLoseRetry;
+}
+
+void GameUIManager::OnLevelCompleted(int) {
+    m_winScreenTimer.Start(GameManager::Data().m_winScreenDelay, false);
+}
+
+void GameUIManager::OnLevelFailed(int) {
+    m_loseScreenTimer.Start(GameManager::Data().m_loseScreenDelay, false);
+}
+
+void GameUIManager::Update() {
+    UIManager::Update();
+    // Real time: the screens open on time whatever the game's time scale.
+    m_winScreenTimer.UpdateUnscaled();
+    m_loseScreenTimer.UpdateUnscaled();
+    if (m_winScreenTimer.Elapsed()) {
+        m_winScreenTimer.Stop();
+        ActivateUniqueUIElement(m_winScreenPrefab.get(), helpers::UILifeTime::Permanent, false,
+                                int(UILayer::PopupWindow));
+    }
+    if (m_loseScreenTimer.Elapsed()) {
+        m_loseScreenTimer.Stop();
+        ActivateUniqueUIElement(m_loseScreenPrefab.get(), helpers::UILifeTime::Permanent, false,
+                                int(UILayer::PopupWindow));
+    }
+}
+
+bool GameUIManager::TryGetScreenButtonPosition(bool win, engine::Vector2& screenPosition) const {
+    helpers::UIElement* element = GetUIElement(win ? "WinScreen" : "LoseScreen");
+    if (!element || !element->gameObject().activeInHierarchy() || !element->Interactable() || element->IsClosing()) {
+        return false;
+    }
+    auto* window = dynamic_cast<helpers::UIWindow*>(element);
+    if (window && window->IsPlayingAnimation()) {
+        return false;
+    }
+    engine::Button* button = nullptr;
+    if (auto* w = dynamic_cast<UIWinScreen*>(element)) {
+        button = w->m_buttonContinue.Get();
+    } else if (auto* l = dynamic_cast<UILoseScreen*>(element)) {
+        button = l->m_buttonRetry.Get();
+    }
+    auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect || !button->IsInteractable()) {
+        return false;
+    }
+    screenPosition = rect->ScreenRect().center();
+    return true;
+}
+
+bool GameUIManager::TryGetHudTouchPosition(engine::Vector2& screenPosition) const {
+    HUD* hud = m_hudRef.Get();
+    auto* rect = hud ? hud->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect || !hud->gameObject().activeInHierarchy()) {
+        return false;
+    }
+    const engine::Rect r = rect->ScreenRect();
+    // The centre, or failing that points down the middle: the first one whose topmost target is
+    // the HUD's own background.
+    for (float fy : {0.5f, 0.4f, 0.6f, 0.3f, 0.7f}) {
+        const engine::Vector2 p{r.x + r.width * 0.5f, r.y + r.height * fy};
+        engine::Graphic* hit = engine::EventSystem::RaycastTopmost(p);
+        if (hit && &hit->gameObject() == &hud->gameObject()) {
+            screenPosition = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+void GameUIManager::OnDestroy() {
+    if (m_subscribedToLevel) {
+        LevelManager::OnLevelCompleted.Unsubscribe(this, &GameUIManager::OnLevelCompleted);
+        LevelManager::OnLevelFailed.Unsubscribe(this, &GameUIManager::OnLevelFailed);
+        m_subscribedToLevel = false;
+    }
+    UIManager::OnDestroy();
+}
+
+} // namespace game

@@ -1,0 +1,60 @@
+// GameUIManager: the game's UI manager. Its initialisation shows the heads-up display and listens
+// to the level's end; the win and lose screens open after their delays (m_winScreenDelay,
+// m_loseScreenDelay of the tuning record), counted in unscaled time, on the popup layer. The game
+// manager finds it among its children (IGameUIManager) and initialises it on its first frame.
+#pragma once
+
+#include "game/GameManager.h"
+#include "helpers/Timer.h"
+#include "helpers/ui/UIManager.h"
+
+namespace game {
+
+class HUD;
+
+class GameUIManager final : public helpers::UIManager, public IGameUIManager {
+    ENGINE_COMPONENT(GameUIManager, helpers::UIManager)
+public:
+    static void Reflect(engine::TypeBuilder<GameUIManager>& t);
+
+    engine::AssetRef<engine::Prefab> m_hudPrefab;
+    engine::AssetRef<engine::Prefab> m_winScreenPrefab;
+    engine::AssetRef<engine::Prefab> m_loseScreenPrefab;
+
+    /// The UI manager's instance as the game's, or null before Init.
+    static GameUIManager* Instance();
+    HUD* m_hud() const { return m_hudRef.Get(); }
+
+    void Init(helpers::IPrivacyPolicySaveData* privacyPolicySaveData,
+              helpers::IPrivacyPolicyIsIngame* privacyPolicyIsIngame, int messageBoxLayer,
+              int popupWindowLayer, int blackBackgroundLayer) override;
+    void OnLevelCompleted(int level);
+    void OnLevelFailed(int level);
+
+    // IGameUIManager
+    void InitGameUI(const InitSettings& settings) override;
+    engine::Callback<>& WinContinueCallback() override;
+    engine::Callback<>& LoseRetryCallback() override;
+
+    /// For players driven by code (the simulation bot): when the win screen (win) or the lose screen
+    /// is open, interactable and done with its opening animation, the screen position (pixels,
+    /// origin bottom-left) of its button's centre, where a press and release answers it.
+    bool TryGetScreenButtonPosition(bool win, engine::Vector2& screenPosition) const;
+    /// Likewise the centre of the HUD's empty background area for the first touch: a point of the
+    /// HUD that no control covers (its centre unless a control is there). False without a HUD.
+    bool TryGetHudTouchPosition(engine::Vector2& screenPosition) const;
+
+    const helpers::Timer& WinScreenTimer() const { return m_winScreenTimer; }
+    const helpers::Timer& LoseScreenTimer() const { return m_loseScreenTimer; }
+
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    engine::Ref<HUD> m_hudRef;
+    helpers::Timer m_winScreenTimer;
+    helpers::Timer m_loseScreenTimer;
+    bool m_subscribedToLevel = false;
+};
+
+} // namespace game

@@ -1,0 +1,98 @@
+// HelperFunctions: conversions between world, screen and canvas space, and screen rectangles of UI
+// rectangles.
+#include "helpers/HelperFunctions.h"
+
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+
+namespace helpers {
+
+using engine::Vector2;
+using engine::Vector3;
+
+engine::Vector2 HelperFunctions::WorldToCanvasSpace(const Vector3& worldPosition, engine::Canvas& canvas) {
+    engine::RectTransform& rt = canvas.rectTransform();
+    rt.ForceUpdateLayout();
+    Vector3 local{0.f};
+    engine::Camera* camera = engine::Camera::main();
+    if (camera) {
+        const Vector3 screen = camera->WorldToScreenPoint(worldPosition);
+        // Screen-space canvases lie in the screen's plane (camera canvases are drawn as overlays
+        // too), so the screen point maps to the canvas by its transform alone.
+        local = canvas.transform().InverseTransformPoint({screen.x, screen.y, 0.f});
+    } else {
+        engine::Debug::LogError("failed to convert worldPosition to canvas space. worldPosition: " +
+                                engine::ToString(worldPosition));
+    }
+    local.z = 0.f;
+    const Vector3 world = canvas.transform().TransformPoint(local);
+    return {world.x, world.y};
+}
+
+bool HelperFunctions::IsScreenPositionInRectangleBounds(const Vector2& screenPosition,
+                                                        engine::RectTransform& rect) {
+    Vector3 corners[4];
+    rect.GetWorldCorners(corners);
+    // Inclusive on every edge, as a point-in-rectangle test of a UI rectangle is.
+    const float minX = std::min(corners[0].x, corners[2].x), maxX = std::max(corners[0].x, corners[2].x);
+    const float minY = std::min(corners[0].y, corners[2].y), maxY = std::max(corners[0].y, corners[2].y);
+    return screenPosition.x >= minX && screenPosition.x <= maxX && screenPosition.y >= minY &&
+           screenPosition.y <= maxY;
+}
+
+engine::Rect HelperFunctions::GetRect(engine::RectTransform& rect) {
+    rect.ForceUpdateLayout();
+    const Vector2 size = rect.Size();
+    const Vector3 scale = rect.transform().GetLossyScale();
+    const Vector3 position = rect.transform().GetPosition();
+    const Vector2 pivot = rect.pivot();
+    const float width = size.x * scale.x;
+    const float height = size.y * scale.y;
+    const float x = position.x - width * pivot.x;
+    const float y = (float(engine::Screen::height()) - position.y) - height * (1.f - pivot.y);
+    return {x, y, width, height};
+}
+
+engine::Vector3 HelperFunctions::TouchPosition(engine::Canvas& canvas, int touchID) {
+    const engine::Touch touch = engine::Input::GetTouch(touchID);
+    switch (canvas.renderMode()) {
+    case engine::RenderMode::ScreenSpaceOverlay:
+        return {touch.position.x, touch.position.y, 0.f};
+    case engine::RenderMode::ScreenSpaceCamera: {
+        canvas.rectTransform().ForceUpdateLayout();
+        Vector3 local = canvas.transform().InverseTransformPoint({touch.position.x, touch.position.y, 0.f});
+        local.z = 0.f;
+        return canvas.transform().TransformPoint(local);
+    }
+    case engine::RenderMode::WorldSpace:
+        break;
+    }
+    return Vector3{0.f};
+}
+
+engine::Transform* HelperFunctions::FindCanvasTransform() {
+    engine::Engine* e = engine::Engine::Current();
+    if (!e) {
+        return nullptr;
+    }
+    engine::Scene& scene = e->ActiveScene();
+    for (size_t i = 0; i < scene.rootCount(); ++i) {
+        engine::GameObject* root = scene.GetRoot(i);
+        if (root->GetComponent<engine::Canvas>()) {
+            return &root->transform();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace helpers

@@ -1,0 +1,353 @@
+// UIManager: element creation and reuse, drawing order by layer, modal interactivity, popup
+// counting with the dimming background, message boxes and scene clean-up.
+#include "helpers/ui/UIManager.h"
+
+#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Lifetime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "helpers/EventManager.h"
+#include "helpers/ui/MessageBoxEvent.h"
+#include "helpers/ui/UIMessageBox.h"
+#include "helpers/ui/UISafeArea.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace helpers {
+
+engine::Ref<UIManager> UIManager::s_instance;
+
+namespace {
+
+std::string TemplateName(const engine::Prefab& prefab) {
+    const engine::GameObject* root = prefab.root();
+    return root ? root->name() : prefab.name();
+}
+
+} // namespace
+
+void UIManager::Reflect(engine::TypeBuilder<UIManager>& t) {
+    t.Field("m_messageBoxPrefab", &UIManager::m_messageBoxPrefab)
+        .Field("m_privacyPolicyPrefab", &UIManager::m_privacyPolicyPrefab)
+        .Field("m_privacyPolicyBannerPrefab", &UIManager::m_privacyPolicyBannerPrefab)
+        .Field("m_privacyPolicyLayer", &UIManager::m_privacyPolicyLayer)
+        .Field("m_blackBackgroundPrefab", &UIManager::m_blackBackgroundPrefab)
+        .Field("m_safeAreaChild", &UIManager::m_safeAreaChild);
+}
+
+void UIManager::Awake() {
+    m_numOpenMessageBoxes = 0;
+}
+
+void UIManager::OnDestroy() {
+    // The manager normally lives as long as the application; a destroyed one must not be called.
+    if (m_subscribed) {
+        engine::SceneManager::activeSceneChanged.Unsubscribe(this, &UIManager::OnActiveSceneChanged);
+        m_subscribed = false;
+    }
+    if (s_instance.Get() == this) {
+        s_instance = nullptr;
+    }
+}
+
+void UIManager::Init(IPrivacyPolicySaveData* privacyPolicySaveData, IPrivacyPolicyIsIngame*,
+                     int messageBoxLayer, int popupWindowLayer, int blackBackgroundLayer) {
+    s_instance = this;
+    m_canvas = gameObject().GetComponent<engine::Canvas>();
+    UISafeArea* safeArea = m_safeAreaChild.Get();
+    m_parentOfElements =
+        safeArea ? &safeArea->gameObject() : (m_canvas ? &m_canvas->gameObject() : &gameObject());
+    if (!m_subscribed) {
+        engine::SceneManager::activeSceneChanged.Subscribe(this, &UIManager::OnActiveSceneChanged);
+        m_subscribed = true;
+    }
+    m_startChildIndex = int(m_parentOfElements->ChildCount());
+    m_privacyPolicySaveData = privacyPolicySaveData;
+    m_messageBoxLayer = messageBoxLayer;
+    m_popupWindowLayer = popupWindowLayer;
+    m_blackBackgroundLayer = blackBackgroundLayer;
+    if (m_privacyPolicyPrefab) {
+        engine::Debug::LogError("privacy policy check not implemented!");
+        return;
+    }
+    engine::Debug::LogWarning("No privacy policy prefab assigned!");
+    m_isPrivacyPolicyDone = true;
+}
+
+bool UIManager::IsPrivacyPolicyWindowActive() const {
+    const UIElement* window = m_privacyPolicy.Get();
+    return window && window->IsActiveAndEnabled();
+}
+
+void UIManager::Update() {
+    if (!m_isPrivacyPolicyDone && m_privacyPolicy && !IsPrivacyPolicyWindowActive()) {
+        m_isPrivacyPolicyDone = true;
+    }
+}
+
+UIElement* UIManager::ElementAt(int childIndex) const {
+    engine::GameObject* parent = m_parentOfElements.Get();
+    if (!parent || childIndex < 0 || size_t(childIndex) >= parent->ChildCount()) {
+        return nullptr;
+    }
+    return parent->ChildAt(size_t(childIndex))->GetComponent<UIElement>();
+}
+
+UIElement* UIManager::AddUIElementInternal(const engine::Prefab* elementTemplate, UILifeTime lifeTime,
+                                           const engine::Vector3& anchoredPosition,
+                                           bool bSetOtherElementsNonInteractable, int layer) {
+    engine::GameObject* parent = m_parentOfElements.Get();
+    if (!parent) {
+        engine::Debug::LogError("UIManager: elements can be added only after Init");
+        return nullptr;
+    }
+    if (!elementTemplate || !elementTemplate->root() || !elementTemplate->root()->GetComponent<UIElement>()) {
+        engine::Debug::LogError("UIManager: the element template is missing or has no UIElement on its root");
+        return nullptr;
+    }
+    const std::string name = TemplateName(*elementTemplate);
+    engine::GameObject* copyObject = engine::Instantiate(*elementTemplate, &parent->transform());
+    if (!copyObject) {
+        return nullptr;
+    }
+    UIElement* copy = copyObject->GetComponent<UIElement>();
+    copy->Construct(name, lifeTime, layer);
+    if (auto* rt = copyObject->GetComponent<engine::RectTransform>()) {
+        rt->SetAnchoredPosition3D(anchoredPosition);
+    }
+    if (!m_elementMap.contains(name) || !m_elementMap[name]) {
+        m_elementMap[name] = copy;
+    }
+    UpdateSiblingIndex(copy);
+    if (bSetOtherElementsNonInteractable) {
+        SetElementsNonInteractable(copy, copyObject->transform().GetSiblingIndex());
+    }
+    return copy;
+}
+
+UIElement* UIManager::AddUIElement(const engine::Prefab* elementTemplate, UILifeTime lifeTime,
+                                   bool bSetOtherElementsNonInteractable, int layer) {
+    engine::Vector3 position{0.f};
+    if (elementTemplate && elementTemplate->root()) {
+        if (const auto* rt = elementTemplate->root()->GetComponent<engine::RectTransform>()) {
+            position = rt->anchoredPosition3D();
+        }
+    }
+    return AddUIElement(elementTemplate, lifeTime, position, bSetOtherElementsNonInteractable, layer);
+}
+
+UIElement* UIManager::AddUIElement(const engine::Prefab* elementTemplate, UILifeTime lifeTime,
+                                   const engine::Vector3& anchoredPosition,
+                                   bool bSetOtherElementsNonInteractable, int layer) {
+    UIElement* copy = AddUIElementInternal(elementTemplate, lifeTime, anchoredPosition,
+                                           bSetOtherElementsNonInteractable, layer);
+    if (copy) {
+        OnElementStateChanged(copy, true);
+    }
+    return copy;
+}
+
+UIElement* UIManager::ActivateUniqueUIElement(const engine::Prefab* elementTemplate, UILifeTime lifeTime,
+                                              bool bSetOtherElementsNonInteractable, int layer) {
+    if (!elementTemplate) {
+        engine::Debug::LogError("UIManager: no element template to activate");
+        return nullptr;
+    }
+    const std::string name = TemplateName(*elementTemplate);
+    UIElement* element = GetUIElement(name);
+    bool justAdded;
+    if (element) {
+        element->Construct(name, lifeTime, layer);
+        // Off and on again, so its disabling and enabling reactions run (a window opens again).
+        element->gameObject().SetActive(false);
+        element->gameObject().SetActive(true);
+        element->SetInteractable(true);
+        OnElementStateChanged(element, true);
+        justAdded = false;
+    } else {
+        element = AddUIElement(elementTemplate, lifeTime, false, layer);
+        if (!element) {
+            return nullptr;
+        }
+        justAdded = true;
+    }
+    UpdateSiblingIndex(element);
+    if (bSetOtherElementsNonInteractable) {
+        SetElementsNonInteractable(element, element->transform().GetSiblingIndex());
+    }
+    OnUniqueElementActivated(element, lifeTime, justAdded);
+    return element;
+}
+
+UIElement* UIManager::GetUIElement(const std::string& name) const {
+    auto it = m_elementMap.find(name);
+    if (it == m_elementMap.end()) {
+        return nullptr;
+    }
+    UIElement* element = it->second.Get();
+    return element && !element->Removed() ? element : nullptr;
+}
+
+void UIManager::UpdateSiblingIndex(UIElement* element) {
+    engine::GameObject* parent = m_parentOfElements.Get();
+    if (!parent || !element) {
+        return;
+    }
+    std::vector<UIElement*> elements;
+    for (size_t i = size_t(m_startChildIndex); i < parent->ChildCount(); ++i) {
+        if (UIElement* e = parent->ChildAt(i)->GetComponent<UIElement>()) {
+            e->SetPrevIndex(int(i));
+            elements.push_back(e);
+        }
+    }
+    std::sort(elements.begin(), elements.end(), [](const UIElement* a, const UIElement* b) {
+        if (a->Layer() == b->Layer()) {
+            return a->PrevIndex() < b->PrevIndex();
+        }
+        return a->Layer() < b->Layer();
+    });
+    // In increasing order each placement leaves the earlier ones where they are.
+    for (size_t k = 0; k < elements.size(); ++k) {
+        elements[k]->transform().SetSiblingIndex(m_startChildIndex + int(k));
+    }
+    const auto found = std::find(elements.begin(), elements.end(), element);
+    if (found == elements.end()) {
+        return;
+    }
+    for (size_t q = size_t(found - elements.begin()); q < elements.size(); ++q) {
+        if (elements[q]->Layer() > element->Layer()) {
+            element->transform().SetSiblingIndex(m_startChildIndex + int(q) - 1);
+            return;
+        }
+    }
+    element->transform().SetAsLastSibling();
+}
+
+void UIManager::SetElementsNonInteractable(UIElement* newElement, int end) {
+    newElement->SetHasDisabledOthers(true);
+    for (int i = m_startChildIndex; i < end; ++i) {
+        UIElement* e = ElementAt(i);
+        if (e && e != newElement && e->gameObject().activeSelf()) {
+            e->SetInteractable(false);
+        }
+    }
+}
+
+void UIManager::RemoveInternal(UIElement* element, FinalAction finalAction) {
+    element->SetInteractable(false);
+    element->StartClose(finalAction);
+    OnElementStateChanged(element, false);
+    if (!element->HasDisabledOthers()) {
+        return;
+    }
+    engine::GameObject* parent = m_parentOfElements.Get();
+    if (!parent || element->gameObject().parent() != parent) {
+        return;
+    }
+    for (int i = element->transform().GetSiblingIndex() - 1; i >= m_startChildIndex; --i) {
+        UIElement* e = ElementAt(i);
+        if (!e || !e->gameObject().activeSelf() || e->Removed() || e->IsClosing()) {
+            continue;
+        }
+        e->SetInteractable(true);
+        if (e->HasDisabledOthers()) {
+            // The next modal level down keeps the elements below it disabled.
+            break;
+        }
+    }
+}
+
+void UIManager::DeactivateUIElement(UIElement* element) {
+    if (element && element->gameObject().activeSelf() && !element->IsClosing()) {
+        RemoveInternal(element, FinalAction::DisableSelf);
+    }
+}
+
+void UIManager::RemoveUIElement(UIElement* element) {
+    if (!element || element->Removed()) {
+        return;
+    }
+    m_elementMap.erase(element->gameObject().name());
+    element->SetRemoved(true);
+    RemoveInternal(element, FinalAction::DestroySelf);
+}
+
+void UIManager::OnElementStateChanged(UIElement* element, bool isOpening) {
+    if (m_privacyPolicyBannerPrefab &&
+        element->gameObject().name() == TemplateName(*m_privacyPolicyBannerPrefab)) {
+        return;
+    }
+    if (element->Layer() < m_popupWindowLayer) {
+        return;
+    }
+    if (isOpening) {
+        const int before = m_popupWindowCount++;
+        if (before == 0 && m_blackBackgroundPrefab) {
+            m_blackBackground = ActivateUniqueUIElement(m_blackBackgroundPrefab.get(), UILifeTime::Permanent,
+                                                        false, m_blackBackgroundLayer);
+        }
+        return;
+    }
+    --m_popupWindowCount;
+    if (m_popupWindowCount == 0) {
+        if (m_blackBackgroundPrefab) {
+            DeactivateUIElement(m_blackBackground.Get());
+            m_blackBackground = nullptr;
+        }
+    } else if (m_popupWindowCount < 0) {
+        engine::Debug::LogError("popup window count < 0");
+        m_popupWindowCount = 0;
+    }
+}
+
+UIMessageBox* UIManager::OpenMessageBox(const std::string& title, const std::string& message,
+                                        int responseMask, OnMessageBoxCallback callback, std::any userData,
+                                        bool isError) {
+    auto* box = dynamic_cast<UIMessageBox*>(
+        AddUIElement(m_messageBoxPrefab.get(), UILifeTime::Permanent, true, m_messageBoxLayer));
+    if (!box) {
+        engine::Debug::LogError("UIManager: the message box template has no UIMessageBox");
+        return nullptr;
+    }
+    box->SetTitle(title);
+    box->SetMessage(message);
+    box->SetButtonTypeMask(responseMask);
+    box->SetOnClickedCallback(std::move(callback));
+    box->SetUserData(std::move(userData));
+    box->SetIsError(isError);
+    EventManager::QueueEvent(std::make_unique<MessageBoxEvent>(true, isError, responseMask));
+    ++m_numOpenMessageBoxes;
+    return box;
+}
+
+void UIManager::CloseMessageBox(UIMessageBox* messageBox) {
+    if (!messageBox) {
+        return;
+    }
+    --m_numOpenMessageBoxes;
+    RemoveUIElement(messageBox);
+    EventManager::QueueEvent(
+        std::make_unique<MessageBoxEvent>(false, messageBox->IsError(), messageBox->ResponseMask()));
+}
+
+void UIManager::OnActiveSceneChanged(engine::Scene*, engine::Scene*) {
+    engine::GameObject* parent = m_parentOfElements.Get();
+    if (!parent) {
+        return;
+    }
+    // Destruction is deferred to the end of the frame, so the walk sees every child.
+    for (size_t i = size_t(m_startChildIndex); i < parent->ChildCount(); ++i) {
+        engine::GameObject* child = parent->ChildAt(i);
+        UIElement* element = child->GetComponent<UIElement>();
+        if (element && element->LifeTime() == UILifeTime::CurrentScene) {
+            engine::Destroy(child);
+            m_elementMap.erase(child->name());
+        }
+    }
+}
+
+} // namespace helpers

@@ -1,0 +1,219 @@
+// The game's screens with the real content: the HUD's first touch, the win and lose screens after
+// their delays in real time, Continue, Retry and Restart, as a player meets them.
+#include "engine/anim/AnimationSystem.h"
+#include "engine/content/Assets.h"
+#include "engine/content/ProjectSettingsLoader.h"
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Lifetime.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Camera.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/GameHost.h"
+#include "game/GameManager.h"
+#include "game/level/LevelManager.h"
+#include "game/ui/GameUIManager.h"
+#include "game/ui/HUD.h"
+#include "game/ui/UIWinScreen.h"
+#include "helpers/EventManager.h"
+#include "helpers/ScenePrefabManager.h"
+
+#include "GameUIScene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace engine;
+using namespace game;
+
+namespace {
+
+class GameScreens : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameHost::RegisterAllTypes();
+        helpers::EventManager::ResetForTests();
+        Assets::SetRoot(HOLDRUN_CONTENT_DIR);
+        char pattern[] = "/tmp/holdrun-gamescreens-XXXXXX";
+        if (const char* made = mkdtemp(pattern)) {
+            m_dataDir = made;
+        }
+        ASSERT_FALSE(m_dataDir.empty());
+        Application::SetPersistentDataPath(m_dataDir);
+        Screen::SetSize(540, 960);
+        EngineConfig config;
+        LoadProjectSettings("ProjectSettings.json", config.settings);
+        m_engine = std::make_unique<Engine>(std::move(config));
+        m_engine->AddSystem(std::make_unique<InputSystem>());
+        m_engine->AddSystem(std::make_unique<PhysicsWorld>());
+        m_engine->AddSystem(std::make_unique<AnimationSystem>());
+        m_engine->AddSystem(std::make_unique<TweenSystem>());
+
+        game_ui_test::BuildGameScene();
+        Frames(2);
+        ASSERT_NE(GameUIManager::Instance(), nullptr);
+    }
+    void TearDown() override {
+        Time::SetTimeScale(1.f);
+        m_engine.reset();
+        Input::Reset();
+        helpers::EventManager::ResetForTests();
+        Assets::ClearCache();
+        Application::SetPersistentDataPath("");
+        std::error_code ec;
+        std::filesystem::remove_all(m_dataDir, ec);
+    }
+
+    void Frames(int n, double dt = 1.0 / 60.0) { m_engine->StepFrames(n, dt); }
+    void Click(Vector2 p) {
+        for (auto type : {InputEvent::Type::MouseMove, InputEvent::Type::MouseDown}) {
+            Input::QueueEvent({type, 0, KeyCode::None, p});
+        }
+        Frames(1);
+        Input::QueueEvent({InputEvent::Type::MouseUp, 0, KeyCode::None, p});
+        Frames(1);
+    }
+    static Vector2 CenterOf(Component& c) { return c.GetComponent<RectTransform>()->ScreenRect().center(); }
+
+    GameUIManager& UI() { return *GameUIManager::Instance(); }
+    HUD& Hud() { return *UI().m_hud(); }
+    GameManagerData& Data() { return *GameManager::Instance()->m_data; }
+    LevelManager& Level() { return *LevelManager::Instance(); }
+    /// The screen's live copy when it is shown, else null.
+    helpers::UIElement* Shown(const std::string& name) {
+        helpers::UIElement* e = UI().GetUIElement(name);
+        return e && e->gameObject().activeInHierarchy() ? e : nullptr;
+    }
+
+    std::unique_ptr<Engine> m_engine;
+    std::string m_dataDir;
+    LogCapture m_log;
+};
+
+} // namespace
+
+TEST_F(GameScreens, TheFirstTouchOnTheBackgroundStartsTheLevel) {
+    ASSERT_NE(UI().m_hud(), nullptr);
+    EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 1") << "a fresh save";
+    ASSERT_EQ(Hud().m_menuObjs.size(), 1u);
+    EXPECT_TRUE(Hud().m_menuObjs[0]->activeSelf()) << "shown after the level load";
+    EXPECT_EQ(Level().m_state(), LevelState::WaitingToStart);
+
+    Vector2 touch;
+    ASSERT_TRUE(UI().TryGetHudTouchPosition(touch));
+    Click(touch);
+    EXPECT_EQ(Level().m_state(), LevelState::Playing);
+    EXPECT_FALSE(Hud().m_menuObjs[0]->activeSelf());
+}
+
+TEST_F(GameScreens, TheRestartButtonReloadsTheLevel) {
+    Click({270, 480});
+    Ref<LevelManager> before = &Level();
+    Click(CenterOf(*Hud().m_buttonRestart));
+    Frames(1);
+    EXPECT_FALSE(before) << "the old copy is gone";
+    EXPECT_EQ(Level().m_state(), LevelState::WaitingToStart);
+    EXPECT_EQ(GameManager::CurrentLevelIndex(), 0);
+    EXPECT_TRUE(Hud().m_menuObjs[0]->activeSelf());
+}
+
+TEST_F(GameScreens, WinScreenOpensAfterItsDelayInRealTimeAndContinueGoesOn) {
+    Data().m_winScreenDelay = 0.5f;
+    Click({270, 480});
+    Time::SetTimeScale(0.1f); // the delay runs in real time regardless
+    Level().Win();
+    Frames(4, 0.1);
+    EXPECT_EQ(Shown("WinScreen"), nullptr);
+    Frames(2, 0.1);
+    ASSERT_NE(Shown("WinScreen"), nullptr);
+    EXPECT_EQ(UI().PopupWindowCount(), 1);
+    EXPECT_NE(Shown("BlackBackground"), nullptr);
+    Time::SetTimeScale(1.f);
+    Frames(30);
+    auto* win = static_cast<UIWinScreen*>(Shown("WinScreen"));
+    EXPECT_FALSE(win->IsPlayingAnimation()) << "opened";
+    Vector2 button;
+    EXPECT_FALSE(UI().TryGetScreenButtonPosition(false, button)) << "no lose screen";
+    ASSERT_TRUE(UI().TryGetScreenButtonPosition(true, button));
+    EXPECT_EQ(button, CenterOf(*win->m_buttonContinue));
+
+    Click(button);
+    EXPECT_FALSE(UI().TryGetScreenButtonPosition(true, button)) << "closing";
+    EXPECT_TRUE(win->IsClosing()) << "plays its closing";
+    Frames(30);
+    EXPECT_EQ(Shown("WinScreen"), nullptr);
+    EXPECT_EQ(UI().GetUIElement("WinScreen"), win) << "kept for the next level";
+    EXPECT_EQ(Shown("BlackBackground"), nullptr);
+    EXPECT_EQ(GameManager::CurrentLevelIndex(), 1);
+    EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 2");
+    EXPECT_TRUE(Hud().m_menuObjs[0]->activeSelf());
+}
+
+TEST_F(GameScreens, LoseScreenRetryLoadsTheSameLevel) {
+    Click({270, 480});
+    Ref<LevelManager> before = &Level();
+    Level().Fail();
+    Frames(50); // default delay 1 s
+    EXPECT_EQ(Shown("LoseScreen"), nullptr);
+    Frames(30);
+    auto* lose = static_cast<UILoseScreen*>(Shown("LoseScreen"));
+    ASSERT_NE(lose, nullptr);
+    Frames(30);
+    Click(CenterOf(*lose->m_buttonRetry));
+    Frames(30);
+    EXPECT_EQ(Shown("LoseScreen"), nullptr);
+    EXPECT_FALSE(before);
+    EXPECT_EQ(GameManager::CurrentLevelIndex(), 0);
+    EXPECT_EQ(Level().m_state(), LevelState::WaitingToStart);
+    EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 1");
+}
+
+TEST_F(GameScreens, ScreenDelaysOpenOnALaterFrameAndRestartOnANewEnd) {
+    Data().m_winScreenDelay = 0.f;
+    UI().OnLevelCompleted(0);
+    EXPECT_EQ(Shown("WinScreen"), nullptr) << "not within the call";
+    Frames(1);
+    EXPECT_NE(Shown("WinScreen"), nullptr);
+    UI().DeactivateUIElement(UI().GetUIElement("WinScreen"));
+    Frames(30);
+
+    // A second end while the delay runs restarts it; a completion and a failure open both.
+    Data().m_winScreenDelay = 0.5f;
+    Data().m_loseScreenDelay = 0.8f;
+    UI().OnLevelCompleted(0);
+    Frames(3, 0.1);
+    UI().OnLevelCompleted(0);
+    UI().OnLevelFailed(0);
+    Frames(4, 0.1);
+    EXPECT_EQ(Shown("WinScreen"), nullptr) << "0.4 s into the restarted delay";
+    Frames(2, 0.1);
+    EXPECT_NE(Shown("WinScreen"), nullptr);
+    EXPECT_EQ(Shown("LoseScreen"), nullptr);
+    Frames(3, 0.1);
+    EXPECT_NE(Shown("LoseScreen"), nullptr);
+    EXPECT_EQ(UI().PopupWindowCount(), 2);
+}
+
+TEST_F(GameScreens, ContinueWithoutSubscribersStillClosesTheScreen) {
+    UIWinScreen::OnWinContinue.Unsubscribe(GameManager::Instance(), &GameManager::OnWinContinue);
+    UI().OnLevelCompleted(0);
+    Frames(1);
+    auto* win = static_cast<UIWinScreen*>(Shown("WinScreen"));
+    ASSERT_NE(win, nullptr);
+    win->OnClickedContinue();
+    Frames(30);
+    EXPECT_EQ(Shown("WinScreen"), nullptr);
+    EXPECT_EQ(GameManager::CurrentLevelIndex(), 0);
+    UIWinScreen::OnWinContinue.Subscribe(GameManager::Instance(), &GameManager::OnWinContinue);
+}

@@ -1,0 +1,44 @@
+// The game scene's root as content makes it, for the UI tests: the game manager with the content's
+// tuning record and three levels, the UI canvas template among its children, and a main camera.
+// The engine and the content root must be set up already.
+#pragma once
+
+#include "engine/content/Assets.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Lifetime.h"
+#include "engine/render/Camera.h"
+#include "game/GameManager.h"
+#include "helpers/ScenePrefabManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace game_ui_test {
+
+inline void BuildGameScene() {
+    using namespace engine;
+    auto manager = GameObject::CreateDetached("GameManager");
+    auto* gm = manager->AddComponent<game::GameManager>();
+    gm->m_data = Assets::Load<game::GameManagerData>("data/GameManagerData.asset.json");
+    auto* levels = manager->AddComponent<helpers::ScenePrefabManager>();
+    for (int i = 0; i < 3; ++i) {
+        levels->m_scenePrefabs.push_back(
+            Assets::Load<Prefab>("levels/Level_" + std::to_string(i) + ".prefab.json"));
+    }
+    auto canvas = Assets::Load<Prefab>("ui/UICanvas.prefab.json");
+    ASSERT_TRUE(canvas && canvas->root());
+    manager->AdoptChild(CloneDetached(*canvas->root()));
+    for (const auto& e : Assets::TakeErrors()) {
+        ADD_FAILURE() << e.ToString();
+    }
+    Instantiate(*manager);
+    auto camera = GameObject::CreateDetached("Main Camera");
+    camera->SetTag("MainCamera");
+    auto* cam = camera->AddComponent<Camera>();
+    cam->m_clearFlags = CameraClearFlags::SolidColor;
+    cam->m_backgroundColor = Color(0.25f, 0.45f, 0.75f, 1.f);
+    Instantiate(*camera);
+}
+
+} // namespace game_ui_test
