@@ -1,13 +1,22 @@
 #include "Sim.h"
 
 #include "AllocationCounter.h"
+#include "SimBot.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/platform/Backends.h"
 #include "game/GameHost.h"
+#include "game/GameManager.h"
+#include "game/level/LevelManager.h"
+#include "game/runner/Mover.h"
+#include "game/ui/GameUIManager.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,19 +25,32 @@
 namespace app {
 namespace {
 
-const char* kSimUsage = R"(holdrun sim: run the game headless on a simulated clock and print a JSON summary.
+const char* kSimUsage =
+    R"(holdrun sim: boot the game headless on a simulated clock and play levels with a bot,
+continuing after each win and retrying after each failure as a player would. Prints one line per
+level attempt and ends with one line of JSON.
 Options:
-  --frames N                   frames to run (default 600)
-  --frames-per-second F        simulated frame rate (default 60)
+  --levels N                   level attempts to finish (default 10)
+  --bot NAME                   hold: holds the whole time; careful: lets go while an obstacle is
+                               close ahead (default careful)
   --seed S                     random seed (default 1)
-  --data-dir DIR               persistent folder (default: a fresh temporary one)
+  --data-dir DIR               persistent folder (default: a fresh temporary one, removed after)
+  --frames-per-second F        simulated frame rate (default 60)
   --content DIR                the content folder (default: the source tree's content/)
 )";
+
+/// Simulated seconds without reaching a level before the run is given up as broken.
+constexpr double kMaxBootSeconds = 60.0;
+/// Simulated seconds one attempt may take before the sim restarts the level (a stuck runner).
+constexpr double kMaxAttemptSeconds = 300.0;
+/// Longest wait for a win or lose screen after its delay before the sim gives up.
+constexpr double kMaxScreenWaitSeconds = 30.0;
 
 struct SimOptions {
     std::string contentDir = HOLDRUN_CONTENT_DIR;
     std::string dataDir;
-    long frames = 600;
+    long levels = 10;
+    std::string bot = "careful";
     double framesPerSecond = 60.0;
     uint32_t seed = 1;
     bool help = false;
@@ -37,7 +59,7 @@ struct SimOptions {
 bool ParseNumber(const std::string& text, double& out) {
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' && end != text.c_str();
+    return end && *end == '\0' && end != text.c_str() && std::isfinite(out);
 }
 
 bool Parse(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
@@ -47,8 +69,12 @@ bool Parse(const std::vector<std::string>& args, SimOptions& o, std::string& err
             o.help = true;
             continue;
         }
+        if (arg.rfind("--", 0) != 0) {
+            error = "unknown option " + arg;
+            return false;
+        }
         if (i + 1 >= args.size()) {
-            error = arg.rfind("--", 0) == 0 ? arg + " needs a value" : "unknown option " + arg;
+            error = arg + " needs a value";
             return false;
         }
         const std::string& v = args[++i];
@@ -57,12 +83,18 @@ bool Parse(const std::vector<std::string>& args, SimOptions& o, std::string& err
             o.contentDir = v;
         } else if (arg == "--data-dir") {
             o.dataDir = v;
-        } else if (arg == "--frames") {
-            if (!ParseNumber(v, number) || number < 0) {
-                error = "--frames needs a number of frames";
+        } else if (arg == "--bot") {
+            if (!MakeSimBot(v)) {
+                error = "unknown bot '" + v + "' (hold, careful)";
                 return false;
             }
-            o.frames = static_cast<long>(number);
+            o.bot = v;
+        } else if (arg == "--levels") {
+            if (!ParseNumber(v, number) || number < 0 || number != std::floor(number)) {
+                error = "--levels needs a whole number of level attempts";
+                return false;
+            }
+            o.levels = static_cast<long>(number);
         } else if (arg == "--frames-per-second") {
             if (!ParseNumber(v, number) || number <= 0) {
                 error = "--frames-per-second needs a positive number";
@@ -70,8 +102,9 @@ bool Parse(const std::vector<std::string>& args, SimOptions& o, std::string& err
             }
             o.framesPerSecond = number;
         } else if (arg == "--seed") {
-            if (!ParseNumber(v, number) || number < 0) {
-                error = "--seed needs a non-negative number";
+            if (!ParseNumber(v, number) || number < 0 || number > 4294967295.0 ||
+                number != std::floor(number)) {
+                error = "--seed needs a whole number from 0 to 4294967295";
                 return false;
             }
             o.seed = static_cast<uint32_t>(number);
@@ -83,6 +116,39 @@ bool Parse(const std::vector<std::string>& args, SimOptions& o, std::string& err
     return true;
 }
 
+/// What the level's static callbacks report, read by the sim between frames.
+struct LevelOutcome {
+    enum class Result { None, Win, Fail };
+    Result result = Result::None;
+    int playerDeaths = 0;
+
+    static LevelOutcome& Current() {
+        static LevelOutcome outcome;
+        return outcome;
+    }
+    static void OnCompleted(int) { Current().result = Result::Win; }
+    static void OnFailed(int) { Current().result = Result::Fail; }
+    static void OnDeath(game::Mover* mover, bool) {
+        if (mover && mover->GetComponent<game::Player>()) {
+            Current().playerDeaths += 1;
+        }
+    }
+};
+
+class CallbackSubscription {
+public:
+    CallbackSubscription() {
+        game::LevelManager::OnLevelCompleted.Subscribe(&LevelOutcome::OnCompleted);
+        game::LevelManager::OnLevelFailed.Subscribe(&LevelOutcome::OnFailed);
+        game::Mover::OnDeath.Subscribe(&LevelOutcome::OnDeath);
+    }
+    ~CallbackSubscription() {
+        game::LevelManager::OnLevelCompleted.Unsubscribe(&LevelOutcome::OnCompleted);
+        game::LevelManager::OnLevelFailed.Unsubscribe(&LevelOutcome::OnFailed);
+        game::Mover::OnDeath.Unsubscribe(&LevelOutcome::OnDeath);
+    }
+};
+
 int Run(SimOptions o) {
     std::string tempDir;
     if (o.dataDir.empty()) {
@@ -90,47 +156,195 @@ int Run(SimOptions o) {
         if (char* made = mkdtemp(pattern)) {
             tempDir = made;
             o.dataDir = tempDir;
+        } else {
+            std::fprintf(stderr, "holdrun sim: cannot make a temporary data folder; pass --data-dir\n");
+            return 2;
         }
     }
-    const long frames = o.frames;
-    game::GameHost host;
-    game::GameHost::Options hostOptions{o.contentDir, o.dataDir, o.seed, nullptr, 0};
-    if (!host.Start(hostOptions)) {
-        return 2;
-    }
-    engine::Engine& engine = host.Engine();
-    const double dt = 1.0 / o.framesPerSecond;
-    std::vector<double> frameMicros;
-    frameMicros.reserve(static_cast<size_t>(frames));
-    // Steady state: allocations are counted after the first second (scene start-up allocates).
-    const long warmup = std::min(frames, static_cast<long>(o.framesPerSecond));
-    uint64_t allocsAtWarmup = 0;
-    const auto wallStart = std::chrono::steady_clock::now();
-    for (long f = 0; f < frames && !engine.IsQuitRequested(); ++f) {
-        if (f == warmup) {
-            allocsAtWarmup = AllocationCount();
+    std::unique_ptr<SimBot> bot = MakeSimBot(o.bot);
+    int exitCode = 0;
+    {
+        game::GameHost host;
+        game::GameHost::Options hostOptions;
+        hostOptions.contentDir = o.contentDir;
+        hostOptions.dataDir = o.dataDir;
+        hostOptions.seed = o.seed;
+        hostOptions.firstScene = 0;
+        hostOptions.backends = game::GameHost::Options::Backends::Headless;
+        if (!host.Start(hostOptions)) {
+            return 2;
         }
-        const auto t0 = std::chrono::steady_clock::now();
-        engine.Step(dt);
-        const auto t1 = std::chrono::steady_clock::now();
-        frameMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        engine::Engine& engine = host.Engine();
+        engine::ScriptedInput* input = engine::GetScriptedInput(engine);
+        if (!input) {
+            std::fprintf(stderr, "holdrun sim: the headless engine has no scripted input\n");
+            return 2;
+        }
+        LevelOutcome::Current() = {};
+        CallbackSubscription subscription;
+
+        enum class Phase { Booting, LevelLoaded, Playing, WaitingForScreen };
+        Phase phase = Phase::Booting;
+        const double dt = 1.0 / o.framesPerSecond;
+        const engine::Vector2 touchPoint{270.f, 480.f};
+        bool holding = false;
+        long attempts = 0;
+        long wins = 0;
+        long fails = 0;
+        int levelIndex = -1;
+        double attemptStart = 0;
+        double screenAt = 0;
+        bool lastWasWin = false;
+        engine::Ref<game::LevelManager> level;
+
+        std::vector<double> frameMicros;
+        frameMicros.reserve(
+            static_cast<size_t>(std::max<long>(o.levels, 1) * 60 * static_cast<long>(o.framesPerSecond)));
+        long steadyFrames = 0;
+        uint64_t allocsAtSteady = 0;
+        bool steady = false;
+        const auto wallStart = std::chrono::steady_clock::now();
+
+        auto setHolding = [&](bool hold, engine::Vector2 at) {
+            if (hold != holding) {
+                if (hold) {
+                    input->PointerDown(at);
+                } else {
+                    input->PointerUp();
+                }
+                holding = hold;
+            }
+        };
+        // A tap on a screen's button: down this frame, up the next, as a finger does.
+        bool tapping = false;
+
+        while (attempts < o.levels && !engine.IsQuitRequested()) {
+            const double now = engine::Time::UnscaledTime();
+            game::LevelManager* live = game::LevelManager::Instance();
+            switch (phase) {
+            case Phase::Booting:
+                if (live && game::GameManager::Instance()) {
+                    phase = Phase::LevelLoaded; // the touch waits for the level's first frame
+                    level = nullptr;
+                } else if (now > kMaxBootSeconds) {
+                    std::fprintf(stderr, "holdrun sim: no level after %.0f s of booting\n", kMaxBootSeconds);
+                    exitCode = 1;
+                }
+                break;
+            case Phase::LevelLoaded:
+                // Once the level has run a frame (it is the one seen last time round), the player's first
+                // touch starts it, as on the HUD.
+                if (live && live == level.Get() && live->m_state() == game::LevelState::WaitingToStart) {
+                    // The finger that touches the HUD's background stays down and runs.
+                    engine::Vector2 at = touchPoint;
+                    game::GameUIManager* ui = game::GameUIManager::Instance();
+                    const bool throughHud = ui && ui->TryGetHudTouchPosition(at);
+                    setHolding(true, at);
+                    if (!throughHud) {
+                        live->StartGameplay(); // content without a HUD
+                    }
+                    levelIndex = game::GameManager::CurrentLevelIndex();
+                    LevelOutcome::Current() = {};
+                    attemptStart = now;
+                    phase = Phase::Playing;
+                    if (!steady) {
+                        steady = true;
+                        allocsAtSteady = AllocationCount();
+                        steadyFrames = 0;
+                    }
+                } else if (live && live != level.Get()) {
+                    level = live;
+                }
+                break;
+            case Phase::Playing: {
+                const LevelOutcome& outcome = LevelOutcome::Current();
+                const bool timedOut =
+                    outcome.result == LevelOutcome::Result::None && now - attemptStart > kMaxAttemptSeconds;
+                if (outcome.result != LevelOutcome::Result::None || timedOut) {
+                    setHolding(false, touchPoint);
+                    ++attempts;
+                    const char* result =
+                        timedOut ? "timeout" : (outcome.result == LevelOutcome::Result::Win ? "win" : "fail");
+                    lastWasWin = outcome.result == LevelOutcome::Result::Win;
+                    (lastWasWin ? wins : fails) += 1;
+                    std::printf("level %d %s time %.2f s deaths %d\n", levelIndex, result, now - attemptStart,
+                                outcome.playerDeaths);
+                    std::fflush(stdout);
+                    if (timedOut) {
+                        // Nothing ends a stuck level: the HUD's restart button does.
+                        if (game::GameManager* gm = game::GameManager::Instance()) {
+                            gm->RestartLevel();
+                        }
+                        phase = Phase::LevelLoaded;
+                        level = nullptr;
+                    } else {
+                        const game::GameManagerData& data = game::GameManager::Data();
+                        screenAt = now + (lastWasWin ? data.m_winScreenDelay : data.m_loseScreenDelay);
+                        phase = Phase::WaitingForScreen;
+                    }
+                } else if (live) {
+                    setHolding(bot->WantsToHold(*live), touchPoint);
+                }
+                break;
+            }
+            case Phase::WaitingForScreen: {
+                // The win or lose screen opens after its delay; the player taps continue or retry.
+                game::GameUIManager* ui = game::GameUIManager::Instance();
+                engine::Vector2 button;
+                if (tapping) {
+                    input->PointerUp();
+                    tapping = false;
+                    level = nullptr;
+                    phase = Phase::LevelLoaded;
+                } else if (ui && ui->TryGetScreenButtonPosition(lastWasWin, button)) {
+                    input->PointerDown(button);
+                    tapping = true;
+                } else if (!ui && now >= screenAt) {
+                    // Content without the game screens: answer them directly.
+                    if (game::GameManager* gm = game::GameManager::Instance()) {
+                        lastWasWin ? gm->OnWinContinue() : gm->OnLoseRetry();
+                    }
+                    level = nullptr;
+                    phase = Phase::LevelLoaded;
+                } else if (now - screenAt > kMaxScreenWaitSeconds) {
+                    std::fprintf(stderr, "holdrun sim: the %s screen did not open\n", lastWasWin ? "win" : "lose");
+                    exitCode = 1;
+                }
+                break;
+            }
+            }
+            if (exitCode != 0 || attempts >= o.levels) {
+                break;
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            engine.Step(dt);
+            const auto t1 = std::chrono::steady_clock::now();
+            frameMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            if (steady) {
+                ++steadyFrames;
+            }
+        }
+        const uint64_t allocsAfter = AllocationCount();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        std::vector<double> sorted = frameMicros;
+        std::sort(sorted.begin(), sorted.end());
+        const double p99 =
+            sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+        const double allocsPerFrame = steadyFrames > 0 ? static_cast<double>(allocsAfter - allocsAtSteady) /
+                                                             static_cast<double>(steadyFrames)
+                                                       : 0.0;
+        std::printf("{\"attempts\":%ld,\"wins\":%ld,\"fails\":%ld,\"sim_seconds\":%.3f,\"wall_seconds\":%.3f,"
+                    "\"frames\":%zu,\"p99_frame_us\":%.1f,\"allocs_per_frame\":%.3f}\n",
+                    attempts, wins, fails, static_cast<double>(engine::Time::UnscaledTime()), wall,
+                    frameMicros.size(), p99, allocsPerFrame);
+        std::fflush(stdout);
     }
-    const uint64_t allocsAfter = AllocationCount();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    std::vector<double> sorted = frameMicros;
-    std::sort(sorted.begin(), sorted.end());
-    const double p99 = sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-    const long steadyFrames = static_cast<long>(frameMicros.size()) - warmup;
-    const double allocsPerFrame =
-        steadyFrames > 0 ? static_cast<double>(allocsAfter - allocsAtWarmup) / static_cast<double>(steadyFrames) : 0.0;
-    std::printf("{\"frames\":%zu,\"sim_seconds\":%.3f,\"wall_seconds\":%.3f,\"p99_frame_us\":%.1f,"
-                "\"allocs_per_frame\":%.3f}\n",
-                frameMicros.size(), engine::Time::UnscaledTime(), wall, p99, allocsPerFrame);
     if (!tempDir.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(tempDir, ec);
     }
-    return 0;
+    return exitCode;
 }
 
 } // namespace

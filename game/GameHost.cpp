@@ -1,10 +1,16 @@
 #include "game/GameHost.h"
 
 #include "engine/EngineTypes.h"
+#include "engine/anim/AnimationSystem.h"
 #include "engine/content/Assets.h"
 #include "engine/content/ProjectSettingsLoader.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Backends.h"
+#include "engine/sdk/AnalyticsSdk.h"
+#include "engine/sdk/SocialSdk.h"
+#include "engine/tween/TweenSystem.h"
 #include "game/GameTypes.h"
 #include "helpers/HelperTypes.h"
 
@@ -16,7 +22,35 @@ GameHost::~GameHost() {
     // The engine's objects go before the scene source they were built from.
     m_engine.reset();
     m_scenes.reset();
+    m_analytics.reset();
 }
+
+namespace {
+
+bool InstallBackends(engine::Engine& engine, const GameHost::Options& options) {
+    using Backends = GameHost::Options::Backends;
+    switch (options.backends) {
+    case Backends::None: return true;
+    case Backends::Headless: engine::InstallHeadlessBackends(engine); break;
+    case Backends::Windowed:
+        if (!engine::InstallWindowedBackends(engine, options.window)) {
+            return false;
+        }
+        break;
+    case Backends::Offscreen:
+        engine::InstallHeadlessBackends(engine);
+        if (!engine::InstallOffscreenRenderer(engine, options.offscreenWidth, options.offscreenHeight)) {
+            return false;
+        }
+        break;
+    }
+    engine.AddSystem(std::make_unique<engine::PhysicsWorld>());
+    engine.AddSystem(std::make_unique<engine::AnimationSystem>());
+    engine.AddSystem(std::make_unique<engine::TweenSystem>());
+    return true;
+}
+
+} // namespace
 
 void GameHost::RegisterAllTypes() {
     engine::RegisterEngineTypes();
@@ -41,6 +75,14 @@ bool GameHost::Start(const Options& options) {
     config.scenes = m_scenes.get();
     config.randomSeed = options.seed;
     m_engine = std::make_unique<engine::Engine>(std::move(config));
+    // The social SDK completes its initialisation in its frame hook, so the engine owns it.
+    engine::ISocialSdk::Install(&m_engine->AddSystem(std::make_unique<engine::LocalSocialSdk>()));
+    m_analytics = std::make_unique<engine::LocalAnalyticsSdk>();
+    engine::IAnalyticsSdk::Install(m_analytics.get());
+    if (!InstallBackends(*m_engine, options)) {
+        engine::Debug::LogError("Cannot start: the platform backends could not be installed");
+        return false;
+    }
     if (options.firstScene >= 0) {
         m_engine->LoadScene(options.firstScene);
     }

@@ -1,13 +1,19 @@
 // GameHost: starts the game the way every entry point needs it (the executable, the headless sim,
 // scenario tests): registers every class, reads the project settings from the content folder,
-// creates the engine with the content's scenes and loads the boot scene.
+// creates the engine with the content's scenes, the local social and analytics SDKs and the
+// backends the options name, and loads the boot scene.
 #pragma once
 
 #include "engine/content/ContentSceneSource.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/Window.h"
 
 #include <memory>
 #include <string>
+
+namespace engine {
+class LocalAnalyticsSdk;
+}
 
 namespace game {
 
@@ -22,6 +28,17 @@ public:
         engine::IClock* clock = nullptr;
         /// Build index of the first scene; -1 loads none.
         int firstScene = 0;
+        /// The platform services installed before the first scene loads. With any of them the
+        /// engine also gets its simulation services (physics, animation, tweens):
+        ///   None:      nothing (the caller installs what it needs);
+        ///   Headless:  scripted input and the recording audio backend, nothing drawn;
+        ///   Windowed:  the SDL window with its GL renderer, SDL input and the mixer's audio device;
+        ///   Offscreen: Headless plus a renderer drawing into an image of offscreenWidth × offscreenHeight.
+        enum class Backends { None, Headless, Windowed, Offscreen };
+        Backends backends = Backends::None;
+        engine::WindowOptions window;
+        int offscreenWidth = 540;
+        int offscreenHeight = 960;
     };
 
     GameHost();
@@ -37,6 +54,8 @@ public:
 private:
     std::unique_ptr<engine::ContentSceneSource> m_scenes;
     std::unique_ptr<engine::Engine> m_engine;
+    /// Outlives the engine so that its last buffered events are written when the host goes.
+    std::unique_ptr<engine::LocalAnalyticsSdk> m_analytics;
 };
 
 } // namespace game

@@ -1,18 +1,35 @@
 #include "game/GameManager.h"
 
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Lifetime.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
+#include "game/analytics/FacebookManager.h"
+#include "game/level/LevelManager.h"
+#include "helpers/EventManager.h"
+
+#include <algorithm>
 
 namespace game {
 
 engine::Ref<GameManager> GameManager::s_instance;
 
-void GameManager::Reflect(engine::TypeBuilder<GameManager>& t) { t.Field("m_data", &GameManager::m_data); }
+void GameManager::Reflect(engine::TypeBuilder<GameManager>& t) {
+    t.Field("m_data", &GameManager::m_data);
+}
 
 const GameManagerData& GameManager::Data() {
     static const GameManagerData kDefaults;
     GameManager* instance = s_instance.Get();
     return instance && instance->m_data ? *instance->m_data : kDefaults;
+}
+
+game::SaveDataManager* GameManager::SaveDataManager() {
+    GameManager* instance = s_instance.Get();
+    return instance ? instance->m_saveDataManager.get() : nullptr;
 }
 
 helpers::ScenePrefabManager* GameManager::ScenePrefabManager() {
@@ -25,14 +42,150 @@ int GameManager::CurrentLevelIndex() {
     return manager ? manager->CurrentSceneIndex() : -1;
 }
 
+engine::Transform* GameManager::CurrentSceneTransform() {
+    helpers::ScenePrefabManager* manager = ScenePrefabManager();
+    engine::GameObject* live = manager ? manager->CurrentScene() : nullptr;
+    return live ? &live->transform() : nullptr;
+}
+
 void GameManager::Awake() {
+    if (s_instance.Get() && s_instance.Get() != this) {
+        // The first game manager stays the only one; this copy does nothing, ever.
+        SetEnabled(false);
+        engine::Destroy(&gameObject());
+        return;
+    }
     s_instance = this;
+    m_isInstance = true;
+    engine::DontDestroyOnLoad(&gameObject());
+    engine::Application::SetTargetFrameRate(kTargetFrameRate);
+
     m_scenePrefabManager = GetComponent<helpers::ScenePrefabManager>();
+    m_uiManager = gameObject().GetComponentInChildren<IGameUIManager>(true);
+
+    LevelManager::OnLevelCompleted.Subscribe(this, &GameManager::OnLevelCompleted);
+    if (IGameUIManager* ui = m_uiManager.Get()) {
+        ui->WinContinueCallback().Subscribe(this, &GameManager::OnWinContinue);
+        ui->LoseRetryCallback().Subscribe(this, &GameManager::OnLoseRetry);
+    }
+    m_subscribed = true;
+
+    m_saveDataManager = std::make_unique<game::SaveDataManager>();
+    m_saveDataManager->Create();
+    m_saveDataManager->Load();
+    engine::QualitySettings::SetQualityLevel(m_saveDataManager->Data().m_settings.graphicsQuality, true);
+}
+
+void GameManager::Start() {
+    if (!m_isInstance) {
+        return;
+    }
+    if (helpers::ScenePrefabManager* levels = m_scenePrefabManager.Get()) {
+        // A level already made live before this first frame (a test harness placing its own level)
+        // is kept rather than copied a second time.
+        if (levels->CurrentSceneIndex() < 0) {
+            levels->Init(m_saveDataManager->Data().m_levelIndex);
+        }
+    } else {
+        engine::Debug::LogError("GameManager needs a ScenePrefabManager on its object to load levels");
+    }
+    if (IGameUIManager* ui = m_uiManager.Get()) {
+        IGameUIManager::InitSettings settings;
+        settings.privacyPolicySaveData = m_saveDataManager.get();
+        ui->InitGameUI(settings);
+    }
+}
+
+void GameManager::Update() {
+    if (!m_isInstance) {
+        return;
+    }
+    helpers::EventManager::Process(kEventProcessBudget);
+    const int saved = m_saveDataManager->Data().m_settings.graphicsQuality;
+    if (engine::QualitySettings::GetQualityLevel() != saved) {
+        engine::QualitySettings::SetQualityLevel(saved, true);
+    }
 }
 
 void GameManager::OnDestroy() {
+    if (m_subscribed) {
+        LevelManager::OnLevelCompleted.Unsubscribe(this, &GameManager::OnLevelCompleted);
+        if (IGameUIManager* ui = m_uiManager.Get()) {
+            ui->WinContinueCallback().Unsubscribe(this, &GameManager::OnWinContinue);
+            ui->LoseRetryCallback().Unsubscribe(this, &GameManager::OnLoseRetry);
+        }
+        m_subscribed = false;
+    }
     if (s_instance.Get() == this) {
         s_instance = nullptr;
+    }
+}
+
+int GameManager::ChooseNextLevel(int levelIndex, int sceneCount) const {
+    const SaveData& save = m_saveDataManager->Data();
+    if (save.m_numCompletedLevels < sceneCount) {
+        return (levelIndex + 1) % sceneCount;
+    }
+    // Every template has been completed once: any other level at or above the designer's minimum,
+    // uniformly. The candidates are counted, never collected, so completing a level allocates nothing.
+    const int minimum = Data().m_randomLevelIndexMin;
+    auto isCandidate = [&](int i) {
+        return i != levelIndex && i >= minimum;
+    };
+    int count = 0;
+    for (int i = 0; i < sceneCount; ++i) {
+        count += isCandidate(i) ? 1 : 0;
+    }
+    if (count == 0) {
+        engine::Debug::LogWarning("No level other than the completed one can follow it; it is played again");
+        return std::clamp(levelIndex, 0, sceneCount - 1);
+    }
+    int pick = engine::Random::Range(0, count);
+    for (int i = 0; i < sceneCount; ++i) {
+        if (isCandidate(i) && pick-- == 0) {
+            return i;
+        }
+    }
+    return std::clamp(levelIndex, 0, sceneCount - 1);
+}
+
+void GameManager::OnLevelCompleted(int levelIndex) {
+    if (!m_isInstance) {
+        return;
+    }
+    helpers::ScenePrefabManager* levels = m_scenePrefabManager.Get();
+    const int sceneCount = levels ? levels->SceneCount() : 0;
+    if (sceneCount <= 0) {
+        engine::Debug::LogError("GameManager cannot choose the next level: there are no level templates");
+        return;
+    }
+    SaveData& save = m_saveDataManager->Data();
+    save.m_numCompletedLevels = std::max(save.m_numCompletedLevels, levelIndex + 1);
+    save.m_levelIndex = ChooseNextLevel(levelIndex, sceneCount);
+    save.m_levelLoop = save.m_levelCount / sceneCount;
+    m_saveDataManager->Save();
+    if (FacebookManager* analytics = FacebookManager::Instance()) {
+        analytics->SendLevelFinish(levelIndex, true);
+    }
+}
+
+void GameManager::OnWinContinue() {
+    if (!m_isInstance) {
+        return;
+    }
+    if (helpers::ScenePrefabManager* levels = m_scenePrefabManager.Get()) {
+        levels->Load(m_saveDataManager->Data().m_levelIndex);
+    }
+    m_saveDataManager->Data().m_levelCount += 1;
+    m_saveDataManager->Save();
+}
+
+void GameManager::RestartLevel() {
+    if (!m_isInstance) {
+        return;
+    }
+    if (helpers::ScenePrefabManager* levels = m_scenePrefabManager.Get()) {
+        levels->Load(levels->CurrentSceneIndex());
     }
 }
 

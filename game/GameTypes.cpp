@@ -3,13 +3,21 @@
 #include "engine/core/Reflection.h"
 #include "game/GameManager.h"
 #include "game/GameManagerData.h"
+#include "game/audio/AudioManager.h"
+#include "game/analytics/FacebookManager.h"
+#include "game/boot/BootUp.h"
 #include "game/camera/CameraPoint.h"
+#include "game/check/LevelChecks.h"
 #include "game/level/CheckPoint.h"
 #include "game/level/LevelManager.h"
 #include "game/level/LevelTriggers.h"
 #include "game/runner/AIInput.h"
 #include "game/runner/Mover.h"
 #include "game/runner/MoverInput.h"
+#include "game/ui/GameUIManager.h"
+#include "game/ui/HUD.h"
+#include "game/ui/UILoadingBar.h"
+#include "game/ui/UIWinScreen.h"
 
 namespace game {
 
@@ -17,6 +25,7 @@ void RegisterGameTypes() {
     using engine::TypeRegistry;
     TypeRegistry::Register<GameManager>();
     TypeRegistry::Register<GameManagerData>();
+    TypeRegistry::Register<AudioManager>();
     TypeRegistry::Register<Mover>();
     TypeRegistry::Register<Player>();
     TypeRegistry::Register<PlayerInput>();
@@ -34,6 +43,14 @@ void RegisterGameTypes() {
     TypeRegistry::Register<CameraPoint>();
     TypeRegistry::Register<CameraTrigger>();
     TypeRegistry::Register<GameCamera>();
+    TypeRegistry::Register<BootUp>();
+    TypeRegistry::Register<FacebookManager>();
+    TypeRegistry::Register<GameUIManager>();
+    TypeRegistry::Register<HUD>();
+    TypeRegistry::Register<UIWinScreen>();
+    TypeRegistry::Register<UILoseScreen>();
+    TypeRegistry::Register<UILoadingBar>();
+    RegisterLevelChecks();
 }
 
 } // namespace game

@@ -1,11 +1,13 @@
 // HelperFunctions: the helper library's stateless grab-bag: comparisons with tolerances,
 // interpolation, vector and geometry helpers, number and time texts (in the invariant English
-// culture, with .NET's formatting rules), and searches of the scene tree by tag.
+// culture, with .NET's formatting rules), searches of the scene tree by tag, physics helpers and
+// queries of animation state machines.
 #pragma once
 
 #include "engine/core/Math.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +15,8 @@
 
 namespace engine {
 class Animator;
+class Canvas;
+class RectTransform;
 class BoxCollider;
 class GameObject;
 class Mesh;
@@ -24,6 +28,14 @@ struct RaycastHit;
 namespace helpers {
 
 class TimeSpan;
+struct NrbfGraph;
+
+/// The state of a body in 2D (there is no 2D simulation): what ResetRigidbody2D resets.
+struct Rigidbody2D {
+    engine::Vector2 velocity{0.f}; ///< world units per second
+    float angularVelocity = 0.f;   ///< degrees per second
+    float rotation = 0.f;          ///< degrees
+};
 
 class HelperFunctions {
 public:
@@ -157,6 +169,18 @@ public:
     /// Sets the active flag of the object, then of every descendant, depth-first in child order.
     static void SetActiveRecursivelyExt(engine::GameObject& object, bool state);
 
+    // Serialisation (MS-NRBF, the save file's format; helpers/serialization).
+
+    /// The object graph as one MS-NRBF stream; nothing, with the reason in error, when the graph
+    /// cannot be written (no root, a dangling reference, a value that does not fit its member).
+    static std::optional<std::vector<uint8_t>> ObjectToByteArray(const NrbfGraph& graph,
+                                                                 std::string* error = nullptr);
+    /// The graph of the one MS-NRBF stream at the start of bytes (bytes after its end record are
+    /// not read); nothing, with the reason in error, when it is malformed. Class names are only
+    /// compared by the caller, never instantiated.
+    static std::optional<NrbfGraph> ByteArrayToObject(std::span<const uint8_t> bytes,
+                                                      std::string* error = nullptr);
+
     // Physics.
 
     /// Every hit of a ray within maxDistance on the layers of layerMask, nearest first, into results
@@ -167,8 +191,37 @@ public:
     /// Zero velocity and angular velocity, the given rotation, and centre of mass and inertia
     /// recomputed from the colliders; the position is not touched.
     static void ResetRigidbody(engine::Rigidbody& body, const engine::Quaternion& rotation);
+    /// Zero velocity and angular velocity, and the rotation set to startRotation degrees.
+    static void ResetRigidbody2D(Rigidbody2D& body, float startRotation);
     /// A uniform point inside the collider's world bounds (x, then y, then z drawn).
     static engine::Vector3 GetRandomPositionInRegion(const engine::BoxCollider& collider);
+
+    // Animation state machines. A null animator, one without a controller and a layer out of range
+    // have no valid state: both queries are false for them.
+
+    /// False while the layer rests in the state named idleStateName (short name or full path) outside
+    /// a transition; otherwise whether the layer has a valid current state (a non-zero short-name
+    /// hash, full-path hash or length).
+    static bool IsAnimatorPlaying(const engine::Animator* animator, std::string_view idleStateName = "Idle",
+                                  int layer = 0);
+    /// The current state's normalised time is at least 0.999 and the layer is not in a transition.
+    static bool IsAnimatorAtClipEnd(const engine::Animator* animator, int layer = 0);
+
+    // Canvas space. Screen positions are pixels with the origin at the bottom-left.
+
+    /// A world position on the canvas: projected to the screen by the main camera, converted to a
+    /// local point of the canvas rectangle and brought back to world space; its x and y.
+    static engine::Vector2 WorldToCanvasSpace(const engine::Vector3& worldPosition, engine::Canvas& canvas);
+    /// Whether the rectangle contains the screen point (tested without a camera).
+    static bool IsScreenPositionInRectangleBounds(const engine::Vector2& screenPosition, engine::RectTransform& rect);
+    /// The rectangle on the screen with its origin at the top-left corner and y growing downwards:
+    /// its size times the world scale, placed by the world position and the pivot.
+    static engine::Rect GetRect(engine::RectTransform& rect);
+    /// A touch's position for the canvas: the screen position (z = 0) for an overlay canvas, the
+    /// canvas-space world position for a camera canvas, zero for a world-space canvas.
+    static engine::Vector3 TouchPosition(engine::Canvas& canvas, int touchID);
+    /// The transform of the first root object of the active scene that has a canvas, or null.
+    static engine::Transform* FindCanvasTransform();
 };
 
 } // namespace helpers

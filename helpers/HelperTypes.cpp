@@ -5,6 +5,13 @@
 #include "helpers/ScenePrefabBase.h"
 #include "helpers/ScenePrefabManager.h"
 #include "helpers/Spline3DMovement.h"
+#include "helpers/ui/UIManager.h"
+#include "helpers/ui/UIMessageBox.h"
+#include "helpers/ui/UISafeArea.h"
+#include "helpers/ui/UIWindowAnimator.h"
+#include "helpers/audio/BaseAudioManager2D.h"
+#include "helpers/audio/ButtonSoundHandler.h"
+#include "helpers/audio/SoundTable.h"
 
 namespace helpers {
 
@@ -13,6 +20,15 @@ void RegisterHelperTypes() {
     engine::TypeRegistry::Register<FakeChild>();
     engine::TypeRegistry::Register<ScenePrefabBase>();
     engine::TypeRegistry::Register<ScenePrefabManager>();
+    engine::TypeRegistry::Register<SoundTable>();
+    engine::TypeRegistry::Register<BaseAudioManager2D>();
+    engine::TypeRegistry::Register<ButtonSoundHandler>();
+    engine::TypeRegistry::Register<UIManager>();
+    engine::TypeRegistry::Register<UIEmptyElement>();
+    engine::TypeRegistry::Register<UIMessageBox>();
+    engine::TypeRegistry::Register<UISafeArea>();
+    engine::TypeRegistry::Register<UIWindowAnimator>();
+    engine::TypeRegistry::Register<UIWindowAnimationData>();
 }
 
 } // namespace helpers
