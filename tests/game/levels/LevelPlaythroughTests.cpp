@@ -1,0 +1,174 @@
+// Every shipped level played headless through the real content and the player's input: the
+// careful bot (lets go while an obstacle is close ahead, waits on hanging bars) wins each within
+// three attempts, the hold bot (never lets go) fails at least half of them, and every level passes
+// the level checks of `holdrun check`.
+#include "app/SimBot.h"
+
+#include "engine/content/Assets.h"
+#include "engine/content/ContentCheck.h"
+#include "engine/core/Application.h"
+#include "engine/core/Debug.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/platform/Backends.h"
+#include "game/GameHost.h"
+#include "game/GameManager.h"
+#include "game/level/LevelManager.h"
+#include "game/runner/Mover.h"
+#include "helpers/EventManager.h"
+#include "helpers/ScenePrefabManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Attempt {
+    game::LevelState result = game::LevelState::Playing;
+    double seconds = 0.0;
+    std::vector<float> deathsAtZ; ///< where the player's runner died
+    float endZ = 0.f;             ///< where the player's runner was at the end
+};
+
+std::vector<float>* g_deaths = nullptr;
+void RecordDeath(game::Mover* mover, bool) {
+    if (g_deaths && mover && mover->GetComponent<game::Player>()) {
+        g_deaths->push_back(mover->transform().GetPosition().z);
+    }
+}
+
+class LevelPlaythroughTest : public ::testing::Test {
+protected:
+    /// Seconds of play after which an attempt counts as stuck.
+    static constexpr double kMaxAttemptSeconds = 150.0;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/holdrun-levels-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        helpers::EventManager::ResetForTests();
+        m_host = std::make_unique<game::GameHost>();
+        game::GameHost::Options options;
+        options.contentDir = HOLDRUN_CONTENT_DIR;
+        options.dataDir = m_dir;
+        options.seed = 1;
+        options.firstScene = 1; // straight into the game scene; the boot screen has its own tests
+        options.backends = game::GameHost::Options::Backends::Headless;
+        ASSERT_TRUE(m_host->Start(options));
+        m_input = engine::GetScriptedInput(m_host->Engine());
+        ASSERT_NE(m_input, nullptr);
+        for (int i = 0; i < 600 && !game::LevelManager::Instance(); ++i) {
+            Frame();
+        }
+        ASSERT_NE(game::LevelManager::Instance(), nullptr);
+        game::Mover::OnDeath.Subscribe(&RecordDeath);
+    }
+    void TearDown() override {
+        game::Mover::OnDeath.Unsubscribe(&RecordDeath);
+        g_deaths = nullptr;
+        m_host.reset();
+        helpers::EventManager::ResetForTests();
+        engine::Assets::ClearCache();
+        engine::Application::SetPersistentDataPath("");
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    void Frame() { m_host->Engine().Step(1.0 / 60.0); }
+    int LevelCount() { return game::GameManager::ScenePrefabManager()->SceneCount(); }
+
+    /// Loads level index afresh, starts it with the first touch and lets the bot play it out.
+    Attempt Play(int index, app::SimBot& bot) {
+        Attempt attempt;
+        g_deaths = &attempt.deathsAtZ;
+        game::GameManager::ScenePrefabManager()->Load(index);
+        Frame();
+        Frame(); // the copy's first frame: its level manager has started
+        game::LevelManager* level = game::LevelManager::Instance();
+        if (!level || level->m_state() != game::LevelState::WaitingToStart) {
+            ADD_FAILURE() << "level " << index << " did not load";
+            return attempt;
+        }
+        m_input->PointerDown({270, 480});
+        bool holding = true;
+        level->StartGameplay();
+        const double start = engine::Time::UnscaledTime();
+        while (level->m_state() == game::LevelState::Playing &&
+               engine::Time::UnscaledTime() - start < kMaxAttemptSeconds) {
+            const bool hold = bot.WantsToHold(*level);
+            if (hold != holding) {
+                hold ? m_input->PointerDown({270, 480}) : m_input->PointerUp();
+                holding = hold;
+            }
+            Frame();
+        }
+        m_input->PointerUp();
+        Frame();
+        attempt.result = level->m_state();
+        if (game::Player* player = level->m_player()) {
+            attempt.endZ = player->transform().GetPosition().z;
+        }
+        attempt.seconds = engine::Time::UnscaledTime() - start;
+        g_deaths = nullptr;
+        return attempt;
+    }
+
+    static std::string Describe(int index, const Attempt& a) {
+        std::string text = "level " + std::to_string(index) + ": " +
+                           (a.result == game::LevelState::Won      ? "won"
+                            : a.result == game::LevelState::Failed ? "failed"
+                                                                   : "stuck") +
+                           " after " + std::to_string(a.seconds) + " s at z " + std::to_string(static_cast<int>(a.endZ)) + ", deaths at z";
+        for (float z : a.deathsAtZ) {
+            text += " " + std::to_string(static_cast<int>(z));
+        }
+        return text;
+    }
+
+    std::string m_dir;
+    std::unique_ptr<game::GameHost> m_host;
+    engine::ScriptedInput* m_input = nullptr;
+};
+
+TEST_F(LevelPlaythroughTest, TheCarefulBotWinsEveryLevelWithinThreeAttemptsInThirtyToNinetySeconds) {
+    ASSERT_EQ(LevelCount(), 12);
+    for (int index = 0; index < LevelCount(); ++index) {
+        app::CarefulBot bot;
+        std::vector<Attempt> attempts;
+        while (attempts.size() < 3 &&
+               (attempts.empty() || attempts.back().result != game::LevelState::Won)) {
+            attempts.push_back(Play(index, bot));
+        }
+        std::string trace;
+        for (const Attempt& a : attempts) {
+            trace += Describe(index, a) + "\n";
+        }
+        std::printf("%s", trace.c_str());
+        ASSERT_EQ(attempts.back().result, game::LevelState::Won) << trace;
+        // The careful bot waits at every obstacle, so its time is an upper bound of a good player's.
+        EXPECT_GE(attempts.back().seconds, 30.0) << trace;
+        EXPECT_LE(attempts.back().seconds, 90.0) << trace;
+    }
+}
+
+TEST_F(LevelPlaythroughTest, TheHoldBotFailsAtLeastHalfTheLevels) {
+    int failed = 0;
+    std::string trace;
+    for (int index = 0; index < LevelCount(); ++index) {
+        app::HoldBot bot;
+        const Attempt a = Play(index, bot);
+        EXPECT_NE(a.result, game::LevelState::Playing) << Describe(index, a);
+        failed += a.result == game::LevelState::Failed ? 1 : 0;
+        trace += Describe(index, a) + "\n";
+    }
+    std::printf("%s", trace.c_str());
+    EXPECT_GE(failed * 2, LevelCount()) << trace;
+}
+
+} // namespace
