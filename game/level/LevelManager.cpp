@@ -84,8 +84,10 @@ void LevelManager::RespawnMover(Mover& deadMover) {
     const engine::AssetRef<engine::Prefab>& prefab = isPlayer ? data.m_playerPrefab : data.m_aiPlayerPrefab;
     engine::TrackSpline* track = cp ? cp->m_spline.Get() : nullptr;
     if (!cp || !track || !prefab) {
-        engine::Debug::LogError("Cannot respawn '" + deadMover.gameObject().name() +
-                                "': the level needs a start checkpoint with a track, and the game data runner templates");
+        const char* reason = !cp      ? "it passed no checkpoint and the level names no start checkpoint"
+                             : !track ? "its checkpoint has no track"
+                                      : "the game data has no runner template for it";
+        engine::Debug::LogError("Cannot respawn '" + deadMover.gameObject().name() + "': " + reason);
         engine::Destroy(&deadMover.gameObject());
         if (isPlayer) {
             Fail(); // the player cannot come back: end the level rather than leave it running for ever
@@ -113,11 +115,14 @@ void LevelManager::RespawnMover(Mover& deadMover) {
 
 void LevelManager::EnableCameraPoint(CameraPoint& point, float smoothTime) {
     if (LevelManager* current = Instance()) {
-        std::vector<CameraPoint*> active;
+        // Reused between calls: camera triggers switch points while the level runs.
+        std::vector<CameraPoint*>& active = current->m_activePoints;
+        active.clear();
         current->gameObject().GetComponentsInChildren(active, false);
         for (CameraPoint* p : active) {
             p->gameObject().SetActive(false);
         }
+        active.clear();
     }
     point.Enable(smoothTime);
 }

@@ -9,6 +9,7 @@
 #include "helpers/ScenePrefabBase.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace game {
 
@@ -60,6 +61,7 @@ private:
     LevelState m_levelState = LevelState::WaitingToStart;
     engine::Ref<Player> m_playerRef;
     bool m_subscribed = false;
+    std::vector<CameraPoint*> m_activePoints; ///< scratch list of EnableCameraPoint, valid only during it
 };
 
 } // namespace game

@@ -3,6 +3,7 @@
 #include "engine/anim/AnimationSystem.h"
 #include "engine/content/Assets.h"
 #include "engine/content/ProjectSettingsLoader.h"
+#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/Transform.h"
@@ -18,12 +19,22 @@
 #include "helpers/EventManager.h"
 #include "helpers/ScenePrefabManager.h"
 
+#include <filesystem>
+#include <unistd.h>
+
 namespace testing_support {
 
 void GameFixture::SetUp() {
     game::GameHost::RegisterAllTypes();
     helpers::EventManager::ResetForTests();
     engine::Assets::SetRoot(HOLDRUN_TEST_DATA_DIR);
+    // The game manager reads and writes its save file: never the developer's own.
+    char pattern[] = "/tmp/holdrun-gamefixture-XXXXXX";
+    if (const char* made = mkdtemp(pattern)) {
+        m_dataDir = made;
+    }
+    ASSERT_FALSE(m_dataDir.empty());
+    engine::Application::SetPersistentDataPath(m_dataDir);
     engine::EngineConfig config;
     engine::LoadProjectSettings("ProjectSettings.json", config.settings);
     ASSERT_TRUE(engine::Assets::TakeErrors().empty());
@@ -52,6 +63,11 @@ void GameFixture::TearDown() {
     m_engine.reset();
     helpers::EventManager::ResetForTests();
     engine::Assets::ClearCache();
+    engine::Application::SetPersistentDataPath("");
+    if (!m_dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dataDir, ec);
+    }
 }
 
 game::LevelManager& GameFixture::LoadLevel(const std::string& path) {

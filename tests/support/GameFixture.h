@@ -51,6 +51,8 @@ protected:
     game::Mover* PlayerMover();
     game::Mover* FindMover(const std::string& name);
     game::GameCamera* Camera() { return m_camera; }
+    /// The scripted input behind Hold and Release, for touches and keys.
+    engine::ScriptedInput& Input() { return *m_input; }
     /// The tuning record the game manager holds (tests may change it before loading a level).
     game::GameManagerData& Data();
     engine::Engine& Engine() { return *m_engine; }
@@ -61,6 +63,8 @@ private:
     std::unique_ptr<engine::Engine> m_engine;
     engine::ScriptedInput* m_input = nullptr;
     game::GameCamera* m_camera = nullptr;
+    /// The persistent folder of this test (the game manager loads and saves its record there).
+    std::string m_dataDir;
 };
 
 } // namespace testing_support
