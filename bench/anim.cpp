@@ -12,6 +12,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -23,24 +25,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-namespace {
-std::atomic<uint64_t> s_allocations{0};
-}
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace engine;
 
@@ -195,14 +179,14 @@ void FrameWithSixAnimatedRunners(benchmark::State& state, RunnerScene& scene) {
         scene.WriteParameters();
         scene.engine.Step();
     }
-    const uint64_t before = s_allocations.load();
+    const uint64_t before = app::AllocationCount();
     int64_t frames = 0;
     for (auto _ : state) {
         scene.WriteParameters();
         scene.engine.Step();
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(s_allocations.load() - before) /
+    state.counters["allocs_per_frame"] = static_cast<double>(app::AllocationCount() - before) /
                                          static_cast<double>(std::max<int64_t>(frames, 1));
 }
 

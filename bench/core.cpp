@@ -8,25 +8,13 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
-
-namespace {
-std::atomic<uint64_t> s_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -94,14 +82,14 @@ void BM_EmptyLoopAllocationsPerFrame(benchmark::State& state) {
         GameObject::Create("idle")->AddComponent<Idle>();
     }
     engine.StepFrames(60);
-    const uint64_t before = s_allocations.load();
+    const uint64_t before = app::AllocationCount();
     int64_t frames = 0;
     for (auto _ : state) {
         engine.Step(1.0 / 60.0);
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(s_allocations.load() - before) / static_cast<double>(std::max<int64_t>(frames, 1));
+        static_cast<double>(app::AllocationCount() - before) / static_cast<double>(std::max<int64_t>(frames, 1));
 }
 BENCHMARK(BM_EmptyLoopAllocationsPerFrame);
 

@@ -7,6 +7,8 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 #include <boost/signals2.hpp>
 
@@ -15,25 +17,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-namespace {
-std::atomic<uint64_t> s_allocations{0};
-}
-
-// Not inlined: seen inline, free() of memory from operator new draws a mismatch warning.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -77,7 +60,7 @@ struct BusFixture {
 };
 
 void ReportAllocations(benchmark::State& state, uint64_t before, int64_t events) {
-    state.counters["allocs_per_event"] = static_cast<double>(s_allocations.load() - before) /
+    state.counters["allocs_per_event"] = static_cast<double>(app::AllocationCount() - before) /
                                          static_cast<double>(std::max<int64_t>(events, 1));
 }
 
@@ -89,7 +72,7 @@ void BM_QueueAndProcess(benchmark::State& state) {
         }
         helpers::EventManager::Process(1.f);
     }
-    const uint64_t before = s_allocations.load();
+    const uint64_t before = app::AllocationCount();
     int64_t events = 0;
     for (auto _ : state) {
         for (int i = 0; i < kBurst; ++i) {
@@ -114,10 +97,10 @@ void BM_ProcessOnly(benchmark::State& state) {
         for (int i = 0; i < kBurst; ++i) {
             helpers::EventManager::QueueEvent(std::make_unique<BenchEvent>());
         }
-        const uint64_t before = s_allocations.load();
+        const uint64_t before = app::AllocationCount();
         state.ResumeTiming();
         helpers::EventManager::Process(1.f);
-        allocations += s_allocations.load() - before;
+        allocations += app::AllocationCount() - before;
         events += kBurst;
     }
     benchmark::DoNotOptimize(bus.listeners.front().m_sum);
@@ -129,7 +112,7 @@ BENCHMARK(BM_ProcessOnly)->Arg(1)->Arg(8);
 void BM_ProcessEventNow(benchmark::State& state) {
     BusFixture bus(static_cast<int>(state.range(0)));
     BenchEvent event;
-    const uint64_t before = s_allocations.load();
+    const uint64_t before = app::AllocationCount();
     int64_t events = 0;
     for (auto _ : state) {
         helpers::EventManager::ProcessEventNow(event);
@@ -148,7 +131,7 @@ void BM_Signals2Emit(benchmark::State& state) {
         signal.connect([&l](helpers::BaseEvent& e) { l.OnEvent(e); });
     }
     BenchEvent event;
-    const uint64_t before = s_allocations.load();
+    const uint64_t before = app::AllocationCount();
     int64_t events = 0;
     for (auto _ : state) {
         signal(event);

@@ -20,6 +20,8 @@
 #include "game/runner/Mover.h"
 #include "helpers/ScenePrefabManager.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,24 +31,6 @@
 #include <filesystem>
 #include <new>
 #include <vector>
-
-namespace {
-std::atomic<uint64_t> s_allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -111,12 +95,12 @@ void BM_RaceOfSixRunners(benchmark::State& state) {
             } else if (frame % 240 == 230) {
                 input.PointerDown({270, 480});
             }
-            const uint64_t allocationsBefore = s_allocations.load(std::memory_order_relaxed);
+            const uint64_t allocationsBefore = app::AllocationCount();
             const double start = ThreadCpuMicroseconds();
             engine.Step(kDt);
             const double spent = ThreadCpuMicroseconds() - start;
             if (frame >= kWarmUp) {
-                steadyAllocations += s_allocations.load(std::memory_order_relaxed) - allocationsBefore;
+                steadyAllocations += app::AllocationCount() - allocationsBefore;
                 frameMicros.push_back(spent);
             }
         }
@@ -132,7 +116,7 @@ void BM_RaceOfSixRunners(benchmark::State& state) {
     state.counters["frame_mean_us"] = sum / static_cast<double>(frameMicros.size());
     state.counters["frame_p99_us"] = sorted[p99];
     state.counters["frame_max_us"] = sorted.back();
-    state.counters["allocs_all_frames"] = static_cast<double>(s_allocations.load(std::memory_order_relaxed));
+    state.counters["allocs_all_frames"] = static_cast<double>(app::AllocationCount());
     state.counters["allocs_per_frame"] =
         static_cast<double>(steadyAllocations) / static_cast<double>(frameMicros.size());
     game::Player* player = level->m_player();

@@ -13,6 +13,8 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -30,24 +32,17 @@ typedef void(btFreeFunc)(void* memblock);
 void btAlignedAllocSetCustom(btAllocFunc* allocFunc, btFreeFunc* freeFunc);
 
 namespace {
-std::atomic<uint64_t> s_allocations{0};
+/// Allocations through Bullet's own allocator; operator new is counted by the linked counter.
+std::atomic<uint64_t> s_bulletAllocations{0};
 
 void* CountedBulletAlloc(size_t size) {
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
+    s_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size);
 }
 void BulletFree(void* p) { std::free(p); }
-} // namespace
 
-void* operator new(std::size_t size) {
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+uint64_t Allocations() { return app::AllocationCount() + s_bulletAllocations.load(std::memory_order_relaxed); }
+} // namespace
 
 using namespace engine;
 
@@ -233,14 +228,14 @@ BENCHMARK(BM_RaycastAllDownOneUnit)->Unit(benchmark::kNanosecond);
 
 void BM_PhysicsStepAllocations(benchmark::State& state) {
     Scene scene(ModeOf(state));
-    const uint64_t before = s_allocations.load();
+    const uint64_t before = Allocations();
     int64_t steps = 0;
     for (auto _ : state) {
         scene.Step();
         ++steps;
     }
     state.counters["allocs_per_step"] =
-        static_cast<double>(s_allocations.load() - before) / static_cast<double>(std::max<int64_t>(steps, 1));
+        static_cast<double>(Allocations() - before) / static_cast<double>(std::max<int64_t>(steps, 1));
 }
 BENCHMARK(BM_PhysicsStepAllocations)->Arg(0)->Arg(1)->Iterations(3000);
 

@@ -9,6 +9,8 @@
 
 #include "engine/core/Transform.h"
 
+#include "AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,24 +19,6 @@
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-namespace {
-std::atomic<uint64_t> s_allocations{0};
-}
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    s_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept {
-    std::free(p);
-}
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 using namespace engine;
 
@@ -113,14 +97,14 @@ void BM_MovingTrackSample(benchmark::State& state) {
         scene.track->transform().SetPosition({x += 0.01f, 0.f, 0.f});
         benchmark::DoNotOptimize(scene.track->GetSampleAtDistance(10.f));
     }
-    const uint64_t before = s_allocations.load();
+    const uint64_t before = app::AllocationCount();
     int64_t samples = 0;
     for (auto _ : state) {
         scene.track->transform().SetPosition({x += 0.01f, 0.f, 0.f});
         benchmark::DoNotOptimize(scene.track->GetSampleAtDistance(10.f));
         ++samples;
     }
-    state.counters["allocs_per_move"] = static_cast<double>(s_allocations.load() - before) /
+    state.counters["allocs_per_move"] = static_cast<double>(app::AllocationCount() - before) /
                                         static_cast<double>(std::max<int64_t>(samples, 1));
 }
 BENCHMARK(BM_MovingTrackSample)->Unit(benchmark::kMicrosecond);

@@ -8,7 +8,7 @@
 #include "engine/core/Transform.h"
 
 using namespace engine;
-using testing_support::AllocationCount;
+using app::AllocationCount;
 using testing_support::EngineFixture;
 
 namespace {

@@ -1,5 +1,5 @@
 // Counts heap allocations of the whole process (the executable replaces the global operator new),
-// so the headless run can report allocations per frame.
+// so the headless run, the allocation tests and the benchmarks can report allocations per frame.
 #pragma once
 
 #include <cstdint>
