@@ -200,9 +200,10 @@ int Run(SimOptions o) {
         std::vector<double> frameMicros;
         frameMicros.reserve(
             static_cast<size_t>(std::max<long>(o.levels, 1) * 60 * static_cast<long>(o.framesPerSecond)));
-        long steadyFrames = 0;
-        uint64_t allocsAtSteady = 0;
-        bool steady = false;
+        // Allocations are counted over the frames of levels being played (from the first touch to
+        // the result); loading a level between them allocates by design.
+        long playingFrames = 0;
+        uint64_t playingAllocations = 0;
         const auto wallStart = std::chrono::steady_clock::now();
 
         auto setHolding = [&](bool hold, engine::Vector2 at) {
@@ -247,11 +248,6 @@ int Run(SimOptions o) {
                     LevelOutcome::Current() = {};
                     attemptStart = now;
                     phase = Phase::Playing;
-                    if (!steady) {
-                        steady = true;
-                        allocsAtSteady = AllocationCount();
-                        steadyFrames = 0;
-                    }
                 } else if (live && live != level.Get()) {
                     level = live;
                 }
@@ -316,24 +312,25 @@ int Run(SimOptions o) {
             if (exitCode != 0 || attempts >= o.levels) {
                 break;
             }
+            const bool playing = phase == Phase::Playing;
+            const uint64_t allocationsBefore = AllocationCount();
             const auto t0 = std::chrono::steady_clock::now();
             engine.Step(dt);
             const auto t1 = std::chrono::steady_clock::now();
             frameMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
-            if (steady) {
-                ++steadyFrames;
+            if (playing) {
+                ++playingFrames;
+                playingAllocations += AllocationCount() - allocationsBefore;
             }
         }
-        const uint64_t allocsAfter = AllocationCount();
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         std::vector<double> sorted = frameMicros;
         std::sort(sorted.begin(), sorted.end());
         const double p99 =
             sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-        const double allocsPerFrame = steadyFrames > 0 ? static_cast<double>(allocsAfter - allocsAtSteady) /
-                                                             static_cast<double>(steadyFrames)
-                                                       : 0.0;
+        const double allocsPerFrame =
+            playingFrames > 0 ? static_cast<double>(playingAllocations) / static_cast<double>(playingFrames) : 0.0;
         std::printf("{\"attempts\":%ld,\"wins\":%ld,\"fails\":%ld,\"sim_seconds\":%.3f,\"wall_seconds\":%.3f,"
                     "\"frames\":%zu,\"p99_frame_us\":%.1f,\"allocs_per_frame\":%.3f}\n",
                     attempts, wins, fails, static_cast<double>(engine::Time::UnscaledTime()), wall,
