@@ -239,10 +239,13 @@ int Play(const Options& o) {
     }
     long frame = 0;
     bool firstFrameReported = false;
+    std::vector<double> frameMillis; // each frame's work, without the wait for the frame rate
+    frameMillis.reserve(o.frames > 0 ? static_cast<size_t>(o.frames) : 1 << 16);
     while (!s_interrupted && !engine.IsQuitRequested() && (o.frames < 0 || frame < o.frames)) {
         const double start = clock.Now();
         engine.RunFrame();
         ++frame;
+        frameMillis.push_back((clock.Now() - start) * 1000.0);
         if (!firstFrameReported && renderer && renderer->PresentedFrameCount() > 0) {
             firstFrameReported = true;
             const double ms = MillisecondsSinceStart();
@@ -270,7 +273,19 @@ int Play(const Options& o) {
     if (!platform || !platform->QuitNotified()) {
         engine.NotifyApplicationQuit();
     }
-    std::printf("Ran %ld frames.\n", frame);
+    std::printf("Ran %ld frames.", frame);
+    if (frameMillis.size() > 1) {
+        // The first frame carries the start-up; the figures are of the frames after it.
+        std::vector<double> sorted(frameMillis.begin() + 1, frameMillis.end());
+        std::sort(sorted.begin(), sorted.end());
+        double total = 0;
+        for (double ms : sorted) {
+            total += ms;
+        }
+        std::printf(" Frame time: mean %.2f ms, 99th percentile %.2f ms.",
+                    total / static_cast<double>(sorted.size()), sorted[sorted.size() * 99 / 100]);
+    }
+    std::printf("\n");
     return 0;
 }
 
