@@ -371,6 +371,11 @@ int Screenshot(Options o) {
                     ok = false;
                 } else {
                     levels->Load(int(o.level));
+                    // The HUD's label counts levels from the record in memory; it is not saved here.
+                    if (game::SaveDataManager* save = game::GameManager::SaveDataManager()) {
+                        save->Data().m_levelIndex = static_cast<int32_t>(o.level);
+                        save->Data().m_levelCount = static_cast<int32_t>(o.level);
+                    }
                 }
             }
             if (ok) {
