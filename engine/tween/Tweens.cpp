@@ -27,60 +27,49 @@ float SafeDuration(float duration) { return duration > 0.f ? duration : 0.f; }
 
 } // namespace
 
-Tween Tweens::LocalRotate(Transform& target, const Vector3& eulerDegrees, float duration) {
-    TweenSystem* system = RequireSystem("LocalRotate");
+template <typename Property, typename Fill>
+Tween Tweens::Start(const char* operation, Property property, float duration, Fill&& fill) {
+    TweenSystem* system = RequireSystem(operation);
     if (!system) {
         return {};
     }
-    const uint32_t slot = system->Create(TweenSystem::Property::LocalRotation);
+    const uint32_t slot = system->Create(property);
     TweenSystem::Data& d = *system->m_slots[slot];
-    d.transform = &target;
-    d.hasTransform = true;
-    d.qTo = Quat::Euler(eulerDegrees);
+    fill(d);
     d.duration = SafeDuration(duration);
     return Tween(slot, d.serial);
+}
+
+Tween Tweens::LocalRotate(Transform& target, const Vector3& eulerDegrees, float duration) {
+    return Start("LocalRotate", TweenSystem::Property::LocalRotation, duration, [&](TweenSystem::Data& d) {
+        d.transform = &target;
+        d.hasTransform = true;
+        d.qTo = Quat::Euler(eulerDegrees);
+    });
 }
 
 Tween Tweens::Rotate(Transform& target, const Vector3& eulerDegrees, float duration) {
-    TweenSystem* system = RequireSystem("Rotate");
-    if (!system) {
-        return {};
-    }
-    const uint32_t slot = system->Create(TweenSystem::Property::Rotation);
-    TweenSystem::Data& d = *system->m_slots[slot];
-    d.transform = &target;
-    d.hasTransform = true;
-    d.qTo = Quat::Euler(eulerDegrees);
-    d.duration = SafeDuration(duration);
-    return Tween(slot, d.serial);
+    return Start("Rotate", TweenSystem::Property::Rotation, duration, [&](TweenSystem::Data& d) {
+        d.transform = &target;
+        d.hasTransform = true;
+        d.qTo = Quat::Euler(eulerDegrees);
+    });
 }
 
 Tween Tweens::Move(Transform& target, const Vector3& position, float duration) {
-    TweenSystem* system = RequireSystem("Move");
-    if (!system) {
-        return {};
-    }
-    const uint32_t slot = system->Create(TweenSystem::Property::Position);
-    TweenSystem::Data& d = *system->m_slots[slot];
-    d.transform = &target;
-    d.hasTransform = true;
-    d.to = Vector4(position, 0.f);
-    d.duration = SafeDuration(duration);
-    return Tween(slot, d.serial);
+    return Start("Move", TweenSystem::Property::Position, duration, [&](TweenSystem::Data& d) {
+        d.transform = &target;
+        d.hasTransform = true;
+        d.to = Vector4(position, 0.f);
+    });
 }
 
 Tween Tweens::LocalMove(Transform& target, const Vector3& localPosition, float duration) {
-    TweenSystem* system = RequireSystem("LocalMove");
-    if (!system) {
-        return {};
-    }
-    const uint32_t slot = system->Create(TweenSystem::Property::LocalPosition);
-    TweenSystem::Data& d = *system->m_slots[slot];
-    d.transform = &target;
-    d.hasTransform = true;
-    d.to = Vector4(localPosition, 0.f);
-    d.duration = SafeDuration(duration);
-    return Tween(slot, d.serial);
+    return Start("LocalMove", TweenSystem::Property::LocalPosition, duration, [&](TweenSystem::Data& d) {
+        d.transform = &target;
+        d.hasTransform = true;
+        d.to = Vector4(localPosition, 0.f);
+    });
 }
 
 Tween Tweens::Scale(Transform& target, float scale, float duration) {
@@ -88,91 +77,61 @@ Tween Tweens::Scale(Transform& target, float scale, float duration) {
 }
 
 Tween Tweens::Scale(Transform& target, const Vector3& scale, float duration) {
-    TweenSystem* system = RequireSystem("Scale");
-    if (!system) {
-        return {};
-    }
-    const uint32_t slot = system->Create(TweenSystem::Property::LocalScale);
-    TweenSystem::Data& d = *system->m_slots[slot];
-    d.transform = &target;
-    d.hasTransform = true;
-    d.to = Vector4(scale, 0.f);
-    d.duration = SafeDuration(duration);
-    return Tween(slot, d.serial);
+    return Start("Scale", TweenSystem::Property::LocalScale, duration, [&](TweenSystem::Data& d) {
+        d.transform = &target;
+        d.hasTransform = true;
+        d.to = Vector4(scale, 0.f);
+    });
 }
 
 Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration) {
-    TweenSystem* system = RequireSystem("To");
-    if (!system) {
-        return {};
-    }
-    const uint32_t slot = system->Create(TweenSystem::Property::Custom);
-    TweenSystem::Data& d = *system->m_slots[slot];
-    d.get = [g = std::move(getter)] { return Vector4(g ? g() : 0.f, 0.f, 0.f, 0.f); };
-    d.set = [s = std::move(setter)](const Vector4& v) {
-        if (s) {
-            s(v.x);
-        }
-    };
-    d.to = Vector4(endValue, 0.f, 0.f, 0.f);
-    d.duration = SafeDuration(duration);
-    return Tween(slot, d.serial);
+    return Start("To", TweenSystem::Property::Custom, duration, [&](TweenSystem::Data& d) {
+        d.get = [g = std::move(getter)] { return Vector4(g ? g() : 0.f, 0.f, 0.f, 0.f); };
+        d.set = [s = std::move(setter)](const Vector4& v) {
+            if (s) {
+                s(v.x);
+            }
+        };
+        d.to = Vector4(endValue, 0.f, 0.f, 0.f);
+    });
 }
 
 Tween Tweens::To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 endValue,
                  float duration) {
-    TweenSystem* system = RequireSystem("To");
-    if (!system) {
-        return {};
-    }
-    const uint32_t slot = system->Create(TweenSystem::Property::Custom);
-    TweenSystem::Data& d = *system->m_slots[slot];
-    d.get = [g = std::move(getter)] { return g ? Vector4(g(), 0.f, 0.f) : Vector4(0.f); };
-    d.set = [s = std::move(setter)](const Vector4& v) {
-        if (s) {
-            s(Vector2(v));
-        }
-    };
-    d.to = Vector4(endValue, 0.f, 0.f);
-    d.duration = SafeDuration(duration);
-    return Tween(slot, d.serial);
+    return Start("To", TweenSystem::Property::Custom, duration, [&](TweenSystem::Data& d) {
+        d.get = [g = std::move(getter)] { return g ? Vector4(g(), 0.f, 0.f) : Vector4(0.f); };
+        d.set = [s = std::move(setter)](const Vector4& v) {
+            if (s) {
+                s(Vector2(v));
+            }
+        };
+        d.to = Vector4(endValue, 0.f, 0.f);
+    });
 }
 
 Tween Tweens::To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 endValue,
                  float duration) {
-    TweenSystem* system = RequireSystem("To");
-    if (!system) {
-        return {};
-    }
-    const uint32_t slot = system->Create(TweenSystem::Property::Custom);
-    TweenSystem::Data& d = *system->m_slots[slot];
-    d.get = [g = std::move(getter)] { return g ? Vector4(g(), 0.f) : Vector4(0.f); };
-    d.set = [s = std::move(setter)](const Vector4& v) {
-        if (s) {
-            s(Vector3(v));
-        }
-    };
-    d.to = Vector4(endValue, 0.f);
-    d.duration = SafeDuration(duration);
-    return Tween(slot, d.serial);
+    return Start("To", TweenSystem::Property::Custom, duration, [&](TweenSystem::Data& d) {
+        d.get = [g = std::move(getter)] { return g ? Vector4(g(), 0.f) : Vector4(0.f); };
+        d.set = [s = std::move(setter)](const Vector4& v) {
+            if (s) {
+                s(Vector3(v));
+            }
+        };
+        d.to = Vector4(endValue, 0.f);
+    });
 }
 
 Tween Tweens::To(std::function<Color()> getter, std::function<void(Color)> setter, Color endValue, float duration) {
-    TweenSystem* system = RequireSystem("To");
-    if (!system) {
-        return {};
-    }
-    const uint32_t slot = system->Create(TweenSystem::Property::Custom);
-    TweenSystem::Data& d = *system->m_slots[slot];
-    d.get = [g = std::move(getter)] { return g ? g().ToVector4() : Vector4(0.f, 0.f, 0.f, 1.f); };
-    d.set = [s = std::move(setter)](const Vector4& v) {
-        if (s) {
-            s(Color(v.x, v.y, v.z, v.w));
-        }
-    };
-    d.to = endValue.ToVector4();
-    d.duration = SafeDuration(duration);
-    return Tween(slot, d.serial);
+    return Start("To", TweenSystem::Property::Custom, duration, [&](TweenSystem::Data& d) {
+        d.get = [g = std::move(getter)] { return g ? g().ToVector4() : Vector4(0.f, 0.f, 0.f, 1.f); };
+        d.set = [s = std::move(setter)](const Vector4& v) {
+            if (s) {
+                s(Color(v.x, v.y, v.z, v.w));
+            }
+        };
+        d.to = endValue.ToVector4();
+    });
 }
 
 Sequence Tweens::CreateSequence(bool paused) {

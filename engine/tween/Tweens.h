@@ -46,6 +46,12 @@ public:
     /// Kills every tween and sequence (not those inside sequences) whose target is the object, or
     /// whose transform belongs to it. Returns how many were killed.
     static int Kill(const Object& target, bool complete = false);
+
+private:
+    /// Takes a fresh slot of the running system for the property, lets fill set its target and end
+    /// value, and returns its handle; an empty handle (logged) when no system runs.
+    template <typename Property, typename Fill>
+    static Tween Start(const char* operation, Property property, float duration, Fill&& fill);
 };
 
 } // namespace engine
