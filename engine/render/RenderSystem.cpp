@@ -1123,30 +1123,26 @@ bool RenderSystem::CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& hei
     return m_impl->ReadPixels(rgba, width, height);
 }
 
-bool RenderSystem::SaveScreenshot(const std::string& path) {
-    std::vector<uint8_t> rgba;
-    int width = 0, height = 0;
-    if (!CaptureFrame(rgba, width, height)) {
-        return false;
-    }
+namespace {
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
     if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
         Debug::LogError("Renderer: cannot write the screenshot " + path);
         return false;
     }
     return true;
 }
+} // namespace
+
+bool RenderSystem::SaveScreenshot(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    return CaptureFrame(rgba, width, height) && WritePng(path, rgba, width, height);
+}
 
 bool RenderSystem::SavePresentedFrame(const std::string& path) {
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
-    if (!ReadPresentedFrame(rgba, width, height)) {
-        return false;
-    }
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        Debug::LogError("Renderer: cannot write the screenshot " + path);
-        return false;
-    }
-    return true;
+    return ReadPresentedFrame(rgba, width, height) && WritePng(path, rgba, width, height);
 }
 
 const RenderStats& RenderSystem::LastFrameStats() const { return m_impl->stats; }
