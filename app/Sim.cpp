@@ -31,6 +31,7 @@ continuing after each win and retrying after each failure as a player would. Pri
 level attempt and ends with one line of JSON.
 Options:
   --levels N                   level attempts to finish (default 10)
+  --frames N                   stop after N frames even if attempts are left
   --bot NAME                   hold: holds the whole time; careful: lets go while an obstacle is
                                close ahead (default careful)
   --seed S                     random seed (default 1)
@@ -50,6 +51,8 @@ struct SimOptions {
     std::string contentDir = HOLDRUN_CONTENT_DIR;
     std::string dataDir;
     long levels = 10;
+    /// Frames after which the run ends whatever the attempts; -1: no limit.
+    long frames = -1;
     std::string bot = "careful";
     double framesPerSecond = 60.0;
     uint32_t seed = 1;
@@ -95,6 +98,12 @@ bool Parse(const std::vector<std::string>& args, SimOptions& o, std::string& err
                 return false;
             }
             o.levels = static_cast<long>(number);
+        } else if (arg == "--frames") {
+            if (!ParseNumber(v, number) || number < 0 || number != std::floor(number)) {
+                error = "--frames needs a whole number of frames";
+                return false;
+            }
+            o.frames = static_cast<long>(number);
         } else if (arg == "--frames-per-second") {
             if (!ParseNumber(v, number) || number <= 0) {
                 error = "--frames-per-second needs a positive number";
@@ -219,7 +228,8 @@ int Run(SimOptions o) {
         // A tap on a screen's button: down this frame, up the next, as a finger does.
         bool tapping = false;
 
-        while (attempts < o.levels && !engine.IsQuitRequested()) {
+        while (attempts < o.levels && !engine.IsQuitRequested() &&
+               (o.frames < 0 || static_cast<long>(frameMicros.size()) < o.frames)) {
             const double now = engine::Time::UnscaledTime();
             game::LevelManager* live = game::LevelManager::Instance();
             switch (phase) {
