@@ -313,7 +313,8 @@ int Run(SimOptions o) {
                     level = nullptr;
                     phase = Phase::LevelLoaded;
                 } else if (now - screenAt > kMaxScreenWaitSeconds) {
-                    std::fprintf(stderr, "holdrun sim: the %s screen did not open\n", lastWasWin ? "win" : "lose");
+                    std::fprintf(stderr, "holdrun sim: the %s screen did not open\n",
+                                 lastWasWin ? "win" : "lose");
                     exitCode = 1;
                 }
                 break;
@@ -340,7 +341,8 @@ int Run(SimOptions o) {
         const double p99 =
             sorted.empty() ? 0.0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
         const double allocsPerFrame =
-            playingFrames > 0 ? static_cast<double>(playingAllocations) / static_cast<double>(playingFrames) : 0.0;
+            playingFrames > 0 ? static_cast<double>(playingAllocations) / static_cast<double>(playingFrames)
+                              : 0.0;
         std::printf("{\"attempts\":%ld,\"wins\":%ld,\"fails\":%ld,\"sim_seconds\":%.3f,\"wall_seconds\":%.3f,"
                     "\"frames\":%zu,\"p99_frame_us\":%.1f,\"allocs_per_frame\":%.3f}\n",
                     attempts, wins, fails, static_cast<double>(engine::Time::UnscaledTime()), wall,

@@ -105,7 +105,8 @@ public:
         if (m_seenBlocked) {
             return true; // it has just cleared the path: go now
         }
-        const float watch = NearestHit(centre, forward, right, kWatchOffsets, kWatchHeights, kWatchAhead, mask);
+        const float watch =
+            NearestHit(centre, forward, right, kWatchOffsets, kWatchHeights, kWatchAhead, mask);
         if (watch > kWatchAhead) {
             return true;
         }
@@ -126,19 +127,20 @@ private:
             return true;
         }
         engine::RaycastHit hit;
-        return engine::Physics::Raycast(mover.transform().GetPosition(), engine::Vector3{0.f, -1.f, 0.f}, hit, depth,
-                                        engine::LayerMask(1u << groundLayer));
+        return engine::Physics::Raycast(mover.transform().GetPosition(), engine::Vector3{0.f, -1.f, 0.f}, hit,
+                                        depth, engine::LayerMask(1u << groundLayer));
     }
 
     template <size_t N, size_t M>
-    static float NearestHit(const engine::Vector3& centre, const engine::Vector3& forward, const engine::Vector3& right,
-                            const float (&offsets)[N], const float (&heights)[M], float reach,
-                            engine::LayerMask mask) {
+    static float NearestHit(const engine::Vector3& centre, const engine::Vector3& forward,
+                            const engine::Vector3& right, const float (&offsets)[N],
+                            const float (&heights)[M], float reach, engine::LayerMask mask) {
         float nearest = reach + 1.f;
         for (float side : offsets) {
             for (float h : heights) {
                 engine::RaycastHit hit;
-                const engine::Vector3 origin{centre.x + right.x * side, centre.y + h, centre.z + right.z * side};
+                const engine::Vector3 origin{centre.x + right.x * side, centre.y + h,
+                                             centre.z + right.z * side};
                 if (engine::Physics::Raycast(origin, forward, hit, reach, mask) && hit.distance < nearest) {
                     nearest = hit.distance;
                 }

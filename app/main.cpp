@@ -60,7 +60,8 @@ Options:
   --content DIR, --data-dir DIR
 )";
 
-const char* kScreenshotUsage = R"(holdrun screenshot: render frames offscreen on a simulated clock and write the last one.
+const char* kScreenshotUsage =
+    R"(holdrun screenshot: render frames offscreen on a simulated clock and write the last one.
 Options:
   --scene NAME                 a scene of the project by name (e.g. Game) or build index
   --level N                    the game scene with level template N loaded
@@ -123,7 +124,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         auto integer = [&](const char* name, double low, double high, long& out) {
             const char* v = value(name);
             double number = 0;
-            if (!v || !ParseNumber(v, number) || number < low || number > high || number != std::floor(number)) {
+            if (!v || !ParseNumber(v, number) || number < low || number > high ||
+                number != std::floor(number)) {
                 error = error.empty() ? std::string(name) + " needs a whole number from " +
                                             std::to_string(long(low)) + " to " + std::to_string(long(high))
                                       : error;
@@ -138,15 +140,18 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.help = true;
         } else if (arg == "--content") {
             const char* v = value("--content");
-            if (!v) return false;
+            if (!v)
+                return false;
             o.contentDir = v;
         } else if (arg == "--data-dir") {
             const char* v = value("--data-dir");
-            if (!v) return false;
+            if (!v)
+                return false;
             o.dataDir = v;
             o.dataDirGiven = true;
         } else if (arg == "--frames") {
-            if (!integer("--frames", 0, 1e9, o.frames)) return false;
+            if (!integer("--frames", 0, 1e9, o.frames))
+                return false;
         } else if (arg == "--frames-per-second") {
             const char* v = value("--frames-per-second");
             if (!v || !ParseNumber(v, number) || number <= 0) {
@@ -155,7 +160,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             }
             o.framesPerSecond = number;
         } else if (arg == "--seed") {
-            if (!integer("--seed", 0, 4294967295.0, whole)) return false;
+            if (!integer("--seed", 0, 4294967295.0, whole))
+                return false;
             o.seed = static_cast<uint32_t>(whole);
         } else if (arg == "--fullscreen") {
             o.fullscreen = true;
@@ -167,23 +173,29 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
             o.printStartup = true;
         } else if (arg == "--first-frame") {
             const char* v = value("--first-frame");
-            if (!v) return false;
+            if (!v)
+                return false;
             o.firstFrameOut = v;
         } else if (arg == "--scene") {
             const char* v = value("--scene");
-            if (!v) return false;
+            if (!v)
+                return false;
             o.scene = v;
         } else if (arg == "--level") {
-            if (!integer("--level", 0, 1e6, o.level)) return false;
+            if (!integer("--level", 0, 1e6, o.level))
+                return false;
         } else if (arg == "--out") {
             const char* v = value("--out");
-            if (!v) return false;
+            if (!v)
+                return false;
             o.out = v;
         } else if (arg == "--width") {
-            if (!integer("--width", 16, 8192, whole)) return false;
+            if (!integer("--width", 16, 8192, whole))
+                return false;
             o.width = int(whole);
         } else if (arg == "--height") {
-            if (!integer("--height", 16, 8192, whole)) return false;
+            if (!integer("--height", 16, 8192, whole))
+                return false;
             o.height = int(whole);
         } else if (arg == "--debug-lines") {
             o.debugLines = true;
@@ -198,7 +210,8 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
 volatile std::sig_atomic_t s_interrupted = 0;
 
 double MillisecondsSinceStart() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart).count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart)
+        .count();
 }
 
 int Check(const Options& o) {
@@ -297,11 +310,13 @@ int FindScene(const engine::ProjectSettings& settings, const std::string& nameOr
         return index >= 0 && index < int(settings.scenes.size()) && double(index) == number ? index : -1;
     }
     std::string wanted = nameOrIndex;
-    std::transform(wanted.begin(), wanted.end(), wanted.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(wanted.begin(), wanted.end(), wanted.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     for (size_t i = 0; i < settings.scenes.size(); ++i) {
         std::string name = std::filesystem::path(settings.scenes[i]).filename().string();
         name = name.substr(0, name.find('.'));
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         if (name == wanted) {
             return int(i);
         }
@@ -315,7 +330,8 @@ int Screenshot(Options o) {
         return 2;
     }
     if (o.scene.empty() == (o.level < 0)) {
-        std::fprintf(stderr, "holdrun screenshot: give either --scene NAME or --level N\n\n%s", kScreenshotUsage);
+        std::fprintf(stderr, "holdrun screenshot: give either --scene NAME or --level N\n\n%s",
+                     kScreenshotUsage);
         return 2;
     }
     const long frames = o.frames < 0 ? 30 : o.frames;
@@ -366,8 +382,8 @@ int Screenshot(Options o) {
                     std::fprintf(stderr, "holdrun screenshot: the game scene has no level loader\n");
                     ok = false;
                 } else if (o.level >= levels->SceneCount()) {
-                    std::fprintf(stderr, "holdrun screenshot: there is no level %ld (the game has %d)\n", o.level,
-                                 levels->SceneCount());
+                    std::fprintf(stderr, "holdrun screenshot: there is no level %ld (the game has %d)\n",
+                                 o.level, levels->SceneCount());
                     ok = false;
                 } else {
                     levels->Load(int(o.level));

@@ -31,7 +31,9 @@ class Payload : public Behaviour {
     ENGINE_COMPONENT(Payload, Behaviour)
 public:
     static void Reflect(TypeBuilder<Payload>& t) {
-        t.Field("m_speed", &Payload::m_speed).Field("m_target", &Payload::m_target).Field("m_name", &Payload::m_name);
+        t.Field("m_speed", &Payload::m_speed)
+            .Field("m_target", &Payload::m_target)
+            .Field("m_name", &Payload::m_name);
     }
     float m_speed = 1.f;
     Ref<Transform> m_target;
@@ -50,8 +52,8 @@ void BM_FrameOverheadPerComponent(benchmark::State& state) {
         engine.Step(1.0 / 60.0);
     }
     // Seconds per component per frame (printed with an SI prefix: "3n" is 3 ns).
-    state.counters["per_component"] =
-        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_component"] = benchmark::Counter(
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameOverheadPerComponent)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -88,8 +90,8 @@ void BM_EmptyLoopAllocationsPerFrame(benchmark::State& state) {
         engine.Step(1.0 / 60.0);
         ++frames;
     }
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(app::AllocationCount() - before) / static_cast<double>(std::max<int64_t>(frames, 1));
+    state.counters["allocs_per_frame"] = static_cast<double>(app::AllocationCount() - before) /
+                                         static_cast<double>(std::max<int64_t>(frames, 1));
 }
 BENCHMARK(BM_EmptyLoopAllocationsPerFrame);
 

@@ -39,9 +39,13 @@ void* CountedBulletAlloc(size_t size) {
     s_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size);
 }
-void BulletFree(void* p) { std::free(p); }
+void BulletFree(void* p) {
+    std::free(p);
+}
 
-uint64_t Allocations() { return app::AllocationCount() + s_bulletAllocations.load(std::memory_order_relaxed); }
+uint64_t Allocations() {
+    return app::AllocationCount() + s_bulletAllocations.load(std::memory_order_relaxed);
+}
 } // namespace
 
 using namespace engine;
@@ -78,8 +82,8 @@ public:
 
         for (int i = 0; i < kBoxes; ++i) {
             GameObject* box = GameObject::Create("Box");
-            box->transform().SetPosition({-15.f + 1.5f * static_cast<float>(i % 20), 0.5f,
-                                          10.f + 1.5f * static_cast<float>(i / 20)});
+            box->transform().SetPosition(
+                {-15.f + 1.5f * static_cast<float>(i % 20), 0.5f, 10.f + 1.5f * static_cast<float>(i / 20)});
             box->AddComponent<BoxCollider>();
             box->AddComponent<Rigidbody>();
             m_boxes.push_back(box);
@@ -160,7 +164,8 @@ private:
 /// Argument 0: only pairs with a dynamic body report collisions; 1: every pair does (the game's
 /// setting, so that kinematic runners hear kinematic obstacles).
 ContactPairsMode ModeOf(const benchmark::State& state) {
-    return state.range(0) == 0 ? ContactPairsMode::DefaultContactPairs : ContactPairsMode::EnableAllContactPairs;
+    return state.range(0) == 0 ? ContactPairsMode::DefaultContactPairs
+                               : ContactPairsMode::EnableAllContactPairs;
 }
 
 void BM_PhysicsStep(benchmark::State& state) {

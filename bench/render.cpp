@@ -76,7 +76,8 @@ struct CubeField {
         const int columns = 25;
         for (int i = 0; i < cubes; ++i) {
             GameObject* cube = CreatePrimitive(PrimitiveType::Cube);
-            cube->transform().SetPosition({float(i % columns) * 1.5f - 18.f, 0.5f, float(i / columns) * 1.5f - 15.f});
+            cube->transform().SetPosition(
+                {float(i % columns) * 1.5f - 18.f, 0.5f, float(i / columns) * 1.5f - 15.f});
             MeshRenderer* r = cube->GetComponent<MeshRenderer>();
             r->SetSharedMaterial(red);
             if (ownColours) {

@@ -30,8 +30,11 @@ namespace {
 bool InstallBackends(engine::Engine& engine, const GameHost::Options& options) {
     using Backends = GameHost::Options::Backends;
     switch (options.backends) {
-    case Backends::None: return true;
-    case Backends::Headless: engine::InstallHeadlessBackends(engine); break;
+    case Backends::None:
+        return true;
+    case Backends::Headless:
+        engine::InstallHeadlessBackends(engine);
+        break;
     case Backends::Windowed:
         if (!engine::InstallWindowedBackends(engine, options.window)) {
             return false;

@@ -5,7 +5,9 @@
 
 namespace helpers {
 
-void FakeChild::Reflect(engine::TypeBuilder<FakeChild>& t) { t.Field("m_fakeParent", &FakeChild::m_fakeParent); }
+void FakeChild::Reflect(engine::TypeBuilder<FakeChild>& t) {
+    t.Field("m_fakeParent", &FakeChild::m_fakeParent);
+}
 
 void FakeChild::Awake() {
     if (engine::Transform* parent = m_fakeParent.Get()) {
@@ -16,7 +18,8 @@ void FakeChild::Awake() {
 void FakeChild::SetFakeParent(engine::Transform& parent) {
     engine::Transform& self = transform();
     // The vector from the parent to this object, in this object's local axes (divided by its scale).
-    m_positionOffset = self.InverseTransformPoint(self.GetPosition()) - self.InverseTransformPoint(parent.GetPosition());
+    m_positionOffset =
+        self.InverseTransformPoint(self.GetPosition()) - self.InverseTransformPoint(parent.GetPosition());
     m_rotationOffset = glm::inverse(parent.GetRotation()) * self.GetRotation();
     m_fakeParent = &parent;
 }

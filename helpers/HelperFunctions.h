@@ -185,8 +185,8 @@ public:
 
     /// Every hit of a ray within maxDistance on the layers of layerMask, nearest first, into results
     /// (cleared first) through a shared buffer of kMaxRayHits hits; returns the count (at most that).
-    static int RaycastAllSorted(const engine::Vector3& origin, const engine::Vector3& direction, float maxDistance,
-                                std::vector<engine::RaycastHit>& results, int layerMask);
+    static int RaycastAllSorted(const engine::Vector3& origin, const engine::Vector3& direction,
+                                float maxDistance, std::vector<engine::RaycastHit>& results, int layerMask);
     static constexpr int kMaxRayHits = 200;
     /// Zero velocity and angular velocity, the given rotation, and centre of mass and inertia
     /// recomputed from the colliders; the position is not touched.
@@ -213,7 +213,8 @@ public:
     /// local point of the canvas rectangle and brought back to world space; its x and y.
     static engine::Vector2 WorldToCanvasSpace(const engine::Vector3& worldPosition, engine::Canvas& canvas);
     /// Whether the rectangle contains the screen point (tested without a camera).
-    static bool IsScreenPositionInRectangleBounds(const engine::Vector2& screenPosition, engine::RectTransform& rect);
+    static bool IsScreenPositionInRectangleBounds(const engine::Vector2& screenPosition,
+                                                  engine::RectTransform& rect);
     /// The rectangle on the screen with its origin at the top-left corner and y growing downwards:
     /// its size times the world scale, placed by the world position and the pivot.
     static engine::Rect GetRect(engine::RectTransform& rect);

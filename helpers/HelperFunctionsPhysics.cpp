@@ -12,15 +12,17 @@
 namespace helpers {
 
 int HelperFunctions::RaycastAllSorted(const engine::Vector3& origin, const engine::Vector3& direction,
-                                      float maxDistance, std::vector<engine::RaycastHit>& results, int layerMask) {
+                                      float maxDistance, std::vector<engine::RaycastHit>& results,
+                                      int layerMask) {
     // One buffer, allocated once and shared by every caller (main thread only).
     static std::array<engine::RaycastHit, kMaxRayHits> s_buffer;
     const int count = engine::Physics::RaycastAll(origin, direction, s_buffer, maxDistance,
                                                   engine::LayerMask(static_cast<uint32_t>(layerMask)));
     results.clear();
     results.insert(results.end(), s_buffer.begin(), s_buffer.begin() + count);
-    std::sort(results.begin(), results.end(),
-              [](const engine::RaycastHit& a, const engine::RaycastHit& b) { return a.distance < b.distance; });
+    std::sort(results.begin(), results.end(), [](const engine::RaycastHit& a, const engine::RaycastHit& b) {
+        return a.distance < b.distance;
+    });
     return count;
 }
 

@@ -63,7 +63,8 @@ void LevelPrefabLoader::StartLoad(int levelIndex) {
     entry = std::make_unique<LevelData>();
     entry->m_state = State::Creating;
     const std::string file = FormatIndex(m_levelPathFormat, levelIndex + m_levelIndexOffsetInPath);
-    const std::string folder = engine::FileSystem::Join(engine::Application::streamingAssetsPath(), "Android");
+    const std::string folder =
+        engine::FileSystem::Join(engine::Application::streamingAssetsPath(), "Android");
     entry->m_createRequest = engine::LoadAssetBundleFromFileAsync(engine::FileSystem::Join(folder, file));
 }
 
@@ -82,8 +83,8 @@ void LevelPrefabLoader::Update() {
             if (level->m_createRequest->isDone()) {
                 level->m_assetBundle = level->m_createRequest->assetBundle();
                 // The template's own name counts from 1 whatever the path offset says.
-                level->m_loadRequest =
-                    engine::LoadAssetAsync(level->m_assetBundle, FormatIndex("Level_{0:00}", static_cast<int>(i) + 1));
+                level->m_loadRequest = engine::LoadAssetAsync(
+                    level->m_assetBundle, FormatIndex("Level_{0:00}", static_cast<int>(i) + 1));
                 level->m_state = State::Loading;
             }
         }
@@ -91,7 +92,8 @@ void LevelPrefabLoader::Update() {
 }
 
 engine::AssetRef<engine::Prefab> LevelPrefabLoader::GetLoadedLevel(int levelIndex) const {
-    if (levelIndex < 0 || static_cast<size_t>(levelIndex) >= m_levels.size() || !m_levels[static_cast<size_t>(levelIndex)]) {
+    if (levelIndex < 0 || static_cast<size_t>(levelIndex) >= m_levels.size() ||
+        !m_levels[static_cast<size_t>(levelIndex)]) {
         return nullptr;
     }
     return m_levels[static_cast<size_t>(levelIndex)]->m_prefab;
@@ -99,7 +101,8 @@ engine::AssetRef<engine::Prefab> LevelPrefabLoader::GetLoadedLevel(int levelInde
 
 bool LevelPrefabLoader::IsLoadingFinished(int levelIndex) const {
     return levelIndex >= 0 && static_cast<size_t>(levelIndex) < m_levels.size() &&
-           m_levels[static_cast<size_t>(levelIndex)] && m_levels[static_cast<size_t>(levelIndex)]->m_state == State::Loaded;
+           m_levels[static_cast<size_t>(levelIndex)] &&
+           m_levels[static_cast<size_t>(levelIndex)]->m_state == State::Loaded;
 }
 
 } // namespace helpers

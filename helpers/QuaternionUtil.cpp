@@ -6,17 +6,19 @@ namespace helpers {
 
 using engine::Quaternion;
 
-Quaternion QuaternionUtil::SmoothDamp(const Quaternion& rot, const Quaternion& target, Quaternion& deriv, float time) {
+Quaternion QuaternionUtil::SmoothDamp(const Quaternion& rot, const Quaternion& target, Quaternion& deriv,
+                                      float time) {
     return SmoothDamp(rot, target, deriv, time, engine::Time::DeltaTime());
 }
 
-Quaternion QuaternionUtil::SmoothDamp(const Quaternion& rot, const Quaternion& targetIn, Quaternion& deriv, float time,
-                                      float deltaTime) {
+Quaternion QuaternionUtil::SmoothDamp(const Quaternion& rot, const Quaternion& targetIn, Quaternion& deriv,
+                                      float time, float deltaTime) {
     if (deltaTime < engine::Mathf::kEpsilon) {
         return rot;
     }
     const float dot = rot.x * targetIn.x + rot.y * targetIn.y + rot.z * targetIn.z + rot.w * targetIn.w;
-    const Quaternion target = dot > 0.f ? targetIn : Quaternion(-targetIn.w, -targetIn.x, -targetIn.y, -targetIn.z);
+    const Quaternion target =
+        dot > 0.f ? targetIn : Quaternion(-targetIn.w, -targetIn.x, -targetIn.y, -targetIn.z);
     engine::Vector4 r(engine::Mathf::SmoothDamp(rot.x, target.x, deriv.x, time, deltaTime),
                       engine::Mathf::SmoothDamp(rot.y, target.y, deriv.y, time, deltaTime),
                       engine::Mathf::SmoothDamp(rot.z, target.z, deriv.z, time, deltaTime),

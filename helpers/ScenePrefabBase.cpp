@@ -25,7 +25,9 @@ void ScenePrefabBase::Reflect(engine::TypeBuilder<ScenePrefabBase>& t) {
         .Field("m_directionalLightColor", &ScenePrefabBase::m_directionalLightColor);
 }
 
-void ScenePrefabBase::Start() { ApplyRenderSettings(); }
+void ScenePrefabBase::Start() {
+    ApplyRenderSettings();
+}
 
 void ScenePrefabBase::ApplyRenderSettings() {
     if (!m_overrideRenderSettings) {
@@ -80,7 +82,8 @@ int ScenePrefabBase::GetScenePrefabIndex() const {
             }
         }
     }
-    engine::Debug::LogError(engine::Format("Failed to parse scene prefab name to get level index. name: {0}", name));
+    engine::Debug::LogError(
+        engine::Format("Failed to parse scene prefab name to get level index. name: {0}", name));
     return -1;
 }
 

@@ -38,10 +38,13 @@ Vector3 Spline3DMovement::GetFinalLocation(const SplineSample& s) const {
     return {s.location.x + s.tangent.z * h, s.location.y + m_yPosOffset, s.location.z - s.tangent.x * h};
 }
 
-void Spline3DMovement::SetPosition(const SplineSample& sample) { transform().SetPosition(GetFinalLocation(sample)); }
+void Spline3DMovement::SetPosition(const SplineSample& sample) {
+    transform().SetPosition(GetFinalLocation(sample));
+}
 
 void Spline3DMovement::GetProjectOntoSplineResult(const engine::TrackSpline& spline, Vector3& position,
-                                                  engine::Quaternion& rotation, float& distanceInSpline) const {
+                                                  engine::Quaternion& rotation,
+                                                  float& distanceInSpline) const {
     const SplineSample s =
         Spline3DFunctions::GetProjectionSample(spline, transform().GetPosition(), distanceInSpline);
     position = GetFinalLocation(s);
@@ -52,7 +55,8 @@ void Spline3DMovement::ProjectOntoSpline(engine::TrackSpline& spline) {
     m_spline = &spline;
     transform().SetParent(&spline.transform(), true);
     float distance = 0.f;
-    const SplineSample s = Spline3DFunctions::GetProjectionSample(spline, transform().GetPosition(), distance);
+    const SplineSample s =
+        Spline3DFunctions::GetProjectionSample(spline, transform().GetPosition(), distance);
     SetPosition(s);
     m_currentDistance = distance;
     if (m_setRotation) {
@@ -61,7 +65,9 @@ void Spline3DMovement::ProjectOntoSpline(engine::TrackSpline& spline) {
     m_hasReachedEnd = false;
 }
 
-void Spline3DMovement::Awake() { m_spline = gameObject().GetComponentInParent<engine::TrackSpline>(true); }
+void Spline3DMovement::Awake() {
+    m_spline = gameObject().GetComponentInParent<engine::TrackSpline>(true);
+}
 
 void Spline3DMovement::Start() {
     if (engine::TrackSpline* spline = m_spline.Get()) {
@@ -69,7 +75,8 @@ void Spline3DMovement::Start() {
         return;
     }
     engine::Debug::LogError(engine::Format(
-        "Object '{0}' with SplineMovement Component needs to have a parent with Spline Component!", gameObject().name()));
+        "Object '{0}' with SplineMovement Component needs to have a parent with Spline Component!",
+        gameObject().name()));
 }
 
 void Spline3DMovement::Update() {

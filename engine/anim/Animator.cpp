@@ -22,10 +22,19 @@ using ParamType = AnimatorControllerParameterType;
 
 /// What one bound curve writes.
 enum class Channel : uint8_t {
-    PositionX, PositionY, PositionZ,
-    EulerX, EulerY, EulerZ,
-    QuaternionX, QuaternionY, QuaternionZ, QuaternionW,
-    ScaleX, ScaleY, ScaleZ,
+    PositionX,
+    PositionY,
+    PositionZ,
+    EulerX,
+    EulerY,
+    EulerZ,
+    QuaternionX,
+    QuaternionY,
+    QuaternionZ,
+    QuaternionW,
+    ScaleX,
+    ScaleY,
+    ScaleZ,
     Field,
 };
 
@@ -35,12 +44,12 @@ bool ParseTransformProperty(std::string_view property, Channel& channel) {
         Channel channel;
     };
     static constexpr Entry kEntries[] = {
-        {"localPosition.x", Channel::PositionX},      {"localPosition.y", Channel::PositionY},
-        {"localPosition.z", Channel::PositionZ},      {"localEulerAngles.x", Channel::EulerX},
-        {"localEulerAngles.y", Channel::EulerY},      {"localEulerAngles.z", Channel::EulerZ},
-        {"localRotation.x", Channel::QuaternionX},    {"localRotation.y", Channel::QuaternionY},
-        {"localRotation.z", Channel::QuaternionZ},    {"localRotation.w", Channel::QuaternionW},
-        {"localScale.x", Channel::ScaleX},            {"localScale.y", Channel::ScaleY},
+        {"localPosition.x", Channel::PositionX},   {"localPosition.y", Channel::PositionY},
+        {"localPosition.z", Channel::PositionZ},   {"localEulerAngles.x", Channel::EulerX},
+        {"localEulerAngles.y", Channel::EulerY},   {"localEulerAngles.z", Channel::EulerZ},
+        {"localRotation.x", Channel::QuaternionX}, {"localRotation.y", Channel::QuaternionY},
+        {"localRotation.z", Channel::QuaternionZ}, {"localRotation.w", Channel::QuaternionW},
+        {"localScale.x", Channel::ScaleX},         {"localScale.y", Channel::ScaleY},
         {"localScale.z", Channel::ScaleZ},
     };
     for (const Entry& e : kEntries) {
@@ -63,16 +72,24 @@ int FloatIndexInField(ValueKind kind, std::string_view suffix) {
         return i != std::string_view::npos && static_cast<int>(i) < count ? static_cast<int>(i) : -1;
     };
     switch (kind) {
-    case ValueKind::Float: return suffix.empty() ? 0 : -1;
-    case ValueKind::Vector2: return indexOf("xy", 2);
-    case ValueKind::Vector3: return indexOf("xyz", 3);
-    case ValueKind::Vector4: return indexOf("xyzw", 4);
-    case ValueKind::Color: return indexOf("rgba", 4);
-    default: return -1;
+    case ValueKind::Float:
+        return suffix.empty() ? 0 : -1;
+    case ValueKind::Vector2:
+        return indexOf("xy", 2);
+    case ValueKind::Vector3:
+        return indexOf("xyz", 3);
+    case ValueKind::Vector4:
+        return indexOf("xyzw", 4);
+    case ValueKind::Color:
+        return indexOf("rgba", 4);
+    default:
+        return -1;
     }
 }
 
-std::string ClipName(const AnimationClip& clip) { return clip.path().empty() ? "(made in code)" : clip.path(); }
+std::string ClipName(const AnimationClip& clip) {
+    return clip.path().empty() ? "(made in code)" : clip.path();
+}
 
 } // namespace
 
@@ -152,7 +169,6 @@ struct Animator::Runtime {
     std::vector<Quaternion> quaternionScratch;
     std::vector<uint8_t> rotationKind; ///< 1: from Euler angles, 2: from quaternion components
 
-
     float StateSpeed(const Compiled::State& s) const;
     bool ConditionsHold(const Compiled::Transition& t) const;
     bool ExitTimeReached(const Layer& l, const Compiled::State& s, float exitTime) const;
@@ -202,7 +218,9 @@ void Animator::OnDisable() {
     }
 }
 
-void Animator::OnDestroy() { OnDisable(); }
+void Animator::OnDestroy() {
+    OnDisable();
+}
 
 bool Animator::FirstWarning(int32_t key) const {
     // Grows only when something is wrong, so a per-frame call with a bad name logs once.
@@ -363,7 +381,8 @@ void Animator::Bind() const {
                     target.owner = owner;
                     target.field = field;
                     target.index = index;
-                    target.defaultValue = static_cast<const float*>(field->Ptr(owner->fromComponent(component)))[index];
+                    target.defaultValue =
+                        static_cast<const float*>(field->Ptr(owner->fromComponent(component)))[index];
                     rt.fields.push_back(target);
                 }
                 b.target = targetIndex;
@@ -372,7 +391,8 @@ void Animator::Bind() const {
             rt.curves.push_back(b);
         }
         bound.curveCount = static_cast<uint32_t>(rt.curves.size()) - bound.firstCurve;
-        bound.rotationTargetCount = static_cast<uint32_t>(rt.rotationTargets.size()) - bound.firstRotationTarget;
+        bound.rotationTargetCount =
+            static_cast<uint32_t>(rt.rotationTargets.size()) - bound.firstRotationTarget;
         rt.clips.push_back(bound);
         rt.stateClip[si] = static_cast<int32_t>(rt.clips.size() - 1);
     }
@@ -400,18 +420,20 @@ bool Animator::HasParameter(std::string_view name) const {
 namespace {
 
 std::string Label(const char* kind, int32_t hash, std::string_view name) {
-    return std::string(kind) + (name.empty() ? " with hash " + std::to_string(hash) : " '" + std::string(name) + "'");
+    return std::string(kind) +
+           (name.empty() ? " with hash " + std::to_string(hash) : " '" + std::string(name) + "'");
 }
 
 } // namespace
 
-int32_t Animator::ParameterIndex(int32_t hash, std::string_view name, ParamType type, const char* operation) const {
+int32_t Animator::ParameterIndex(int32_t hash, std::string_view name, ParamType type,
+                                 const char* operation) const {
     // Messages are built only when they are logged: setters run every frame.
     Runtime* rt = EnsureBound();
     if (!rt) {
         if (FirstWarning(kWarnNoController)) {
-            Debug::LogWarning("Animator '" + gameObject().name() + "' has no controller; " + operation + " of " +
-                              Label("parameter", hash, name) + " is ignored");
+            Debug::LogWarning("Animator '" + gameObject().name() + "' has no controller; " + operation +
+                              " of " + Label("parameter", hash, name) + " is ignored");
         }
         return -1;
     }
@@ -560,7 +582,8 @@ void Animator::PlayByHash(int32_t hash, int layer, float normalizedTime, std::st
         }
     }
     if (FirstWarning(hash)) {
-        Debug::LogWarning("Animator '" + gameObject().name() + "': Play found no " + Label("state", hash, name) +
+        Debug::LogWarning("Animator '" + gameObject().name() + "': Play found no " +
+                          Label("state", hash, name) +
                           (layer >= 0 ? " in layer " + std::to_string(layer) : std::string()));
     }
 }
@@ -622,12 +645,24 @@ bool Animator::Runtime::ConditionsHold(const Compiled::Transition& t) const {
         const float number = p.type == ParamType::Float ? p.floatValue : static_cast<float>(p.intValue);
         bool holds = false;
         switch (c.mode) {
-        case AnimatorConditionMode::If: holds = p.boolValue; break;
-        case AnimatorConditionMode::IfNot: holds = !p.boolValue; break;
-        case AnimatorConditionMode::Greater: holds = number > c.threshold; break;
-        case AnimatorConditionMode::Less: holds = number < c.threshold; break;
-        case AnimatorConditionMode::Equals: holds = p.intValue == c.intThreshold; break;
-        case AnimatorConditionMode::NotEqual: holds = p.intValue != c.intThreshold; break;
+        case AnimatorConditionMode::If:
+            holds = p.boolValue;
+            break;
+        case AnimatorConditionMode::IfNot:
+            holds = !p.boolValue;
+            break;
+        case AnimatorConditionMode::Greater:
+            holds = number > c.threshold;
+            break;
+        case AnimatorConditionMode::Less:
+            holds = number < c.threshold;
+            break;
+        case AnimatorConditionMode::Equals:
+            holds = p.intValue == c.intThreshold;
+            break;
+        case AnimatorConditionMode::NotEqual:
+            holds = p.intValue != c.intThreshold;
+            break;
         }
         if (!holds) {
             return false;
@@ -657,8 +692,9 @@ float Animator::Runtime::TransitionProgress(const Layer& l) const {
     }
     // A duration in normalised time counts passes of the source state at its own length, not at the
     // speed it plays at: a state that its speed parameter has slowed to a stop must still be left.
-    const float seconds =
-        t.hasFixedDuration ? t.duration : t.duration * compiled->states[static_cast<size_t>(l.current)].cycleLength;
+    const float seconds = t.hasFixedDuration
+                              ? t.duration
+                              : t.duration * compiled->states[static_cast<size_t>(l.current)].cycleLength;
     return Mathf::Clamp01(l.transitionElapsed / seconds);
 }
 
@@ -718,14 +754,15 @@ void Animator::Runtime::AdvanceLayer(size_t layerIndex, float dt) {
         return (!t.hasExitTime || ExitTimeReached(l, current, t.exitTime)) && ConditionsHold(t);
     };
     int64_t chosen = -1;
-    for (uint32_t i = layer.firstAnyTransition; i < layer.firstAnyTransition + layer.anyTransitionCount; ++i) {
+    for (uint32_t i = layer.firstAnyTransition; i < layer.firstAnyTransition + layer.anyTransitionCount;
+         ++i) {
         if (fires(i, true)) {
             chosen = i;
             break;
         }
     }
-    for (uint32_t i = current.firstTransition; chosen < 0 && i < current.firstTransition + current.transitionCount;
-         ++i) {
+    for (uint32_t i = current.firstTransition;
+         chosen < 0 && i < current.firstTransition + current.transitionCount; ++i) {
         if (fires(i, false)) {
             chosen = i;
         }
@@ -747,7 +784,8 @@ void Animator::Runtime::Sample(int32_t state, float normalizedTime, Pose& pose) 
     const float clipTime = pass * s.clipLength;
 
     // Rotation channels a clip leaves out come from the rest pose captured at binding.
-    for (uint32_t i = clip.firstRotationTarget; i < clip.firstRotationTarget + clip.rotationTargetCount; ++i) {
+    for (uint32_t i = clip.firstRotationTarget; i < clip.firstRotationTarget + clip.rotationTargetCount;
+         ++i) {
         const uint32_t t = rotationTargets[i];
         eulerScratch[t] = transforms[t].defaultEuler;
         quaternionScratch[t] = transforms[t].defaultRotation;
@@ -760,7 +798,9 @@ void Animator::Runtime::Sample(int32_t state, float normalizedTime, Pose& pose) 
         switch (b.channel) {
         case Channel::PositionX:
         case Channel::PositionY:
-        case Channel::PositionZ: pose.position[b.target][ch] = v; break;
+        case Channel::PositionZ:
+            pose.position[b.target][ch] = v;
+            break;
         case Channel::EulerX:
         case Channel::EulerY:
         case Channel::EulerZ:
@@ -785,13 +825,19 @@ void Animator::Runtime::Sample(int32_t state, float normalizedTime, Pose& pose) 
             break;
         case Channel::ScaleX:
         case Channel::ScaleY:
-        case Channel::ScaleZ: pose.scale[b.target][ch - static_cast<int>(Channel::ScaleX)] = v; break;
-        case Channel::Field: pose.fields[b.target] = v; break;
+        case Channel::ScaleZ:
+            pose.scale[b.target][ch - static_cast<int>(Channel::ScaleX)] = v;
+            break;
+        case Channel::Field:
+            pose.fields[b.target] = v;
+            break;
         }
     }
-    for (uint32_t i = clip.firstRotationTarget; i < clip.firstRotationTarget + clip.rotationTargetCount; ++i) {
+    for (uint32_t i = clip.firstRotationTarget; i < clip.firstRotationTarget + clip.rotationTargetCount;
+         ++i) {
         const uint32_t t = rotationTargets[i];
-        pose.rotation[t] = (rotationKind[t] & 1) ? Quat::Euler(eulerScratch[t]) : Quat::Normalized(quaternionScratch[t]);
+        pose.rotation[t] =
+            (rotationKind[t] & 1) ? Quat::Euler(eulerScratch[t]) : Quat::Normalized(quaternionScratch[t]);
     }
 }
 

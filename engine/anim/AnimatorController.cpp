@@ -54,7 +54,8 @@ void AnimatorControllerLayer::Reflect(TypeBuilder<AnimatorControllerLayer>& t) {
 }
 
 void AnimatorController::Reflect(TypeBuilder<AnimatorController>& t) {
-    t.Field("m_parameters", &AnimatorController::m_parameters).Field("m_layers", &AnimatorController::m_layers);
+    t.Field("m_parameters", &AnimatorController::m_parameters)
+        .Field("m_layers", &AnimatorController::m_layers);
 }
 
 int32_t AnimatorController::Compiled::FindParameter(int32_t hash) const {
@@ -72,10 +73,14 @@ using Compiled = AnimatorController::Compiled;
 
 const char* TypeName(AnimatorControllerParameterType type) {
     switch (type) {
-    case AnimatorControllerParameterType::Float: return "float";
-    case AnimatorControllerParameterType::Int: return "int";
-    case AnimatorControllerParameterType::Bool: return "bool";
-    case AnimatorControllerParameterType::Trigger: return "trigger";
+    case AnimatorControllerParameterType::Float:
+        return "float";
+    case AnimatorControllerParameterType::Int:
+        return "int";
+    case AnimatorControllerParameterType::Bool:
+        return "bool";
+    case AnimatorControllerParameterType::Trigger:
+        return "trigger";
     }
     return "unknown";
 }
@@ -84,11 +89,14 @@ bool ModeFits(AnimatorConditionMode mode, AnimatorControllerParameterType type) 
     using T = AnimatorControllerParameterType;
     switch (mode) {
     case AnimatorConditionMode::If:
-    case AnimatorConditionMode::IfNot: return type == T::Bool || type == T::Trigger;
+    case AnimatorConditionMode::IfNot:
+        return type == T::Bool || type == T::Trigger;
     case AnimatorConditionMode::Greater:
-    case AnimatorConditionMode::Less: return type == T::Float || type == T::Int;
+    case AnimatorConditionMode::Less:
+        return type == T::Float || type == T::Int;
     case AnimatorConditionMode::Equals:
-    case AnimatorConditionMode::NotEqual: return type == T::Int;
+    case AnimatorConditionMode::NotEqual:
+        return type == T::Int;
     }
     return false;
 }
@@ -125,8 +133,8 @@ void CompileTransition(Compiled& c, const Compiled::Layer& layer, const Animator
         } else if (!ModeFits(cc.mode, c.parameters[static_cast<size_t>(cc.parameter)].type)) {
             c.problems.push_back("a condition of the transition from " + sourceName + " to '" +
                                  from.destinationState + "' cannot test the " +
-                                 TypeName(c.parameters[static_cast<size_t>(cc.parameter)].type) + " parameter '" +
-                                 condition.parameter + "' that way");
+                                 TypeName(c.parameters[static_cast<size_t>(cc.parameter)].type) +
+                                 " parameter '" + condition.parameter + "' that way");
             t.destination = -1;
         }
         c.conditions.push_back(cc);
@@ -190,8 +198,9 @@ const std::shared_ptr<const AnimatorController::Compiled>& AnimatorController::G
                 if (state.speedParameter < 0 ||
                     c->parameters[static_cast<size_t>(state.speedParameter)].type !=
                         AnimatorControllerParameterType::Float) {
-                    c->problems.push_back("the speed parameter '" + s.speedParameter + "' of state '" + s.name +
-                                          "' is not a declared float parameter; the state plays at its own speed");
+                    c->problems.push_back(
+                        "the speed parameter '" + s.speedParameter + "' of state '" + s.name +
+                        "' is not a declared float parameter; the state plays at its own speed");
                     state.speedParameter = -1;
                 }
             }
@@ -202,8 +211,9 @@ const std::shared_ptr<const AnimatorController::Compiled>& AnimatorController::G
             layer.defaultState = from.defaultState.empty() ? static_cast<int32_t>(layer.firstState)
                                                            : FindStateInLayer(*c, layer, from.defaultState);
             if (layer.defaultState < 0) {
-                c->problems.push_back("the default state '" + from.defaultState + "' is not a state of layer '" +
-                                      from.name + "'; the first state is used");
+                c->problems.push_back("the default state '" + from.defaultState +
+                                      "' is not a state of layer '" + from.name +
+                                      "'; the first state is used");
                 layer.defaultState = static_cast<int32_t>(layer.firstState);
             }
         }
@@ -225,7 +235,8 @@ const std::shared_ptr<const AnimatorController::Compiled>& AnimatorController::G
         c->layers.push_back(std::move(layer));
     }
 
-    const std::string who = "AnimatorController '" + (path().empty() ? std::string("(made in code)") : path()) + "': ";
+    const std::string who =
+        "AnimatorController '" + (path().empty() ? std::string("(made in code)") : path()) + "': ";
     for (const std::string& problem : c->problems) {
         Debug::LogWarning(who + problem);
     }

@@ -19,7 +19,14 @@ ENGINE_ENUM_NAMES(AnimatorControllerParameterType, {{1, "Float"}, {3, "Int"}, {4
 
 /// If / IfNot: a bool or trigger is set / not set. Greater / Less: a float or int against the
 /// threshold. Equals / NotEqual: an int against the threshold (rounded to a whole number).
-enum class AnimatorConditionMode : int32_t { If = 1, IfNot = 2, Greater = 3, Less = 4, Equals = 6, NotEqual = 7 };
+enum class AnimatorConditionMode : int32_t {
+    If = 1,
+    IfNot = 2,
+    Greater = 3,
+    Less = 4,
+    Equals = 6,
+    NotEqual = 7
+};
 ENGINE_ENUM_NAMES(AnimatorConditionMode,
                   {{1, "If"}, {2, "IfNot"}, {3, "Greater"}, {4, "Less"}, {6, "Equals"}, {7, "NotEqual"}})
 
@@ -133,9 +140,9 @@ public:
         struct State {
             std::string name;
             int32_t shortNameHash = 0;
-            int32_t fullPathHash = 0; ///< of "<layer name>.<state name>"
+            int32_t fullPathHash = 0;            ///< of "<layer name>.<state name>"
             const AnimationClip* clip = nullptr; ///< kept alive by the controller
-            float clipLength = 0.f;  ///< seconds; 0 without a clip
+            float clipLength = 0.f;              ///< seconds; 0 without a clip
             float cycleLength = 1.f; ///< seconds per pass of normalised time: the clip's length, or 1
             bool loop = false;
             float speed = 1.f;

@@ -76,8 +76,8 @@ std::shared_ptr<AudioClip> AudioClip::FromFileBytes(std::vector<uint8_t> bytes, 
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, std::span<const float> samples, int channels,
-                                             int frequency) {
+std::shared_ptr<AudioClip> AudioClip::Create(const std::string& name, std::span<const float> samples,
+                                             int channels, int frequency) {
     channels = std::max(1, channels);
     frequency = std::max(1, frequency);
     const uint32_t frames = uint32_t(samples.size() / size_t(channels));

@@ -21,8 +21,8 @@ public:
     /// Reads a WAV or Ogg Vorbis file's bytes; null with the reason in error when they are neither.
     static std::shared_ptr<AudioClip> FromFileBytes(std::vector<uint8_t> bytes, std::string* error = nullptr);
     /// A clip of interleaved samples in [-1, 1] (stored as 16-bit PCM).
-    static std::shared_ptr<AudioClip> Create(const std::string& name, std::span<const float> samples, int channels,
-                                             int frequency);
+    static std::shared_ptr<AudioClip> Create(const std::string& name, std::span<const float> samples,
+                                             int channels, int frequency);
 
     /// Seconds.
     float length() const { return m_frequency > 0 ? float(m_frames) / float(m_frequency) : 0.f; }

@@ -29,14 +29,17 @@ IAudioBackend* AudioSource::Backend() const {
     if (!system) {
         if (!s_warnedNoAudio) {
             s_warnedNoAudio = true;
-            Debug::LogWarning("AudioSource: the engine has no audio system; sounds are neither played nor timed");
+            Debug::LogWarning(
+                "AudioSource: the engine has no audio system; sounds are neither played nor timed");
         }
         return nullptr;
     }
     return &system->Backend();
 }
 
-float AudioSource::EffectiveVolume() const { return m_mute ? 0.f : std::clamp(m_volume, 0.f, 1.f); }
+float AudioSource::EffectiveVolume() const {
+    return m_mute ? 0.f : std::clamp(m_volume, 0.f, 1.f);
+}
 
 void AudioSource::SetVolume(float volume) {
     m_volume = std::clamp(volume, 0.f, 1.f);

@@ -60,7 +60,7 @@ private:
     float EffectiveVolume() const;
 
     VoiceId m_voice = 0;
-    bool m_paused = false;       ///< by Pause()
+    bool m_paused = false;        ///< by Pause()
     bool m_heldByDisable = false; ///< by OnDisable
 };
 

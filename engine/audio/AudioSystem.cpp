@@ -25,11 +25,17 @@ AudioSystem::~AudioSystem() {
     }
 }
 
-AudioSystem* AudioSystem::Current() { return s_current; }
+AudioSystem* AudioSystem::Current() {
+    return s_current;
+}
 
-void AudioSystem::PollEvents() { m_backend->Update(Time::UnscaledDeltaTime()); }
+void AudioSystem::PollEvents() {
+    m_backend->Update(Time::UnscaledDeltaTime());
+}
 
-RecordingAudioBackend* AudioSystem::Recorder() { return dynamic_cast<RecordingAudioBackend*>(m_backend.get()); }
+RecordingAudioBackend* AudioSystem::Recorder() {
+    return dynamic_cast<RecordingAudioBackend*>(m_backend.get());
+}
 
 std::unique_ptr<IAudioBackend> AudioSystem::OpenDeviceOrSilence() {
     std::string error;

@@ -9,7 +9,8 @@
 namespace engine {
 
 namespace {
-std::shared_ptr<Asset> LoadClip(const std::string&, const std::string& fullPath, std::vector<ContentError>& errors) {
+std::shared_ptr<Asset> LoadClip(const std::string&, const std::string& fullPath,
+                                std::vector<ContentError>& errors) {
     std::vector<uint8_t> bytes;
     if (!FileSystem::ReadBytes(fullPath, bytes)) {
         errors.push_back({"", 0, 0, "the sound file cannot be read"});

@@ -16,7 +16,9 @@ namespace engine {
 namespace {
 constexpr int kInitialChannels = 32;
 constexpr int kChannelBits = 16;
-VoiceId MakeVoice(int channel, uint64_t generation) { return (generation << kChannelBits) | uint64_t(channel); }
+VoiceId MakeVoice(int channel, uint64_t generation) {
+    return (generation << kChannelBits) | uint64_t(channel);
+}
 } // namespace
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* error) {
@@ -97,7 +99,8 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const std::shared_ptr<AudioClip>& clip, f
     if (m_format != AUDIO_S16SYS) {
         if (!m_pitchWarned) {
             m_pitchWarned = true;
-            Debug::LogWarning("Audio: the device's sample format does not allow pitch changes; clips play at pitch 1");
+            Debug::LogWarning(
+                "Audio: the device's sample format does not allow pitch changes; clips play at pitch 1");
         }
         return d.chunk;
     }
@@ -200,7 +203,9 @@ bool MixerAudioBackend::IsActive(VoiceId voice) const {
     return Find(voice) && Mix_Playing(int(voice & ((1u << kChannelBits) - 1))) != 0;
 }
 
-int MixerAudioBackend::ActiveVoiceCount() const { return Mix_Playing(-1); }
+int MixerAudioBackend::ActiveVoiceCount() const {
+    return Mix_Playing(-1);
+}
 
 float MixerAudioBackend::PlaybackTime(VoiceId voice) const {
     const Channel* c = Find(voice);

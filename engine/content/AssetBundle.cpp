@@ -21,18 +21,19 @@ bool AssetBundle::Contains(const std::string& name) const {
 std::shared_ptr<AssetBundleCreateRequest> LoadAssetBundleFromFileAsync(const std::string& fullPath) {
     auto request = std::make_shared<AssetBundleCreateRequest>();
     request->m_path = fullPath;
-    request->m_parsing = std::async(std::launch::async, [fullPath]() -> std::unique_ptr<content::JsonDocument> {
-        std::string text;
-        if (!FileSystem::ReadText(fullPath, text)) {
-            return nullptr;
-        }
-        auto doc = std::make_unique<content::JsonDocument>();
-        ContentError error;
-        if (!doc->Parse(fullPath, std::move(text), error)) {
-            return nullptr;
-        }
-        return doc;
-    });
+    request->m_parsing =
+        std::async(std::launch::async, [fullPath]() -> std::unique_ptr<content::JsonDocument> {
+            std::string text;
+            if (!FileSystem::ReadText(fullPath, text)) {
+                return nullptr;
+            }
+            auto doc = std::make_unique<content::JsonDocument>();
+            ContentError error;
+            if (!doc->Parse(fullPath, std::move(text), error)) {
+                return nullptr;
+            }
+            return doc;
+        });
     return request;
 }
 
@@ -53,7 +54,8 @@ bool AssetBundleCreateRequest::isDone() {
     return true;
 }
 
-std::shared_ptr<AssetBundleRequest> LoadAssetAsync(const AssetRef<AssetBundle>& bundle, const std::string& name) {
+std::shared_ptr<AssetBundleRequest> LoadAssetAsync(const AssetRef<AssetBundle>& bundle,
+                                                   const std::string& name) {
     auto request = std::make_shared<AssetBundleRequest>();
     request->m_bundle = bundle;
     request->m_name = name;

@@ -37,7 +37,8 @@ public:
 
 private:
     friend class AssetBundle;
-    friend std::shared_ptr<AssetBundleRequest> LoadAssetAsync(const AssetRef<AssetBundle>&, const std::string&);
+    friend std::shared_ptr<AssetBundleRequest> LoadAssetAsync(const AssetRef<AssetBundle>&,
+                                                              const std::string&);
     AssetRef<AssetBundle> m_bundle;
     std::string m_name;
     int64_t m_requestFrame = 0;
@@ -53,7 +54,8 @@ public:
     AssetRef<AssetBundle> assetBundle() const { return m_bundle; }
 
 private:
-    friend std::shared_ptr<AssetBundleCreateRequest> LoadAssetBundleFromFileAsync(const std::string& fullPath);
+    friend std::shared_ptr<AssetBundleCreateRequest>
+    LoadAssetBundleFromFileAsync(const std::string& fullPath);
     std::string m_path;
     std::future<std::unique_ptr<content::JsonDocument>> m_parsing;
     bool m_done = false;
@@ -63,6 +65,7 @@ private:
 /// Starts opening an archive at a file-system path.
 std::shared_ptr<AssetBundleCreateRequest> LoadAssetBundleFromFileAsync(const std::string& fullPath);
 /// Starts loading the named template from an opened bundle.
-std::shared_ptr<AssetBundleRequest> LoadAssetAsync(const AssetRef<AssetBundle>& bundle, const std::string& name);
+std::shared_ptr<AssetBundleRequest> LoadAssetAsync(const AssetRef<AssetBundle>& bundle,
+                                                   const std::string& name);
 
 } // namespace engine

@@ -48,16 +48,22 @@ void Assets::SetRoot(std::string contentFolder) {
     ClearCache();
 }
 
-const std::string& Assets::Root() { return Db().root; }
+const std::string& Assets::Root() {
+    return Db().root;
+}
 
-std::string Assets::FullPath(std::string_view path) { return FileSystem::Join(Db().root, std::string(path)); }
+std::string Assets::FullPath(std::string_view path) {
+    return FileSystem::Join(Db().root, std::string(path));
+}
 
 void Assets::Report(ContentError error) {
     Debug::LogError(error.ToString());
     Db().errors.push_back(std::move(error));
 }
 
-std::vector<ContentError> Assets::TakeErrors() { return std::exchange(Db().errors, {}); }
+std::vector<ContentError> Assets::TakeErrors() {
+    return std::exchange(Db().errors, {});
+}
 
 void Assets::ReportWrongType(std::string_view path, std::string_view wanted) {
     ContentError e;
@@ -86,7 +92,9 @@ void Assets::Register(std::string path, std::shared_ptr<Asset> asset) {
     Db().registered[std::move(path)] = std::move(asset);
 }
 
-void Assets::ClearCache() { Db().cache.clear(); }
+void Assets::ClearCache() {
+    Db().cache.clear();
+}
 
 std::shared_ptr<Asset> Assets::Find(std::string_view path) {
     Database& db = Db();
@@ -174,7 +182,8 @@ std::string NormalisePath(std::string_view path) {
     size_t start = 0;
     while (start <= path.size()) {
         const size_t slash = path.find('/', start);
-        const std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        const std::string_view part =
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (part == "..") {
             return {};
         }
@@ -235,7 +244,8 @@ std::shared_ptr<Asset> LoadPrefab(const std::string& path, const JsonDocument& d
     std::vector<ContentError> errors;
     for (auto item = root.begin(); item != root.end(); ++item) {
         if (item.key() != "kind" && item.key() != "root") {
-            errors.push_back(doc.ErrorAt(item.value(), "unknown key '" + item.key() + "' in a template file"));
+            errors.push_back(
+                doc.ErrorAt(item.value(), "unknown key '" + item.key() + "' in a template file"));
         }
     }
     if (!root.contains("root")) {
@@ -280,8 +290,8 @@ std::shared_ptr<Asset> LoadDataAsset(const std::string& path, const JsonDocument
     std::vector<ContentError> errors;
     NoIds ctx(doc, errors);
     Asset* raw = asset.get();
-    content::ReadFields(
-        *type, [raw](const TypeInfo& declaring) { return declaring.fromAsset(raw); }, root, ctx, {"kind", "type"});
+    content::ReadFields(*type, [raw](const TypeInfo& declaring) { return declaring.fromAsset(raw); }, root,
+                        ctx, {"kind", "type"});
     ReportAll(errors);
     return asset;
 }
@@ -303,7 +313,8 @@ std::shared_ptr<Asset> LoadJsonAsset(const std::string& path) {
     if (kind == "asset") {
         return LoadDataAsset(path, doc);
     }
-    Assets::Report(doc.ErrorAt(root["kind"], "a file of kind '" + kind + "' is not an asset that fields can refer to"));
+    Assets::Report(
+        doc.ErrorAt(root["kind"], "a file of kind '" + kind + "' is not an asset that fields can refer to"));
     return nullptr;
 }
 

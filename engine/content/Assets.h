@@ -38,8 +38,7 @@ public:
 
     /// Loads once and caches. Null when the file is missing, broken or of another type; the errors
     /// are logged and kept for TakeErrors().
-    template <class T>
-    static AssetRef<T> Load(std::string_view path) {
+    template <class T> static AssetRef<T> Load(std::string_view path) {
         std::shared_ptr<Asset> asset = LoadAny(path);
         auto typed = std::dynamic_pointer_cast<T>(asset);
         if (asset && !typed) {

@@ -17,7 +17,9 @@ std::vector<ContentCheck::Validator>& Validators() {
 }
 } // namespace
 
-void ContentCheck::AddValidator(Validator validator) { Validators().push_back(std::move(validator)); }
+void ContentCheck::AddValidator(Validator validator) {
+    Validators().push_back(std::move(validator));
+}
 
 std::vector<ContentError> ContentCheck::Run(const std::string& settingsPath) {
     Assets::ClearCache();
@@ -30,8 +32,8 @@ std::vector<ContentError> ContentCheck::Run(const std::string& settingsPath) {
     std::vector<std::string> files;
     std::error_code ec;
     const fs::path root(Assets::Root());
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (it->is_regular_file()) {
             files.push_back(fs::relative(it->path(), root).generic_string());
         }

@@ -7,7 +7,8 @@
 
 namespace engine {
 
-ContentSceneSource::ContentSceneSource(std::vector<std::string> scenePaths) : m_paths(std::move(scenePaths)) {}
+ContentSceneSource::ContentSceneSource(std::vector<std::string> scenePaths)
+    : m_paths(std::move(scenePaths)) {}
 
 std::string ContentSceneSource::SceneName(int buildIndex) const {
     if (buildIndex < 0 || buildIndex >= SceneCount()) {
@@ -28,14 +29,16 @@ bool ContentSceneSource::BuildScene(int buildIndex, std::vector<std::unique_ptr<
     return BuildSceneFile(m_paths[static_cast<size_t>(buildIndex)], roots);
 }
 
-bool ContentSceneSource::BuildSceneFile(const std::string& path, std::vector<std::unique_ptr<GameObject>>& roots) {
+bool ContentSceneSource::BuildSceneFile(const std::string& path,
+                                        std::vector<std::unique_ptr<GameObject>>& roots) {
     content::JsonDocument doc;
     if (!content::LoadDocument(path, doc)) {
         return false;
     }
     std::vector<ContentError> errors;
     const content::Json& root = doc.Root();
-    if (!root.is_object() || root.value("kind", "") != "scene" || !root.contains("roots") || !root["roots"].is_array()) {
+    if (!root.is_object() || root.value("kind", "") != "scene" || !root.contains("roots") ||
+        !root["roots"].is_array()) {
         Assets::Report(doc.ErrorAt(root, "a scene file is {\"kind\": \"scene\", \"roots\": [...]}"));
         return false;
     }

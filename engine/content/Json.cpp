@@ -17,7 +17,8 @@ public:
     using reference = const char&;
 
     CountingIterator() = default;
-    CountingIterator(const char* p, const char* begin, size_t* consumed) : m_p(p), m_begin(begin), m_consumed(consumed) {}
+    CountingIterator(const char* p, const char* begin, size_t* consumed)
+        : m_p(p), m_begin(begin), m_consumed(consumed) {}
     reference operator*() const { return *m_p; }
     CountingIterator& operator++() {
         ++m_p;
@@ -41,8 +42,8 @@ private:
 };
 
 bool IsTokenChar(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '-' ||
-           c == '+';
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+           c == '-' || c == '+';
 }
 
 } // namespace
@@ -141,8 +142,7 @@ private:
         return &(*parent.container)[parent.key];
     }
 
-    template <class V>
-    bool Scalar(V&& v, bool isString) {
+    template <class V> bool Scalar(V&& v, bool isString) {
         Place(Json(std::forward<V>(v)), isString ? StringStart(m_consumed) : ScalarStart(m_consumed));
         return true;
     }
@@ -229,7 +229,8 @@ bool JsonDocument::Parse(std::string file, std::string text, ContentError& error
     const char* begin = m_text.data();
     CountingIterator first(begin, begin, &consumed);
     CountingIterator last(begin + m_text.size(), begin, nullptr);
-    const bool ok = Json::sax_parse(first, last, &recorder, nlohmann::detail::input_format_t::json, true, true);
+    const bool ok =
+        Json::sax_parse(first, last, &recorder, nlohmann::detail::input_format_t::json, true, true);
     if (!ok) {
         error.file = m_file;
         LineColumn(recorder.m_errorPosition > 0 ? recorder.m_errorPosition - 1 : 0, error.line, error.column);
@@ -278,15 +279,23 @@ ContentError JsonDocument::ErrorAt(const Json& value, std::string message) const
 
 std::string DescribeKind(const Json& value) {
     switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::boolean:
+        return "a boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "a value";
+    case Json::value_t::number_unsigned:
+        return "an integer";
+    case Json::value_t::number_float:
+        return "a number";
+    case Json::value_t::string:
+        return "a string";
+    case Json::value_t::array:
+        return "an array";
+    case Json::value_t::object:
+        return "an object";
+    default:
+        return "a value";
     }
 }
 

@@ -14,10 +14,11 @@ namespace engine::content {
 
 namespace {
 
-constexpr std::string_view kNodeKeys[] = {"name",  "id",         "tag",      "layer",    "active",   "position",
-                                          "rotation", "scale", "components", "children", "prefab", "overrides"};
-constexpr std::string_view kOverrideKeys[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
-                                              "components"};
+constexpr std::string_view kNodeKeys[] = {"name",       "id",       "tag",      "layer",
+                                          "active",     "position", "rotation", "scale",
+                                          "components", "children", "prefab",   "overrides"};
+constexpr std::string_view kOverrideKeys[] = {"name",     "tag",      "layer", "active",
+                                              "position", "rotation", "scale", "components"};
 
 bool IsOneOf(const std::string& key, std::span<const std::string_view> keys) {
     for (std::string_view k : keys) {
@@ -30,7 +31,9 @@ bool IsOneOf(const std::string& key, std::span<const std::string_view> keys) {
 
 } // namespace
 
-int ReadLayer(const Json& value, ReadContext& ctx) { return ReadLayerIn(ProjectSettings::Current(), value, ctx); }
+int ReadLayer(const Json& value, ReadContext& ctx) {
+    return ReadLayerIn(ProjectSettings::Current(), value, ctx);
+}
 
 int ReadLayerIn(const ProjectSettings& settings, const Json& value, ReadContext& ctx) {
     if (value.is_string()) {
@@ -116,7 +119,8 @@ void ObjectTreeBuilder::ApplyNodeBasics(GameObject& go, const Json& node, bool i
     for (auto item = node.begin(); item != node.end(); ++item) {
         const bool known = isOverride ? IsOneOf(item.key(), kOverrideKeys) : IsOneOf(item.key(), kNodeKeys);
         if (!known) {
-            Error(item.value(), "unknown key '" + item.key() + "' in an object " + (isOverride ? "override" : "node"));
+            Error(item.value(),
+                  "unknown key '" + item.key() + "' in an object " + (isOverride ? "override" : "node"));
         }
     }
 }
@@ -282,9 +286,11 @@ void ObjectTreeBuilder::ApplyFields() {
             continue;
         }
         ReadFields(
-            component->GetType(), [component](const TypeInfo& declaring) { return declaring.fromComponent(component); },
-            *pending.fields, *this, pending.isOverride ? std::initializer_list<std::string_view>{}
-                                                       : std::initializer_list<std::string_view>{"type", "id", "enabled"});
+            component->GetType(),
+            [component](const TypeInfo& declaring) { return declaring.fromComponent(component); },
+            *pending.fields, *this,
+            pending.isOverride ? std::initializer_list<std::string_view>{}
+                               : std::initializer_list<std::string_view>{"type", "id", "enabled"});
     }
     m_pending.clear();
 }

@@ -5,7 +5,8 @@
 //     "children": [ ...nodes... ] }
 // A node may place another template instead ("prefab": "path"); its own keys then apply to the
 // placed root, "components" and "children" are added to it, and "overrides" changes what it holds:
-//   "overrides": { "<id inside the template>": { "active": false, "components": { "Mover": { "m_numLifes": 3 } } } }
+//   "overrides": { "<id inside the template>": { "active": false, "components": { "Mover": { "m_numLifes": 3
+//   } } } }
 // (the key "root" names the placed template's root).
 // Ids name objects and components within one file; the objects of a placed template are reached as
 // "<placement id>/<their id>". Internal to engine/content.
@@ -25,7 +26,8 @@ namespace engine::content {
 
 class ObjectTreeBuilder final : public ReadContext {
 public:
-    ObjectTreeBuilder(const JsonDocument& doc, std::vector<ContentError>& errors) : ReadContext(doc, errors) {}
+    ObjectTreeBuilder(const JsonDocument& doc, std::vector<ContentError>& errors)
+        : ReadContext(doc, errors) {}
 
     /// Phase one: the objects and components of a node (null only for a node that is not an object).
     std::unique_ptr<GameObject> Build(const Json& node);

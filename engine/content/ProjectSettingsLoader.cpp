@@ -19,8 +19,7 @@ public:
     Object* ResolveId(std::string_view) override { return nullptr; }
 };
 
-template <class V>
-void ReadKey(const Json& root, const char* key, V& out, content::ReadContext& ctx) {
+template <class V> void ReadKey(const Json& root, const char* key, V& out, content::ReadContext& ctx) {
     if (root.contains(key)) {
         content::ReadValue(TypeOf<V>(), &out, root[key], ctx, key);
     }
@@ -44,14 +43,22 @@ bool LoadProjectSettings(const std::string& path, ProjectSettings& settings) {
     if (!root.is_object() || root.value("kind", "") != "projectSettings") {
         ctx.Error(root, "the project settings file is an object with \"kind\": \"projectSettings\"");
     } else {
-        static constexpr const char* kKeys[] = {"kind",          "productName",   "tags",
-                                                "layers",        "ignoreCollisions", "queriesHitTriggers",
-                                                "gravity",       "contactPairsMode", "fixedTimestep",
-                                                "maximumDeltaTime", "qualityLevels", "defaultQualityLevel",
+        static constexpr const char* kKeys[] = {"kind",
+                                                "productName",
+                                                "tags",
+                                                "layers",
+                                                "ignoreCollisions",
+                                                "queriesHitTriggers",
+                                                "gravity",
+                                                "contactPairsMode",
+                                                "fixedTimestep",
+                                                "maximumDeltaTime",
+                                                "qualityLevels",
+                                                "defaultQualityLevel",
                                                 "scenes"};
         for (auto item = root.begin(); item != root.end(); ++item) {
-            if (std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return item.key() == k; }) ==
-                std::end(kKeys)) {
+            if (std::find_if(std::begin(kKeys), std::end(kKeys),
+                             [&](const char* k) { return item.key() == k; }) == std::end(kKeys)) {
                 ctx.Error(item.value(), "unknown project setting '" + item.key() + "'");
             }
         }

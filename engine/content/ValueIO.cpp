@@ -30,9 +30,12 @@ bool ReadNumbers(const Json& value, float* out, size_t count) {
 }
 
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -53,8 +56,7 @@ bool ParseHexColor(const std::string& text, Color& out) {
     return true;
 }
 
-template <class I>
-bool ReadInteger(const Json& value, I& out) {
+template <class I> bool ReadInteger(const Json& value, I& out) {
     if (value.is_number_integer() || value.is_number_unsigned()) {
         if (value.is_number_unsigned()) {
             const auto u = value.get<uint64_t>();
@@ -97,7 +99,8 @@ void ReadEvent(Event& event, const Json& value, ReadContext& ctx, const std::str
     for (const Json& binding : value) {
         if (!binding.is_object() || !binding.contains("target") || !binding.contains("method") ||
             !binding["method"].is_string()) {
-            ctx.Error(binding, what + ": a binding is {\"target\": \"@id\", \"method\": \"Name\", \"arg\": value}");
+            ctx.Error(binding,
+                      what + ": a binding is {\"target\": \"@id\", \"method\": \"Name\", \"arg\": value}");
             continue;
         }
         Event::PersistentCall call;
@@ -109,7 +112,8 @@ void ReadEvent(Event& event, const Json& value, ReadContext& ctx, const std::str
         }
         Object* object = ctx.ResolveId(target.get<std::string>().substr(1));
         if (!object) {
-            ctx.Error(target, what + ": no object or component has the id '" + target.get<std::string>().substr(1) + "'");
+            ctx.Error(target, what + ": no object or component has the id '" +
+                                  target.get<std::string>().substr(1) + "'");
             continue;
         }
         call.target = object;
@@ -127,19 +131,26 @@ void ReadEvent(Event& event, const Json& value, ReadContext& ctx, const std::str
             const Json& arg = binding["arg"];
             bool ok = true;
             switch (wanted) {
-            case ArgKind::None: ok = false; break;
+            case ArgKind::None:
+                ok = false;
+                break;
             case ArgKind::Bool:
                 ok = arg.is_boolean();
-                if (ok) call.argument.boolValue = arg.get<bool>();
+                if (ok)
+                    call.argument.boolValue = arg.get<bool>();
                 break;
-            case ArgKind::Int: ok = ReadInteger(arg, call.argument.intValue); break;
+            case ArgKind::Int:
+                ok = ReadInteger(arg, call.argument.intValue);
+                break;
             case ArgKind::Float:
                 ok = arg.is_number();
-                if (ok) call.argument.floatValue = arg.get<double>();
+                if (ok)
+                    call.argument.floatValue = arg.get<double>();
                 break;
             case ArgKind::String:
                 ok = arg.is_string();
-                if (ok) call.argument.stringValue = arg.get<std::string>();
+                if (ok)
+                    call.argument.stringValue = arg.get<std::string>();
                 break;
             case ArgKind::Object:
                 ok = arg.is_string() && arg.get<std::string>().rfind('@', 0) == 0;
@@ -166,7 +177,8 @@ void ReadEvent(Event& event, const Json& value, ReadContext& ctx, const std::str
 
 } // namespace
 
-void ReadValue(const ValueType& type, void* field, const Json& value, ReadContext& ctx, const std::string& what) {
+void ReadValue(const ValueType& type, void* field, const Json& value, ReadContext& ctx,
+               const std::string& what) {
     switch (type.Kind()) {
     case ValueKind::Bool:
         if (!value.is_boolean()) {
@@ -225,7 +237,8 @@ void ReadValue(const ValueType& type, void* field, const Json& value, ReadContex
     }
     case ValueKind::Vector2Int: {
         int32_t x = 0, y = 0;
-        if (!value.is_array() || value.size() != 2 || !ReadInteger(value[0], x) || !ReadInteger(value[1], y)) {
+        if (!value.is_array() || value.size() != 2 || !ReadInteger(value[0], x) ||
+            !ReadInteger(value[1], y)) {
             ctx.Error(value, Expected(what, "an array of 2 whole numbers", value));
             return;
         }
@@ -239,7 +252,8 @@ void ReadValue(const ValueType& type, void* field, const Json& value, ReadContex
         } else if (ReadNumbers(value, v, 4)) {
             const Quaternion q = Quat::FromXYZW(v[0], v[1], v[2], v[3]);
             // Keep written unit quaternions bit for bit; only repair ones that are clearly off.
-            *static_cast<Quaternion*>(field) = std::fabs(glm::length(q) - 1.f) > 1e-5f ? Quat::Normalized(q) : q;
+            *static_cast<Quaternion*>(field) =
+                std::fabs(glm::length(q) - 1.f) > 1e-5f ? Quat::Normalized(q) : q;
         } else {
             ctx.Error(value, Expected(what, "Euler degrees [x, y, z] or [x, y, z, w]", value));
         }
@@ -276,17 +290,23 @@ void ReadValue(const ValueType& type, void* field, const Json& value, ReadContex
         } else if (value.is_array()) {
             uint32_t result = 0;
             for (const Json& name : value) {
-                const int layer = name.is_string() ? ProjectSettings::Current().NameToLayer(name.get<std::string>()) : -1;
+                const int layer =
+                    name.is_string() ? ProjectSettings::Current().NameToLayer(name.get<std::string>()) : -1;
                 if (layer < 0) {
-                    ctx.Error(name, what + ": " + (name.is_string() ? "no layer is named '" + name.get<std::string>() + "'"
-                                                                    : std::string("layer names are strings")));
+                    ctx.Error(name,
+                              what + ": " +
+                                  (name.is_string() ? "no layer is named '" + name.get<std::string>() + "'"
+                                                    : std::string("layer names are strings")));
                     return;
                 }
                 result |= 1u << layer;
             }
             mask.value = result;
         } else {
-            ctx.Error(value, Expected(what, "a layer bit mask, \"Everything\", \"Nothing\" or an array of layer names", value));
+            ctx.Error(value,
+                      Expected(what,
+                               "a layer bit mask, \"Everything\", \"Nothing\" or an array of layer names",
+                               value));
         }
         return;
     }
@@ -361,7 +381,8 @@ void ReadValue(const ValueType& type, void* field, const Json& value, ReadContex
         }
         arrayType.Resize(field, value.size());
         for (size_t i = 0; i < value.size(); ++i) {
-            ReadValue(arrayType.Element(), arrayType.At(field, i), value[i], ctx, what + "[" + std::to_string(i) + "]");
+            ReadValue(arrayType.Element(), arrayType.At(field, i), value[i], ctx,
+                      what + "[" + std::to_string(i) + "]");
         }
         return;
     }
@@ -403,7 +424,9 @@ void ReadFields(const TypeInfo& type, const FieldOwner& owner, const Json& objec
 
 namespace {
 std::string HexColor(const Color& c) {
-    auto byte = [](float v) { return static_cast<int>(std::lround(Mathf::Clamp01(v) * 255.f)); };
+    auto byte = [](float v) {
+        return static_cast<int>(std::lround(Mathf::Clamp01(v) * 255.f));
+    };
     char buf[16];
     std::snprintf(buf, sizeof buf, "#%02x%02x%02x%02x", byte(c.r), byte(c.g), byte(c.b), byte(c.a));
     return buf;
@@ -412,13 +435,20 @@ std::string HexColor(const Color& c) {
 
 Json WriteValue(const ValueType& type, const void* field, const std::function<std::string(Object*)>& idOf) {
     switch (type.Kind()) {
-    case ValueKind::Bool: return *static_cast<const bool*>(field);
-    case ValueKind::Int32: return *static_cast<const int32_t*>(field);
-    case ValueKind::UInt32: return *static_cast<const uint32_t*>(field);
-    case ValueKind::Int64: return *static_cast<const int64_t*>(field);
-    case ValueKind::Float: return *static_cast<const float*>(field);
-    case ValueKind::Double: return *static_cast<const double*>(field);
-    case ValueKind::String: return *static_cast<const std::string*>(field);
+    case ValueKind::Bool:
+        return *static_cast<const bool*>(field);
+    case ValueKind::Int32:
+        return *static_cast<const int32_t*>(field);
+    case ValueKind::UInt32:
+        return *static_cast<const uint32_t*>(field);
+    case ValueKind::Int64:
+        return *static_cast<const int64_t*>(field);
+    case ValueKind::Float:
+        return *static_cast<const float*>(field);
+    case ValueKind::Double:
+        return *static_cast<const double*>(field);
+    case ValueKind::String:
+        return *static_cast<const std::string*>(field);
     case ValueKind::Vector2: {
         const auto& v = *static_cast<const Vector2*>(field);
         return Json::array({v.x, v.y});
@@ -439,12 +469,14 @@ Json WriteValue(const ValueType& type, const void* field, const std::function<st
         const auto& q = *static_cast<const Quaternion*>(field);
         return Json::array({q.x, q.y, q.z, q.w});
     }
-    case ValueKind::Color: return HexColor(*static_cast<const Color*>(field));
+    case ValueKind::Color:
+        return HexColor(*static_cast<const Color*>(field));
     case ValueKind::Rect: {
         const auto& r = *static_cast<const Rect*>(field);
         return Json::array({r.x, r.y, r.width, r.height});
     }
-    case ValueKind::LayerMask: return static_cast<const LayerMask*>(field)->value;
+    case ValueKind::LayerMask:
+        return static_cast<const LayerMask*>(field)->value;
     case ValueKind::Enum: {
         const auto& enumType = static_cast<const EnumType&>(type);
         const int64_t v = enumType.Get(field);
@@ -478,20 +510,31 @@ Json WriteValue(const ValueType& type, const void* field, const std::function<st
     case ValueKind::Struct: {
         const auto& structType = static_cast<const StructType&>(type);
         void* mutableField = const_cast<void*>(field);
-        return WriteFields(structType.Info(), [mutableField](const TypeInfo&) { return mutableField; }, idOf);
+        return WriteFields(
+            structType.Info(), [mutableField](const TypeInfo&) { return mutableField; }, idOf);
     }
     case ValueKind::Event: {
         Json out = Json::array();
         for (const Event::PersistentCall& call : static_cast<const Event*>(field)->PersistentCalls()) {
             Json binding = Json::object();
-            binding["target"] = call.target.GetObject() ? Json("@" + idOf(call.target.GetObject())) : Json(nullptr);
+            binding["target"] =
+                call.target.GetObject() ? Json("@" + idOf(call.target.GetObject())) : Json(nullptr);
             binding["method"] = call.method;
             switch (call.argument.kind) {
-            case ArgKind::None: break;
-            case ArgKind::Bool: binding["arg"] = call.argument.boolValue; break;
-            case ArgKind::Int: binding["arg"] = call.argument.intValue; break;
-            case ArgKind::Float: binding["arg"] = call.argument.floatValue; break;
-            case ArgKind::String: binding["arg"] = call.argument.stringValue; break;
+            case ArgKind::None:
+                break;
+            case ArgKind::Bool:
+                binding["arg"] = call.argument.boolValue;
+                break;
+            case ArgKind::Int:
+                binding["arg"] = call.argument.intValue;
+                break;
+            case ArgKind::Float:
+                binding["arg"] = call.argument.floatValue;
+                break;
+            case ArgKind::String:
+                binding["arg"] = call.argument.stringValue;
+                break;
             case ArgKind::Object:
                 binding["arg"] = call.argument.objectValue.GetObject()
                                      ? Json("@" + idOf(call.argument.objectValue.GetObject()))
@@ -506,7 +549,8 @@ Json WriteValue(const ValueType& type, const void* field, const std::function<st
     return nullptr;
 }
 
-Json WriteFields(const TypeInfo& type, const FieldOwner& owner, const std::function<std::string(Object*)>& idOf) {
+Json WriteFields(const TypeInfo& type, const FieldOwner& owner,
+                 const std::function<std::string(Object*)>& idOf) {
     Json out = Json::object();
     type.ForEachField([&](const TypeInfo& declaring, const FieldInfo& field) {
         out[field.name] = WriteValue(*field.type, field.Ptr(owner(declaring)), idOf);

@@ -27,9 +27,12 @@ float Wrap(float t, float start, float end, WrapMode mode) {
         return start;
     }
     switch (mode) {
-    case WrapMode::Loop: return start + Mathf::Repeat(t - start, length);
-    case WrapMode::PingPong: return start + Mathf::PingPong(t - start, length);
-    case WrapMode::Clamp: break;
+    case WrapMode::Loop:
+        return start + Mathf::Repeat(t - start, length);
+    case WrapMode::PingPong:
+        return start + Mathf::PingPong(t - start, length);
+    case WrapMode::Clamp:
+        break;
     }
     return std::clamp(t, start, end);
 }

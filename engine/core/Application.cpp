@@ -33,7 +33,9 @@ std::string DefaultPersistentPath() {
 }
 } // namespace
 
-const std::string& Application::productName() { return s_productName; }
+const std::string& Application::productName() {
+    return s_productName;
+}
 
 const std::string& Application::persistentDataPath() {
     if (s_persistentPath.empty()) {
@@ -50,15 +52,25 @@ void Application::SetPersistentDataPath(std::string path) {
     s_persistentPath.clear();
 }
 
-const std::string& Application::dataPath() { return s_dataPath; }
+const std::string& Application::dataPath() {
+    return s_dataPath;
+}
 
-void Application::SetDataPath(std::string path) { s_dataPath = std::move(path); }
+void Application::SetDataPath(std::string path) {
+    s_dataPath = std::move(path);
+}
 
-std::string Application::streamingAssetsPath() { return FileSystem::Join(s_dataPath, "StreamingAssets"); }
+std::string Application::streamingAssetsPath() {
+    return FileSystem::Join(s_dataPath, "StreamingAssets");
+}
 
-int Application::targetFrameRate() { return s_targetFrameRate; }
+int Application::targetFrameRate() {
+    return s_targetFrameRate;
+}
 
-void Application::SetTargetFrameRate(int framesPerSecond) { s_targetFrameRate = framesPerSecond; }
+void Application::SetTargetFrameRate(int framesPerSecond) {
+    s_targetFrameRate = framesPerSecond;
+}
 
 bool Application::IsOpenableURL(const std::string& url) {
     const size_t colon = url.find(':');
@@ -66,11 +78,13 @@ bool Application::IsOpenableURL(const std::string& url) {
         return false;
     }
     std::string scheme = url.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     for (const char* allowed : {"http", "https", "mailto", "market", "itms-apps"}) {
         if (scheme == allowed) {
             // Control characters never belong in an address handed to another program.
-            return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; });
+            return std::none_of(url.begin(), url.end(),
+                                [](unsigned char c) { return c < 0x20 || c == 0x7F; });
         }
     }
     return false;
@@ -95,7 +109,8 @@ NetworkReachability Application::internetReachability() {
     }
     bool up = false;
     for (ifaddrs* a = list; a; a = a->ifa_next) {
-        if (a->ifa_addr && (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) && !(a->ifa_flags & IFF_LOOPBACK)) {
+        if (a->ifa_addr && (a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) &&
+            !(a->ifa_flags & IFF_LOOPBACK)) {
             up = true;
             break;
         }
@@ -110,7 +125,9 @@ void Application::Quit() {
     }
 }
 
-void Application::SetPlatformServices(IPlatformServices* services) { s_platform = services; }
+void Application::SetPlatformServices(IPlatformServices* services) {
+    s_platform = services;
+}
 
 void Application::ResetForEngine(const ProjectSettings& settings) {
     s_productName = settings.productName;
@@ -123,7 +140,9 @@ void Application::ResetForEngine(const ProjectSettings& settings) {
 int QualitySettings::s_level = 0;
 Callback<int, bool> QualitySettings::qualityLevelChanged;
 
-int QualitySettings::GetQualityLevel() { return s_level; }
+int QualitySettings::GetQualityLevel() {
+    return s_level;
+}
 
 void QualitySettings::SetQualityLevel(int index, bool applyExpensiveChanges) {
     const int count = static_cast<int>(ProjectSettings::Current().qualityLevels.size());
@@ -145,7 +164,8 @@ std::vector<std::string> QualitySettings::names() {
 const QualityLevel& QualitySettings::current() {
     static const QualityLevel kNone{"Default"};
     const auto& levels = ProjectSettings::Current().qualityLevels;
-    return levels.empty() ? kNone : levels[static_cast<size_t>(std::clamp(s_level, 0, int(levels.size()) - 1))];
+    return levels.empty() ? kNone
+                          : levels[static_cast<size_t>(std::clamp(s_level, 0, int(levels.size()) - 1))];
 }
 
 int Screen::s_width = 540;

@@ -22,6 +22,8 @@ std::string Asset::name() const {
 Prefab::Prefab() = default;
 Prefab::~Prefab() = default;
 
-void Prefab::SetRoot(std::unique_ptr<GameObject> root) { m_root = std::move(root); }
+void Prefab::SetRoot(std::unique_ptr<GameObject> root) {
+    m_root = std::move(root);
+}
 
 } // namespace engine

@@ -28,8 +28,7 @@ private:
     std::string m_path;
 };
 
-template <class T>
-using AssetRef = std::shared_ptr<T>;
+template <class T> using AssetRef = std::shared_ptr<T>;
 
 /// An object template: a tree of objects outside any scene, copied into the scene by Instantiate.
 class Prefab final : public Asset {

@@ -8,18 +8,15 @@
 
 namespace engine {
 
-template <class... Args>
-class Callback {
+template <class... Args> class Callback {
 public:
-    template <class C>
-    void Subscribe(C* owner, void (C::*method)(Args...)) {
+    template <class C> void Subscribe(C* owner, void (C::*method)(Args...)) {
         m_entries.push_back(MakeEntry(owner, method));
     }
     void Subscribe(void (*function)(Args...)) { m_entries.push_back(MakeEntry(function)); }
 
     /// Removes the most recent matching subscription; a missing one is ignored.
-    template <class C>
-    void Unsubscribe(C* owner, void (C::*method)(Args...)) {
+    template <class C> void Unsubscribe(C* owner, void (C::*method)(Args...)) {
         Remove(MakeEntry(owner, method));
     }
     void Unsubscribe(void (*function)(Args...)) { Remove(MakeEntry(function)); }
@@ -50,8 +47,7 @@ private:
         }
     };
 
-    template <class C>
-    static Entry MakeEntry(C* owner, void (C::*method)(Args...)) {
+    template <class C> static Entry MakeEntry(C* owner, void (C::*method)(Args...)) {
         static_assert(sizeof(method) <= sizeof(Entry::target), "member function pointer too large");
         Entry e;
         e.owner = owner;

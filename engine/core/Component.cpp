@@ -15,9 +15,13 @@ Component::~Component() {
     }
 }
 
-Transform& Component::transform() const { return m_gameObject->transform(); }
+Transform& Component::transform() const {
+    return m_gameObject->transform();
+}
 
-bool Component::CompareTag(std::string_view tag) const { return m_gameObject->CompareTag(tag); }
+bool Component::CompareTag(std::string_view tag) const {
+    return m_gameObject->CompareTag(tag);
+}
 
 bool Component::IsActiveAndEnabled() const {
     return m_gameObject && m_gameObject->activeInHierarchy() && IsEnabledFlag();

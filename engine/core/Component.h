@@ -26,8 +26,7 @@ public:
     /// The registered type of this component (its most derived class).
     const TypeInfo& GetType() const { return *m_type; }
 
-    template <class T>
-    T* GetComponent() const;
+    template <class T> T* GetComponent() const;
     bool CompareTag(std::string_view tag) const;
     /// True while the object is active in the hierarchy and, for a Behaviour, the component is enabled.
     bool IsActiveAndEnabled() const;
@@ -68,8 +67,7 @@ private:
     int32_t m_hookIndex[3] = {-1, -1, -1};
 };
 
-template <class T>
-constexpr uint32_t HookMaskOf() {
+template <class T> constexpr uint32_t HookMaskOf() {
     uint32_t mask = 0;
     // &T::Update names the nearest declaration: Component's own when T does not override it.
     if constexpr (!std::is_same_v<decltype(&T::Update), decltype(&Component::Update)>) {

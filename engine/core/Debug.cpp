@@ -7,9 +7,12 @@ namespace engine {
 
 const char* ToString(LogLevel level) {
     switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
     }
     return "?";
 }
@@ -26,7 +29,8 @@ namespace Debug {
 
 void Write(LogLevel level, std::string_view message) {
     if (s_consoleEnabled) {
-        std::fprintf(stderr, "[%s] %.*s\n", ToString(level), static_cast<int>(message.size()), message.data());
+        std::fprintf(stderr, "[%s] %.*s\n", ToString(level), static_cast<int>(message.size()),
+                     message.data());
     }
     // A sink may remove itself while writing; iterate over the count at the start.
     auto& sinks = Sinks();
@@ -35,19 +39,31 @@ void Write(LogLevel level, std::string_view message) {
     }
 }
 
-void Log(std::string_view message) { Write(LogLevel::Info, message); }
-void LogWarning(std::string_view message) { Write(LogLevel::Warning, message); }
-void LogError(std::string_view message) { Write(LogLevel::Error, message); }
+void Log(std::string_view message) {
+    Write(LogLevel::Info, message);
+}
+void LogWarning(std::string_view message) {
+    Write(LogLevel::Warning, message);
+}
+void LogError(std::string_view message) {
+    Write(LogLevel::Error, message);
+}
 
-void AddSink(ILogSink* sink) { Sinks().push_back(sink); }
+void AddSink(ILogSink* sink) {
+    Sinks().push_back(sink);
+}
 
 void RemoveSink(ILogSink* sink) {
     auto& sinks = Sinks();
     sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
 }
 
-void SetConsoleEnabled(bool enabled) { s_consoleEnabled = enabled; }
-bool IsConsoleEnabled() { return s_consoleEnabled; }
+void SetConsoleEnabled(bool enabled) {
+    s_consoleEnabled = enabled;
+}
+bool IsConsoleEnabled() {
+    return s_consoleEnabled;
+}
 
 } // namespace Debug
 
@@ -63,7 +79,9 @@ LogCapture::~LogCapture() {
     Debug::SetConsoleEnabled(m_restoreConsole);
 }
 
-void LogCapture::Write(LogLevel level, std::string_view message) { m_entries.push_back({level, std::string(message)}); }
+void LogCapture::Write(LogLevel level, std::string_view message) {
+    m_entries.push_back({level, std::string(message)});
+}
 
 int LogCapture::Count(LogLevel level, std::string_view fragment) const {
     return static_cast<int>(std::count_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {

@@ -201,8 +201,7 @@ void Engine::RunPendingStarts() {
     m_startQueue.clear();
 }
 
-template <Engine::HookIndex kHook>
-void Engine::CallHook() {
+template <Engine::HookIndex kHook> void Engine::CallHook() {
     std::vector<Component*>& list = m_hooks[kHook];
     // Components added during the loop wait for the next frame; removed ones leave a null.
     const size_t count = list.size();
@@ -325,8 +324,8 @@ CoroutineId Engine::StartCoroutine(Behaviour& owner, Coroutine routine) {
     if (routine.Done()) {
         return 0; // ran to its end without waiting
     }
-    CoroutineEntry entry{&owner, routine.Release(), m_nextCoroutineId++, Time::FrameCount(), m_physicsStepsDone + 1,
-                         false};
+    CoroutineEntry entry{
+        &owner, routine.Release(), m_nextCoroutineId++, Time::FrameCount(), m_physicsStepsDone + 1, false};
     m_coroutines.push_back(entry);
     return entry.id;
 }
@@ -371,11 +370,20 @@ void Engine::ResumeCoroutines(bool fixedStepPass) {
             ready = p.wait == WaitKind::FixedUpdate && e.physicsStepTarget <= m_physicsStepsDone;
         } else if (Time::FrameCount() > e.suspendedFrame) {
             switch (p.wait) {
-            case WaitKind::NextFrame: ready = true; break;
-            case WaitKind::Seconds: ready = Time::time() >= p.waitUntil; break;
-            case WaitKind::SecondsRealtime: ready = Time::RealtimeSinceStartup() >= p.waitUntil; break;
-            case WaitKind::Until: ready = p.until && p.until(); break;
-            default: break;
+            case WaitKind::NextFrame:
+                ready = true;
+                break;
+            case WaitKind::Seconds:
+                ready = Time::time() >= p.waitUntil;
+                break;
+            case WaitKind::SecondsRealtime:
+                ready = Time::RealtimeSinceStartup() >= p.waitUntil;
+                break;
+            case WaitKind::Until:
+                ready = p.until && p.until();
+                break;
+            default:
+                break;
             }
         }
         if (!ready) {
@@ -432,7 +440,8 @@ void Engine::QueueDestroy(Object& object, float delay) {
 void Engine::FlushDestroyed() {
     for (size_t i = 0; i < m_delayedDestroys.size();) {
         if (m_delayedDestroys[i].dueTime <= Time::time()) {
-            if (Object* o = ObjectRegistry::Resolve(m_delayedDestroys[i].slot, m_delayedDestroys[i].generation)) {
+            if (Object* o =
+                    ObjectRegistry::Resolve(m_delayedDestroys[i].slot, m_delayedDestroys[i].generation)) {
                 QueueDestroy(*o, 0.f);
             }
             m_delayedDestroys[i] = m_delayedDestroys.back();
@@ -498,7 +507,8 @@ void Engine::DestroyNow(Object& object) {
     }
     GameObject& go = c->gameObject();
     if (c == &go.transform()) {
-        Debug::LogError("A transform cannot be destroyed on its own; destroy its scene object '" + go.name() + "'");
+        Debug::LogError("A transform cannot be destroyed on its own; destroy its scene object '" + go.name() +
+                        "'");
         c->m_destroyPending = false;
         return;
     }
@@ -523,7 +533,9 @@ void Engine::DestroySceneContents(Scene& scene) {
     }
 }
 
-int Engine::SceneCount() const { return m_sceneSource ? m_sceneSource->SceneCount() : 0; }
+int Engine::SceneCount() const {
+    return m_sceneSource ? m_sceneSource->SceneCount() : 0;
+}
 
 void Engine::LoadScene(int buildIndex) {
     m_pendingLoad = PendingLoad{};
@@ -587,8 +599,8 @@ void Engine::ApplySceneLoad() {
 
     std::unique_ptr<Scene> previous = std::move(m_activeScene);
     DestroySceneContents(*previous);
-    m_activeScene =
-        std::make_unique<Scene>(index, m_sceneSource ? m_sceneSource->SceneName(index) : "Scene " + std::to_string(index));
+    m_activeScene = std::make_unique<Scene>(index, m_sceneSource ? m_sceneSource->SceneName(index)
+                                                                 : "Scene " + std::to_string(index));
     Scene& scene = *m_activeScene;
     for (auto& root : load.preparedRoots) {
         root->m_parent = nullptr;
@@ -606,8 +618,7 @@ void Engine::ApplySceneLoad() {
     FlushDestroyed();
 }
 
-template <class F>
-void Engine::ForEachActiveComponent(F&& fn) {
+template <class F> void Engine::ForEachActiveComponent(F&& fn) {
     auto visit = [&fn](auto& self, GameObject& o) -> void {
         if (!o.activeInHierarchy()) {
             return;

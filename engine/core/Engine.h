@@ -75,14 +75,12 @@ public:
     bool IsInFrame() const { return m_inFrame; }
 
     /// Systems are owned by the engine and destroyed after every scene object.
-    template <class S>
-    S& AddSystem(std::unique_ptr<S> system) {
+    template <class S> S& AddSystem(std::unique_ptr<S> system) {
         S& ref = *system;
         m_systems.push_back({std::type_index(typeid(S)), std::move(system)});
         return ref;
     }
-    template <class S>
-    S* GetSystem() const {
+    template <class S> S* GetSystem() const {
         for (const auto& entry : m_systems) {
             if (entry.type == std::type_index(typeid(S))) {
                 return static_cast<S*>(entry.system.get());
@@ -143,8 +141,7 @@ private:
     void AdvanceTime();
     int FixedStepsDue() const;
     void RunPendingStarts();
-    template <HookIndex kHook>
-    void CallHook();
+    template <HookIndex kHook> void CallHook();
     void ResumeCoroutines(bool fixedStepPass);
     void FlushDestroyed();
     void ApplySceneLoad();
@@ -168,8 +165,7 @@ private:
     void SweepCoroutines();
     void DestroySceneContents(Scene& scene);
     void ActivateRoots(Scene& scene, size_t firstRoot);
-    template <class F>
-    void ForEachActiveComponent(F&& fn);
+    template <class F> void ForEachActiveComponent(F&& fn);
 
     static Engine* s_current;
 

@@ -19,7 +19,9 @@ void Event::RemoveListener(ListenerId id) {
     }
 }
 
-void Event::RemoveAllListeners() { m_listeners.clear(); }
+void Event::RemoveAllListeners() {
+    m_listeners.clear();
+}
 
 namespace {
 const MethodInfo* FindMethod(Component& component, std::string_view name, const TypeInfo** owner) {

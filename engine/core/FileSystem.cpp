@@ -80,8 +80,8 @@ bool WriteAtomically(const std::string& path, std::span<const uint8_t> bytes, st
 }
 
 bool WriteAtomically(const std::string& path, const std::string& text, std::string* error) {
-    return WriteAtomically(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-                           error);
+    return WriteAtomically(
+        path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
 }
 
 bool CreateDirectories(const std::string& path) {

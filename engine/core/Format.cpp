@@ -4,7 +4,9 @@
 
 namespace engine::detail {
 
-std::string FormatArg(float f) { return FormatArg(static_cast<double>(f)); }
+std::string FormatArg(float f) {
+    return FormatArg(static_cast<double>(f));
+}
 
 std::string FormatArg(double d) {
     char buf[64];

@@ -201,8 +201,7 @@ void GameObject::ForEachRootInLoadedScenes(void (*fn)(GameObject&, void*), void*
 }
 
 namespace {
-template <class Pred>
-GameObject* FindFirst(GameObject& o, const Pred& pred) {
+template <class Pred> GameObject* FindFirst(GameObject& o, const Pred& pred) {
     if (!o.activeInHierarchy()) {
         return nullptr;
     }

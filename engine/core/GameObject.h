@@ -55,8 +55,7 @@ public:
     GameObject* AdoptChild(std::unique_ptr<GameObject> child);
 
     /// Adds a component; Awake and OnEnable run at once if the object is active.
-    template <class T>
-    T* AddComponent() {
+    template <class T> T* AddComponent() {
         static_assert(std::is_same_v<typename T::ThisType, T>,
                       "Add ENGINE_COMPONENT(Type, Base) to the component class before adding it.");
         return static_cast<T*>(AddComponent(TypeInfoOf<T>()));
@@ -68,8 +67,7 @@ public:
     Component* ComponentAt(size_t index) const { return m_components[index].get(); }
 
     /// First component of type T or implementing interface T (the transform included).
-    template <class T>
-    T* GetComponent() const {
+    template <class T> T* GetComponent() const {
         for (const auto& c : m_components) {
             if (auto* t = dynamic_cast<T*>(c.get())) {
                 return t;
@@ -77,14 +75,12 @@ public:
         }
         return nullptr;
     }
-    template <class T>
-    bool TryGetComponent(T*& out) const {
+    template <class T> bool TryGetComponent(T*& out) const {
         out = GetComponent<T>();
         return out != nullptr;
     }
     /// Appends every matching component of this object.
-    template <class T>
-    void GetComponents(std::vector<T*>& out) const {
+    template <class T> void GetComponents(std::vector<T*>& out) const {
         for (const auto& c : m_components) {
             if (auto* t = dynamic_cast<T*>(c.get())) {
                 out.push_back(t);
@@ -92,8 +88,7 @@ public:
         }
     }
     /// This object first, then descendants depth-first in child order; inactive ones only if asked.
-    template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
+    template <class T> T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !m_activeInHierarchy && m_scene) {
             return nullptr;
         }
@@ -119,8 +114,7 @@ public:
         }
     }
     /// This object, then its ancestors from the nearest up.
-    template <class T>
-    T* GetComponentInParent(bool includeInactive = false) const {
+    template <class T> T* GetComponentInParent(bool includeInactive = false) const {
         for (const GameObject* o = this; o; o = o->m_parent) {
             if (includeInactive || o->m_activeInHierarchy || !o->m_scene) {
                 if (T* t = o->GetComponent<T>()) {
@@ -137,10 +131,8 @@ public:
     static GameObject* FindWithTag(std::string_view tag);
     static void FindGameObjectsWithTag(std::string_view tag, std::vector<GameObject*>& out);
     /// Every component of type T in the loaded scenes, in hierarchy order.
-    template <class T>
-    static void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false);
-    template <class T>
-    static T* FindObjectOfType(bool includeInactive = false) {
+    template <class T> static void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false);
+    template <class T> static T* FindObjectOfType(bool includeInactive = false) {
         std::vector<T*> found;
         FindObjectsOfType(found, includeInactive);
         return found.empty() ? nullptr : found.front();
@@ -176,13 +168,11 @@ private:
     Transform* m_transform = nullptr;
 };
 
-template <class T>
-T* Component::GetComponent() const {
+template <class T> T* Component::GetComponent() const {
     return m_gameObject->GetComponent<T>();
 }
 
-template <class T>
-void GameObject::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) {
+template <class T> void GameObject::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) {
     struct Context {
         std::vector<T*>* out;
         bool includeInactive;

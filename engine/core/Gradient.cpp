@@ -13,7 +13,9 @@ void GradientAlphaKey::Reflect(TypeBuilder<GradientAlphaKey>& t) {
 }
 
 void Gradient::Reflect(TypeBuilder<Gradient>& t) {
-    t.Field("colorKeys", &Gradient::colorKeys).Field("alphaKeys", &Gradient::alphaKeys).Field("mode", &Gradient::mode);
+    t.Field("colorKeys", &Gradient::colorKeys)
+        .Field("alphaKeys", &Gradient::alphaKeys)
+        .Field("mode", &Gradient::mode);
 }
 
 namespace {

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-int LayerMask::NameToLayer(std::string_view name) { return ProjectSettings::Current().NameToLayer(name); }
+int LayerMask::NameToLayer(std::string_view name) {
+    return ProjectSettings::Current().NameToLayer(name);
+}
 
 std::string LayerMask::LayerToName(int layer) {
     if (layer < 0 || layer >= ProjectSettings::kLayerCount) {

@@ -74,8 +74,8 @@ private:
             }
             auto* srcComponent = const_cast<Component*>(c.get());
             c->GetType().ForEachField([&](const TypeInfo& owner, const FieldInfo& field) {
-                field.type->Copy(field.Ptr(owner.fromComponent(copy)), field.Ptr(owner.fromComponent(srcComponent)),
-                                 *this);
+                field.type->Copy(field.Ptr(owner.fromComponent(copy)),
+                                 field.Ptr(owner.fromComponent(srcComponent)), *this);
             });
         }
         for (size_t i = 0; i < src.m_children.size(); ++i) {
@@ -107,8 +107,9 @@ public:
     static void Activate(GameObject& go) { go.RefreshActiveInHierarchy(); }
 };
 
-std::unique_ptr<GameObject> CloneDetached(const GameObject& original) { return ObjectCopier().Copy(original); }
-
+std::unique_ptr<GameObject> CloneDetached(const GameObject& original) {
+    return ObjectCopier().Copy(original);
+}
 
 GameObject* Instantiate(const GameObject& original, Transform* parent) {
     GameObject* go = ObjectCopier::Place(CloneDetached(original), parent);
@@ -132,7 +133,8 @@ GameObject* Instantiate(const Prefab& prefab, Transform* parent) {
     return Instantiate(*prefab.root(), parent);
 }
 
-GameObject* Instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+GameObject* Instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
     if (!prefab.root()) {
         Debug::LogError("Cannot instantiate the template '" + prefab.path() + "': it did not load");
         return nullptr;

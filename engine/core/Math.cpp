@@ -23,7 +23,9 @@ float MoveTowards(float current, float target, float maxDelta) {
     return current + Sign(target - current) * maxDelta;
 }
 
-float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.f, length); }
+float Repeat(float t, float length) {
+    return Clamp(t - std::floor(t / length) * length, 0.f, length);
+}
 
 float PingPong(float t, float length) {
     t = Repeat(t, length * 2.f);
@@ -38,7 +40,8 @@ float DeltaAngle(float current, float target) {
     return delta;
 }
 
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime, float maxSpeed) {
+float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
+                 float maxSpeed) {
     smoothTime = std::max(0.0001f, smoothTime);
     const float omega = 2.f / smoothTime;
     const float x = omega * deltaTime;
@@ -161,7 +164,8 @@ Vector3 EulerAngles(const Quaternion& qIn) {
         y = std::atan2(-m[0][2], m[0][0]);
         z = 0.f;
     }
-    return {WrapDegrees(x * Mathf::kRad2Deg), WrapDegrees(y * Mathf::kRad2Deg), WrapDegrees(z * Mathf::kRad2Deg)};
+    return {WrapDegrees(x * Mathf::kRad2Deg), WrapDegrees(y * Mathf::kRad2Deg),
+            WrapDegrees(z * Mathf::kRad2Deg)};
 }
 
 Quaternion AngleAxis(float degrees, const Vector3& axis) {
@@ -233,7 +237,9 @@ Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& bIn, float t) {
     return glm::normalize(a * wa + b * wb);
 }
 
-Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) { return SlerpUnclamped(a, b, Mathf::Clamp01(t)); }
+Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
+    return SlerpUnclamped(a, b, Mathf::Clamp01(t));
+}
 
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees) {
     const float angle = Angle(from, to);
@@ -261,7 +267,9 @@ bool Bounds::Intersects(const Bounds& o) const {
     return a0.x <= b1.x && a1.x >= b0.x && a0.y <= b1.y && a1.y >= b0.y && a0.z <= b1.z && a1.z >= b0.z;
 }
 
-void Bounds::Encapsulate(const Vector3& p) { *this = FromMinMax(glm::min(min(), p), glm::max(max(), p)); }
+void Bounds::Encapsulate(const Vector3& p) {
+    *this = FromMinMax(glm::min(min(), p), glm::max(max(), p));
+}
 
 void Bounds::Encapsulate(const Bounds& b) {
     *this = FromMinMax(glm::min(min(), b.min()), glm::max(max(), b.max()));

@@ -26,7 +26,8 @@ struct Color {
     float r = 0, g = 0, b = 0, a = 1;
 
     constexpr Color() = default;
-    constexpr Color(float red, float green, float blue, float alpha = 1.f) : r(red), g(green), b(blue), a(alpha) {}
+    constexpr Color(float red, float green, float blue, float alpha = 1.f)
+        : r(red), g(green), b(blue), a(alpha) {}
 
     static constexpr Color White() { return {1, 1, 1, 1}; }
     static constexpr Color Black() { return {0, 0, 0, 1}; }
@@ -47,12 +48,24 @@ inline constexpr float kRad2Deg = 57.29578f;
 inline constexpr float kEpsilon = std::numeric_limits<float>::denorm_min();
 inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-inline float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline float Clamp01(float v) { return Clamp(v, 0.f, 1.f); }
-inline float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
-inline float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
-inline float InverseLerp(float a, float b, float v) { return a != b ? Clamp01((v - a) / (b - a)) : 0.f; }
+inline float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline int Clamp(int v, int lo, int hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+inline float Clamp01(float v) {
+    return Clamp(v, 0.f, 1.f);
+}
+inline float Lerp(float a, float b, float t) {
+    return a + (b - a) * Clamp01(t);
+}
+inline float LerpUnclamped(float a, float b, float t) {
+    return a + (b - a) * t;
+}
+inline float InverseLerp(float a, float b, float v) {
+    return a != b ? Clamp01((v - a) / (b - a)) : 0.f;
+}
 /// True when a and b are equal within a tolerance scaled to their magnitude.
 bool Approximately(float a, float b);
 float MoveTowards(float current, float target, float maxDelta);
@@ -61,7 +74,9 @@ float Repeat(float t, float length);
 float PingPong(float t, float length);
 /// Shortest difference between two angles in degrees, in [-180, 180].
 float DeltaAngle(float current, float target);
-inline float Sign(float v) { return v >= 0.f ? 1.f : -1.f; }
+inline float Sign(float v) {
+    return v >= 0.f ? 1.f : -1.f;
+}
 /// Critically damped spring towards target; velocity is the caller's state. Never overshoots.
 float SmoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
                  float maxSpeed = kInfinity);
@@ -77,8 +92,12 @@ inline constexpr Vector3 kBack{0, 0, -1};
 inline constexpr Vector3 kRight{1, 0, 0};
 inline constexpr Vector3 kLeft{-1, 0, 0};
 
-inline float Magnitude(const Vector3& v) { return glm::length(v); }
-inline float SqrMagnitude(const Vector3& v) { return glm::dot(v, v); }
+inline float Magnitude(const Vector3& v) {
+    return glm::length(v);
+}
+inline float SqrMagnitude(const Vector3& v) {
+    return glm::dot(v, v);
+}
 /// Unit vector in the direction of v, or zero for a (near) zero vector.
 Vector3 Normalized(const Vector3& v);
 Vector3 ClampMagnitude(const Vector3& v, float maxLength);
@@ -91,12 +110,18 @@ Vector3 SmoothDamp(const Vector3& current, const Vector3& target, Vector3& veloc
 } // namespace Vec3
 
 namespace Quat {
-inline Quaternion Identity() { return Quaternion(1, 0, 0, 0); }
+inline Quaternion Identity() {
+    return Quaternion(1, 0, 0, 0);
+}
 /// Builds from components in x, y, z, w order (GLM's constructor takes w first).
-inline Quaternion FromXYZW(float x, float y, float z, float w) { return Quaternion(w, x, y, z); }
+inline Quaternion FromXYZW(float x, float y, float z, float w) {
+    return Quaternion(w, x, y, z);
+}
 /// Rotation by z degrees about z, then x about x, then y about y.
 Quaternion Euler(const Vector3& degrees);
-inline Quaternion Euler(float x, float y, float z) { return Euler(Vector3(x, y, z)); }
+inline Quaternion Euler(float x, float y, float z) {
+    return Euler(Vector3(x, y, z));
+}
 /// Euler angles (degrees, each in [0, 360)) that Euler() turns back into q.
 Vector3 EulerAngles(const Quaternion& q);
 Quaternion AngleAxis(float degrees, const Vector3& axis);
@@ -110,8 +135,12 @@ Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
 Quaternion SlerpUnclamped(const Quaternion& a, const Quaternion& b, float t);
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
 Quaternion Normalized(const Quaternion& q);
-inline Quaternion Inverse(const Quaternion& q) { return glm::inverse(q); }
-inline float Dot(const Quaternion& a, const Quaternion& b) { return glm::dot(a, b); }
+inline Quaternion Inverse(const Quaternion& q) {
+    return glm::inverse(q);
+}
+inline float Dot(const Quaternion& a, const Quaternion& b) {
+    return glm::dot(a, b);
+}
 } // namespace Quat
 
 /// Axis-aligned box given by centre and half-size.
@@ -121,7 +150,9 @@ struct Bounds {
 
     Bounds() = default;
     Bounds(const Vector3& c, const Vector3& size) : center(c), extents(size * 0.5f) {}
-    static Bounds FromMinMax(const Vector3& min, const Vector3& max) { return Bounds((min + max) * 0.5f, max - min); }
+    static Bounds FromMinMax(const Vector3& min, const Vector3& max) {
+        return Bounds((min + max) * 0.5f, max - min);
+    }
 
     Vector3 size() const { return extents * 2.f; }
     Vector3 min() const { return center - extents; }
@@ -144,7 +175,9 @@ struct Rect {
     Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
     Vector2 size() const { return {width, height}; }
     /// Inclusive of the lower edges, exclusive of the upper ones.
-    bool Contains(const Vector2& p) const { return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height; }
+    bool Contains(const Vector2& p) const {
+        return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;
+    }
     bool operator==(const Rect&) const = default;
 };
 

@@ -14,9 +14,9 @@ namespace engine {
 class Mesh final : public Asset {
 public:
     std::vector<Vector3> vertices;
-    std::vector<Vector3> normals; ///< empty, or one per vertex
-    std::vector<Vector2> uv;      ///< empty, or one per vertex
-    std::vector<Color> colors;    ///< empty, or one per vertex
+    std::vector<Vector3> normals;    ///< empty, or one per vertex
+    std::vector<Vector2> uv;         ///< empty, or one per vertex
+    std::vector<Color> colors;       ///< empty, or one per vertex
     std::vector<uint32_t> triangles; ///< three indices per triangle, clockwise seen from the front
 
     /// Bounds of the vertices in the mesh's own space.

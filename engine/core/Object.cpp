@@ -35,8 +35,12 @@ void ObjectRegistry::Remove(Object* object) {
     --s_liveCount;
 }
 
-Object::Object() { ObjectRegistry::Add(this); }
+Object::Object() {
+    ObjectRegistry::Add(this);
+}
 
-Object::~Object() { ObjectRegistry::Remove(this); }
+Object::~Object() {
+    ObjectRegistry::Remove(this);
+}
 
 } // namespace engine

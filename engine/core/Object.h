@@ -63,8 +63,7 @@ private:
 };
 
 /// Weak reference to an object, a component, or a component seen through one of its interfaces.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}

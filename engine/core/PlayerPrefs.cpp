@@ -29,12 +29,23 @@ std::string Escape(std::string_view text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case ' ': out += "\\s"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case ' ':
+            out += "\\s";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -51,12 +62,23 @@ bool Unescape(std::string_view text, std::string& out) {
             return false;
         }
         switch (text[i]) {
-        case '\\': out += '\\'; break;
-        case 's': out += ' '; break;
-        case 't': out += '\t'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        default: return false;
+        case '\\':
+            out += '\\';
+            break;
+        case 's':
+            out += ' ';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        default:
+            return false;
         }
     }
     return true;
@@ -112,7 +134,9 @@ void Write(const Store& store) {
 
 } // namespace
 
-std::string PlayerPrefs::FilePath() { return FileSystem::Join(Application::persistentDataPath(), "prefs.txt"); }
+std::string PlayerPrefs::FilePath() {
+    return FileSystem::Join(Application::persistentDataPath(), "prefs.txt");
+}
 
 int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {
     Store& store = Loaded();
@@ -166,6 +190,8 @@ void PlayerPrefs::DeleteAll() {
     Write(store);
 }
 
-void PlayerPrefs::Save() { Write(Loaded()); }
+void PlayerPrefs::Save() {
+    Write(Loaded());
+}
 
 } // namespace engine

@@ -2,7 +2,9 @@
 
 namespace engine {
 
-ProjectSettings::ProjectSettings() { layerCollisionMasks.fill(0xFFFFFFFFu); }
+ProjectSettings::ProjectSettings() {
+    layerCollisionMasks.fill(0xFFFFFFFFu);
+}
 
 bool ProjectSettings::LayersCollide(int a, int b) const {
     if (a < 0 || a >= kLayerCount || b < 0 || b >= kLayerCount) {
@@ -51,8 +53,12 @@ ProjectSettings& CurrentSettings() {
 }
 } // namespace
 
-const ProjectSettings& ProjectSettings::Current() { return CurrentSettings(); }
+const ProjectSettings& ProjectSettings::Current() {
+    return CurrentSettings();
+}
 
-void ProjectSettings::SetCurrent(const ProjectSettings& settings) { CurrentSettings() = settings; }
+void ProjectSettings::SetCurrent(const ProjectSettings& settings) {
+    CurrentSettings() = settings;
+}
 
 } // namespace engine

@@ -35,9 +35,10 @@ struct ProjectSettings {
     static constexpr int kLayerCount = 32;
 
     std::string productName = "HoldRun";
-    std::vector<std::string> tags = {"Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player",
-                                     "GameController"};
-    std::array<std::string, kLayerCount> layers = {"Default", "TransparentFX", "Ignore Raycast", "", "Water", "UI"};
+    std::vector<std::string> tags = {"Untagged",   "Respawn", "Finish",        "EditorOnly",
+                                     "MainCamera", "Player",  "GameController"};
+    std::array<std::string, kLayerCount> layers = {"Default", "TransparentFX", "Ignore Raycast",
+                                                   "",        "Water",         "UI"};
     /// Bit j of entry i: layers i and j collide. Kept symmetric.
     std::array<uint32_t, kLayerCount> layerCollisionMasks;
     bool queriesHitTriggers = true;
@@ -45,7 +46,8 @@ struct ProjectSettings {
     ContactPairsMode contactPairsMode = ContactPairsMode::DefaultContactPairs;
     float fixedTimestep = 0.02f;
     float maximumDeltaTime = 1.f / 3.f;
-    std::vector<QualityLevel> qualityLevels = {{"Low", 0, 40.f, 0}, {"Medium", 1024, 60.f, 0}, {"High", 2048, 80.f, 4}};
+    std::vector<QualityLevel> qualityLevels = {
+        {"Low", 0, 40.f, 0}, {"Medium", 1024, 60.f, 0}, {"High", 2048, 80.f, 4}};
     int defaultQualityLevel = 2;
     /// Content paths of the scenes by build index (0: boot, 1: game).
     std::vector<std::string> scenes;

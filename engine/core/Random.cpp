@@ -20,7 +20,9 @@ uint32_t Random::NextUInt() {
     return s_state.s3;
 }
 
-float Random::value() { return static_cast<float>(NextUInt() & 0x7FFFFFu) / 8388607.0f; }
+float Random::value() {
+    return static_cast<float>(NextUInt() & 0x7FFFFFu) / 8388607.0f;
+}
 
 float Random::Range(float min, float max) {
     const float t = value();

@@ -66,7 +66,9 @@ std::map<std::string, const TypeInfo*, std::less<>>& Registry() {
 }
 } // namespace
 
-void TypeRegistry::Register(const TypeInfo& info) { Registry()[info.name] = &info; }
+void TypeRegistry::Register(const TypeInfo& info) {
+    Registry()[info.name] = &info;
+}
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {
     auto& registry = Registry();

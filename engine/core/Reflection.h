@@ -28,32 +28,33 @@ namespace engine {
 class Component;
 class Asset;
 class TypeInfo;
-template <class T>
-class TypeBuilder;
+template <class T> class TypeBuilder;
 
 /// Declares a component or data-asset class to the engine. Put it first in the class body.
-#define ENGINE_COMPONENT(Type, BaseType)                                                                          \
-public:                                                                                                           \
-    using Super = BaseType;                                                                                       \
-    using ThisType = Type;                                                                                        \
-    static constexpr std::string_view kTypeName = #Type;                                                          \
-                                                                                                                  \
+#define ENGINE_COMPONENT(Type, BaseType)                                                                     \
+public:                                                                                                      \
+    using Super = BaseType;                                                                                  \
+    using ThisType = Type;                                                                                   \
+    static constexpr std::string_view kTypeName = #Type;                                                     \
+                                                                                                             \
 private:
 
 /// Declares a data-asset class (derived from engine::ScriptableObject). Put it first in the class body.
-#define ENGINE_ASSET(Type, BaseType)                                                                              \
-public:                                                                                                           \
-    using Super = BaseType;                                                                                       \
-    using ThisType = Type;                                                                                        \
-    static constexpr std::string_view kTypeName = #Type;                                                          \
-    const engine::TypeInfo& GetType() const override { return engine::TypeInfoOf<Type>(); }                       \
-                                                                                                                  \
+#define ENGINE_ASSET(Type, BaseType)                                                                         \
+public:                                                                                                      \
+    using Super = BaseType;                                                                                  \
+    using ThisType = Type;                                                                                   \
+    static constexpr std::string_view kTypeName = #Type;                                                     \
+    const engine::TypeInfo& GetType() const override {                                                       \
+        return engine::TypeInfoOf<Type>();                                                                   \
+    }                                                                                                        \
+                                                                                                             \
 private:
 
 /// Declares a plain serialisable record (fields only, no hooks). It must define Reflect.
-#define ENGINE_STRUCT(Type)                                                                                       \
-public:                                                                                                           \
-    using ThisType = Type;                                                                                        \
+#define ENGINE_STRUCT(Type)                                                                                  \
+public:                                                                                                      \
+    using ThisType = Type;                                                                                   \
     static constexpr std::string_view kTypeName = #Type;
 
 enum class ValueKind {
@@ -114,10 +115,10 @@ struct EnumEntry {
 
 /// Names of an enumeration's values for content; put it right after the enum, in its namespace.
 ///   ENGINE_ENUM_NAMES(AnimState, {{-4, "JumpToHang"}, {0, "Walking"}})
-#define ENGINE_ENUM_NAMES(Enum, ...)                                                                              \
-    inline std::span<const engine::EnumEntry> EnumEntriesOf(Enum) {                                              \
-        static constexpr engine::EnumEntry kEntries[] = __VA_ARGS__;                                              \
-        return kEntries;                                                                                          \
+#define ENGINE_ENUM_NAMES(Enum, ...)                                                                         \
+    inline std::span<const engine::EnumEntry> EnumEntriesOf(Enum) {                                          \
+        static constexpr engine::EnumEntry kEntries[] = __VA_ARGS__;                                         \
+        return kEntries;                                                                                     \
     }
 
 class EnumType : public ValueType {
@@ -149,7 +150,8 @@ public:
 
 class ArrayType : public ValueType {
 public:
-    ArrayType(std::string name, const ValueType& element) : ValueType(ValueKind::Array, std::move(name)), m_element(element) {}
+    ArrayType(std::string name, const ValueType& element)
+        : ValueType(ValueKind::Array, std::move(name)), m_element(element) {}
     const ValueType& Element() const { return m_element; }
     virtual size_t Size(const void* field) const = 0;
     virtual void Resize(void* field, size_t size) const = 0;
@@ -162,7 +164,8 @@ private:
 
 class StructType : public ValueType {
 public:
-    StructType(std::string name, const TypeInfo& info) : ValueType(ValueKind::Struct, std::move(name)), m_info(info) {}
+    StructType(std::string name, const TypeInfo& info)
+        : ValueType(ValueKind::Struct, std::move(name)), m_info(info) {}
     const TypeInfo& Info() const { return m_info; }
 
 private:
@@ -227,8 +230,7 @@ public:
     const FieldInfo* FindField(std::string_view fieldName, const TypeInfo** owner = nullptr) const;
     const MethodInfo* FindMethod(std::string_view methodName, const TypeInfo** owner = nullptr) const;
     /// Calls fn(const TypeInfo& owner, const FieldInfo& field) for every field, base classes first.
-    template <class F>
-    void ForEachField(F&& fn) const {
+    template <class F> void ForEachField(F&& fn) const {
         if (base) {
             base->ForEachField(fn);
         }
@@ -241,26 +243,21 @@ public:
 class TypeRegistry {
 public:
     /// Makes the type findable by name in content. Registering twice is harmless.
-    template <class T>
-    static void Register();
+    template <class T> static void Register();
     static void Register(const TypeInfo& info);
     static const TypeInfo* Find(std::string_view name);
     static std::vector<const TypeInfo*> All();
 };
 
 /// Collects the fields and bindable operations of T; member templates are defined in TypeBuilder.h.
-template <class T>
-class TypeBuilder {
+template <class T> class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : m_info(info) {}
 
-    template <class V, class C>
-    TypeBuilder& Field(std::string_view name, V C::*member);
+    template <class V, class C> TypeBuilder& Field(std::string_view name, V C::*member);
 
-    template <class C>
-    TypeBuilder& Method(std::string_view name, void (C::*fn)());
-    template <class C, class A>
-    TypeBuilder& Method(std::string_view name, void (C::*fn)(A));
+    template <class C> TypeBuilder& Method(std::string_view name, void (C::*fn)());
+    template <class C, class A> TypeBuilder& Method(std::string_view name, void (C::*fn)(A));
 
 private:
     TypeInfo& m_info;
@@ -273,15 +270,12 @@ enum HookBit : uint32_t {
 };
 
 /// Defined in Component.h: which per-frame hooks T overrides.
-template <class T>
-constexpr uint32_t HookMaskOf();
+template <class T> constexpr uint32_t HookMaskOf();
 
-template <class T>
-void InitTypeInfo(TypeInfo& info);
+template <class T> void InitTypeInfo(TypeInfo& info);
 
 /// The one TypeInfo of T, built on first use.
-template <class T>
-const TypeInfo& TypeInfoOf() {
+template <class T> const TypeInfo& TypeInfoOf() {
     static TypeInfo* info = [] {
         auto* created = new TypeInfo();
         InitTypeInfo<T>(*created);
@@ -291,24 +285,33 @@ const TypeInfo& TypeInfoOf() {
 }
 
 template <class T>
-concept HasOwnReflect = requires(TypeBuilder<T>& builder) { T::Reflect(builder); };
+concept HasOwnReflect = requires(TypeBuilder<T>& builder) {
+    T::Reflect(builder);
+};
 
-template <class T>
-void InitTypeInfo(TypeInfo& info) {
+template <class T> void InitTypeInfo(TypeInfo& info) {
     info.name = std::string(T::kTypeName);
     if constexpr (std::is_base_of_v<Component, T>) {
         info.category = TypeInfo::Category::Component;
         info.hookMask = HookMaskOf<T>();
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-            info.createComponent = [] { return static_cast<Component*>(new T()); };
+            info.createComponent = [] {
+                return static_cast<Component*>(new T());
+            };
         }
-        info.fromComponent = [](Component* c) -> void* { return static_cast<T*>(c); };
+        info.fromComponent = [](Component* c) -> void* {
+            return static_cast<T*>(c);
+        };
     } else if constexpr (std::is_base_of_v<Asset, T>) {
         info.category = TypeInfo::Category::Asset;
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-            info.createAsset = [] { return std::static_pointer_cast<Asset>(std::make_shared<T>()); };
+            info.createAsset = [] {
+                return std::static_pointer_cast<Asset>(std::make_shared<T>());
+            };
         }
-        info.fromAsset = [](Asset* a) -> void* { return static_cast<T*>(a); };
+        info.fromAsset = [](Asset* a) -> void* {
+            return static_cast<T*>(a);
+        };
     } else {
         info.category = TypeInfo::Category::Struct;
     }
@@ -323,8 +326,7 @@ void InitTypeInfo(TypeInfo& info) {
     }
 }
 
-template <class T>
-void TypeRegistry::Register() {
+template <class T> void TypeRegistry::Register() {
     Register(TypeInfoOf<T>());
 }
 

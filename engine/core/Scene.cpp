@@ -22,11 +22,17 @@ void Scene::GetRootGameObjects(std::vector<GameObject*>& out) const {
 Callback<Scene*, Scene*> SceneManager::activeSceneChanged;
 Callback<Scene*> SceneManager::sceneLoaded;
 
-Scene& SceneManager::GetActiveScene() { return Engine::Get().ActiveScene(); }
+Scene& SceneManager::GetActiveScene() {
+    return Engine::Get().ActiveScene();
+}
 
-int SceneManager::sceneCountInBuildSettings() { return Engine::Get().SceneCount(); }
+int SceneManager::sceneCountInBuildSettings() {
+    return Engine::Get().SceneCount();
+}
 
-void SceneManager::LoadScene(int buildIndex) { Engine::Get().LoadScene(buildIndex); }
+void SceneManager::LoadScene(int buildIndex) {
+    Engine::Get().LoadScene(buildIndex);
+}
 
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
     return Engine::Get().LoadSceneAsync(buildIndex);

@@ -11,7 +11,9 @@ public:
     /// Scaled seconds of this frame (the fixed step while fixed steps run), after the maximum-delta clamp.
     static float DeltaTime() { return s_inFixedStep ? s_fixedDeltaTime : s_deltaTime; }
     /// Seconds of this frame unaffected by the time scale.
-    static float UnscaledDeltaTime() { return s_inFixedStep ? s_fixedUnscaledDeltaTime : s_unscaledDeltaTime; }
+    static float UnscaledDeltaTime() {
+        return s_inFixedStep ? s_fixedUnscaledDeltaTime : s_unscaledDeltaTime;
+    }
     /// Length of one physics step in scaled seconds (0.02 by default).
     static float FixedDeltaTime() { return s_fixedDeltaTime; }
     /// The physics step length in real seconds: the fixed step divided by the time scale.
@@ -19,7 +21,9 @@ public:
     static float TimeScale() { return s_timeScale; }
     static void SetTimeScale(float scale);
     /// Scaled seconds since start-up (at the start of this frame, or of this fixed step).
-    static float time() { return s_inFixedStep ? static_cast<float>(s_fixedTime) : static_cast<float>(s_time); }
+    static float time() {
+        return s_inFixedStep ? static_cast<float>(s_fixedTime) : static_cast<float>(s_time);
+    }
     static float FixedTime() { return static_cast<float>(s_fixedTime); }
     /// Unscaled seconds since start-up at the start of this frame.
     static float UnscaledTime() { return static_cast<float>(s_unscaledTime); }

@@ -44,9 +44,13 @@ const Matrix4x4& Transform::LocalToWorldMatrix() const {
     return m_localToWorld;
 }
 
-Matrix4x4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+Matrix4x4 Transform::WorldToLocalMatrix() const {
+    return glm::inverse(LocalToWorldMatrix());
+}
 
-Vector3 Transform::GetPosition() const { return Vector3(LocalToWorldMatrix()[3]); }
+Vector3 Transform::GetPosition() const {
+    return Vector3(LocalToWorldMatrix()[3]);
+}
 
 void Transform::SetPosition(const Vector3& worldPosition) {
     if (const Transform* p = parent()) {
@@ -189,7 +193,9 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     self.RefreshActiveInHierarchy();
 }
 
-size_t Transform::ChildCount() const { return gameObject().ChildCount(); }
+size_t Transform::ChildCount() const {
+    return gameObject().ChildCount();
+}
 
 Transform* Transform::GetChild(size_t index) const {
     GameObject& go = gameObject();

@@ -56,7 +56,8 @@ public:
     void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Vec3::kUp);
 
     Transform* parent() const;
-    /// Re-parents; with worldPositionStays the world pose is kept, else the local one. Null: to the scene root.
+    /// Re-parents; with worldPositionStays the world pose is kept, else the local one. Null: to the scene
+    /// root.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     size_t ChildCount() const;
     Transform* GetChild(size_t index) const;

@@ -16,13 +16,11 @@
 
 namespace engine {
 
-template <class V>
-const ValueType& TypeOf();
+template <class V> const ValueType& TypeOf();
 
 namespace detail {
 
-template <class V>
-class PlainValueType final : public ValueType {
+template <class V> class PlainValueType final : public ValueType {
 public:
     using ValueType::ValueType;
     void Copy(void* dst, const void* src, const RemapContext&) const override {
@@ -30,20 +28,20 @@ public:
     }
 };
 
-template <class E>
-class EnumTypeImpl final : public EnumType {
+template <class E> class EnumTypeImpl final : public EnumType {
 public:
     EnumTypeImpl() : EnumType(ValueKind::Enum, "enum") {}
     std::span<const EnumEntry> Entries() const override { return EnumEntriesOf(E{}); }
-    int64_t Get(const void* field) const override { return static_cast<int64_t>(*static_cast<const E*>(field)); }
+    int64_t Get(const void* field) const override {
+        return static_cast<int64_t>(*static_cast<const E*>(field));
+    }
     void Set(void* field, int64_t value) const override { *static_cast<E*>(field) = static_cast<E>(value); }
     void Copy(void* dst, const void* src, const RemapContext&) const override {
         *static_cast<E*>(dst) = *static_cast<const E*>(src);
     }
 };
 
-template <class T>
-class ObjectRefTypeImpl final : public ObjectRefType {
+template <class T> class ObjectRefTypeImpl final : public ObjectRefType {
 public:
     ObjectRefTypeImpl() : ObjectRefType(ValueKind::ObjectRef, "reference") {}
     Object* Get(const void* field) const override { return static_cast<const Ref<T>*>(field)->GetObject(); }
@@ -85,8 +83,7 @@ public:
     }
 };
 
-template <class T>
-class AssetRefTypeImpl final : public AssetRefType {
+template <class T> class AssetRefTypeImpl final : public AssetRefType {
 public:
     AssetRefTypeImpl() : AssetRefType(ValueKind::AssetRef, "asset") {}
     std::shared_ptr<Asset> Get(const void* field) const override {
@@ -110,13 +107,18 @@ public:
     }
 };
 
-template <class E>
-class ArrayTypeImpl final : public ArrayType {
+template <class E> class ArrayTypeImpl final : public ArrayType {
 public:
     ArrayTypeImpl() : ArrayType("array", TypeOf<E>()) {}
-    size_t Size(const void* field) const override { return static_cast<const std::vector<E>*>(field)->size(); }
-    void Resize(void* field, size_t size) const override { static_cast<std::vector<E>*>(field)->resize(size); }
-    void* At(void* field, size_t index) const override { return &(*static_cast<std::vector<E>*>(field))[index]; }
+    size_t Size(const void* field) const override {
+        return static_cast<const std::vector<E>*>(field)->size();
+    }
+    void Resize(void* field, size_t size) const override {
+        static_cast<std::vector<E>*>(field)->resize(size);
+    }
+    void* At(void* field, size_t index) const override {
+        return &(*static_cast<std::vector<E>*>(field))[index];
+    }
     const void* At(const void* field, size_t index) const override {
         return &(*static_cast<const std::vector<E>*>(field))[index];
     }
@@ -130,14 +132,14 @@ public:
     }
 };
 
-template <class S>
-class StructTypeImpl final : public StructType {
+template <class S> class StructTypeImpl final : public StructType {
 public:
     StructTypeImpl() : StructType(std::string(S::kTypeName), TypeInfoOf<S>()) {}
     void Copy(void* dst, const void* src, const RemapContext& remap) const override {
         // Copy everything first (unregistered members too), then let registered fields remap.
         *static_cast<S*>(dst) = *static_cast<const S*>(src);
-        Info().ForEachField([&](const TypeInfo&, const FieldInfo& f) { f.type->Copy(f.Ptr(dst), f.Ptr(src), remap); });
+        Info().ForEachField(
+            [&](const TypeInfo&, const FieldInfo& f) { f.type->Copy(f.Ptr(dst), f.Ptr(src), remap); });
     }
 };
 
@@ -159,30 +161,16 @@ public:
     }
 };
 
-template <class T>
-struct IsRef : std::false_type {};
-template <class T>
-struct IsRef<Ref<T>> : std::true_type {
-    using Target = T;
-};
-template <class T>
-struct IsSharedPtr : std::false_type {};
-template <class T>
-struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {
-    using Target = T;
-};
-template <class T>
-struct IsVector : std::false_type {};
-template <class T>
-struct IsVector<std::vector<T>> : std::true_type {
-    using Element = T;
-};
+template <class T> struct IsRef : std::false_type {};
+template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
+template <class T> struct IsSharedPtr : std::false_type {};
+template <class T> struct IsSharedPtr<std::shared_ptr<T>> : std::true_type { using Target = T; };
+template <class T> struct IsVector : std::false_type {};
+template <class T> struct IsVector<std::vector<T>> : std::true_type { using Element = T; };
 
-template <class V>
-constexpr bool kAlwaysFalse = false;
+template <class V> constexpr bool kAlwaysFalse = false;
 
-template <class V>
-const ValueType& MakeValueType() {
+template <class V> const ValueType& MakeValueType() {
     if constexpr (std::is_same_v<V, bool>) {
         static const PlainValueType<V> t(ValueKind::Bool, "bool");
         return t;
@@ -249,13 +237,13 @@ const ValueType& MakeValueType() {
         static const StructTypeImpl<V> t;
         return t;
     } else {
-        static_assert(kAlwaysFalse<V>, "This field type cannot be registered: use a value type, an enum with "
-                                       "ENGINE_ENUM_NAMES, Ref<T>, AssetRef<T>, std::vector or an ENGINE_STRUCT.");
+        static_assert(kAlwaysFalse<V>,
+                      "This field type cannot be registered: use a value type, an enum with "
+                      "ENGINE_ENUM_NAMES, Ref<T>, AssetRef<T>, std::vector or an ENGINE_STRUCT.");
     }
 }
 
-template <class A>
-constexpr ArgKind ArgKindOf() {
+template <class A> constexpr ArgKind ArgKindOf() {
     using D = std::remove_cvref_t<A>;
     if constexpr (std::is_same_v<D, bool>) {
         return ArgKind::Bool;
@@ -268,12 +256,12 @@ constexpr ArgKind ArgKindOf() {
     } else if constexpr (std::is_pointer_v<D> && std::is_base_of_v<Object, std::remove_pointer_t<D>>) {
         return ArgKind::Object;
     } else {
-        static_assert(kAlwaysFalse<A>, "A bindable operation takes nothing, a bool, a number, a string or an object");
+        static_assert(kAlwaysFalse<A>,
+                      "A bindable operation takes nothing, a bool, a number, a string or an object");
     }
 }
 
-template <class A>
-std::remove_cvref_t<A> ArgValue(const EventArgument& arg) {
+template <class A> std::remove_cvref_t<A> ArgValue(const EventArgument& arg) {
     using D = std::remove_cvref_t<A>;
     if constexpr (std::is_same_v<D, bool>) {
         return arg.boolValue;
@@ -290,8 +278,7 @@ std::remove_cvref_t<A> ArgValue(const EventArgument& arg) {
 
 } // namespace detail
 
-template <class V>
-const ValueType& TypeOf() {
+template <class V> const ValueType& TypeOf() {
     return detail::MakeValueType<V>();
 }
 
@@ -328,9 +315,10 @@ template <class T>
 template <class C, class A>
 TypeBuilder<T>& TypeBuilder<T>::Method(std::string_view name, void (C::*fn)(A)) {
     static_assert(std::is_base_of_v<C, T>);
-    m_info.methods.push_back({std::string(name), detail::ArgKindOf<A>(), [fn](void* self, const EventArgument& arg) {
-                                  (static_cast<C*>(static_cast<T*>(self))->*fn)(detail::ArgValue<A>(arg));
-                              }});
+    m_info.methods.push_back(
+        {std::string(name), detail::ArgKindOf<A>(), [fn](void* self, const EventArgument& arg) {
+             (static_cast<C*>(static_cast<T*>(self))->*fn)(detail::ArgValue<A>(arg));
+         }});
     return *this;
 }
 

@@ -48,7 +48,9 @@ void SetButton(InputState& s, int button, bool held) {
     }
 }
 
-void RefreshPrimaryPointer(InputState& s) { SetButton(s, 0, s.leftButtonHeld || s.primaryFinger >= 0); }
+void RefreshPrimaryPointer(InputState& s) {
+    SetButton(s, 0, s.leftButtonHeld || s.primaryFinger >= 0);
+}
 
 Touch* FindLiveTouch(InputState& s, int fingerId) {
     for (int i = 0; i < s.touchCount; ++i) {
@@ -86,12 +88,15 @@ void Apply(InputState& s, const InputEvent& e) {
         }
         return;
     }
-    case Type::MouseMove: s.pointerPosition = e.position; return;
+    case Type::MouseMove:
+        s.pointerPosition = e.position;
+        return;
     case Type::TouchDown: {
         if (FindLiveTouch(s, e.id) || s.touchCount >= Input::kMaxTouches) {
             return;
         }
-        s.touches[static_cast<size_t>(s.touchCount++)] = Touch{e.id, e.position, Vector2(0.f), TouchPhase::Began};
+        s.touches[static_cast<size_t>(s.touchCount++)] =
+            Touch{e.id, e.position, Vector2(0.f), TouchPhase::Began};
         if (s.primaryFinger < 0) {
             s.primaryFinger = e.id;
             s.pointerPosition = e.position;
@@ -177,18 +182,24 @@ int MouseKeyButton(KeyCode key) {
 
 } // namespace
 
-bool Input::GetMouseButton(int button) { return button >= 0 && button < kMouseButtons && State().mouseHeld[button]; }
+bool Input::GetMouseButton(int button) {
+    return button >= 0 && button < kMouseButtons && State().mouseHeld[button];
+}
 bool Input::GetMouseButtonDown(int button) {
     return button >= 0 && button < kMouseButtons && State().mouseDown[button];
 }
-bool Input::GetMouseButtonUp(int button) { return button >= 0 && button < kMouseButtons && State().mouseUp[button]; }
+bool Input::GetMouseButtonUp(int button) {
+    return button >= 0 && button < kMouseButtons && State().mouseUp[button];
+}
 
 Vector3 Input::mousePosition() {
     const Vector2 p = State().pointerPosition;
     return {p.x, p.y, 0.f};
 }
 
-int Input::touchCount() { return State().touchCount; }
+int Input::touchCount() {
+    return State().touchCount;
+}
 
 Touch Input::GetTouch(int index) {
     const InputState& s = State();
@@ -234,9 +245,13 @@ bool Input::anyKey() {
     return false;
 }
 
-bool Input::anyKeyDown() { return State().anyDown; }
+bool Input::anyKeyDown() {
+    return State().anyDown;
+}
 
-void Input::QueueEvent(const InputEvent& event) { State().queue.push_back(event); }
+void Input::QueueEvent(const InputEvent& event) {
+    State().queue.push_back(event);
+}
 
 void Input::LatchFrame() {
     InputState& s = State();

@@ -6,9 +6,13 @@
 
 namespace engine {
 
-InputSystem::InputSystem() { Input::Reset(); }
+InputSystem::InputSystem() {
+    Input::Reset();
+}
 
-InputSystem::~InputSystem() { Input::Reset(); }
+InputSystem::~InputSystem() {
+    Input::Reset();
+}
 
 void InputSystem::PollEvents() {
     if (m_script) {

@@ -11,7 +11,9 @@ namespace {
 constexpr double kImmediate = -std::numeric_limits<double>::infinity();
 } // namespace
 
-ScriptedInput::ScriptedInput() { m_events.reserve(64); }
+ScriptedInput::ScriptedInput() {
+    m_events.reserve(64);
+}
 
 void ScriptedInput::Schedule(double atSeconds, const InputEvent& event) {
     if (m_next > 0 && m_next * 2 >= m_events.size()) {
@@ -20,16 +22,19 @@ void ScriptedInput::Schedule(double atSeconds, const InputEvent& event) {
         m_next = 0;
     }
     Timed timed{atSeconds, m_sequence++, event};
-    auto position = std::upper_bound(
-        m_events.begin() + static_cast<std::ptrdiff_t>(m_next), m_events.end(), timed,
-        [](const Timed& a, const Timed& b) { return a.time < b.time || (a.time == b.time && a.sequence < b.sequence); });
+    auto position =
+        std::upper_bound(m_events.begin() + static_cast<std::ptrdiff_t>(m_next), m_events.end(), timed,
+                         [](const Timed& a, const Timed& b) {
+                             return a.time < b.time || (a.time == b.time && a.sequence < b.sequence);
+                         });
     m_events.insert(position, timed);
 }
 
 void ScriptedInput::PressPointer(double atSeconds, double durationSeconds, Vector2 position) {
     m_lastPointer = position;
     Schedule(atSeconds, {InputEvent::Type::MouseDown, 0, KeyCode::None, position});
-    Schedule(atSeconds + std::max(0.0, durationSeconds), {InputEvent::Type::MouseUp, 0, KeyCode::None, position});
+    Schedule(atSeconds + std::max(0.0, durationSeconds),
+             {InputEvent::Type::MouseUp, 0, KeyCode::None, position});
 }
 
 void ScriptedInput::MovePointer(double atSeconds, Vector2 position) {
@@ -59,11 +64,17 @@ void ScriptedInput::PointerDown(Vector2 position) {
     Schedule(kImmediate, {InputEvent::Type::MouseDown, 0, KeyCode::None, position});
 }
 
-void ScriptedInput::PointerUp() { Schedule(kImmediate, {InputEvent::Type::MouseUp, 0, KeyCode::None, m_lastPointer}); }
+void ScriptedInput::PointerUp() {
+    Schedule(kImmediate, {InputEvent::Type::MouseUp, 0, KeyCode::None, m_lastPointer});
+}
 
-void ScriptedInput::KeyDown(KeyCode key) { Schedule(kImmediate, {InputEvent::Type::KeyDown, 0, key, {}}); }
+void ScriptedInput::KeyDown(KeyCode key) {
+    Schedule(kImmediate, {InputEvent::Type::KeyDown, 0, key, {}});
+}
 
-void ScriptedInput::KeyUp(KeyCode key) { Schedule(kImmediate, {InputEvent::Type::KeyUp, 0, key, {}}); }
+void ScriptedInput::KeyUp(KeyCode key) {
+    Schedule(kImmediate, {InputEvent::Type::KeyUp, 0, key, {}});
+}
 
 void ScriptedInput::Clear() {
     m_events.clear();

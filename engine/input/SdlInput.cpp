@@ -21,14 +21,20 @@ Vector2 FromNormalised(float x, float y, const PointerSpace& s) {
 
 int ButtonIndex(Uint8 sdlButton) {
     switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return -1;
     }
 }
 
-int FingerId(SDL_FingerID id) { return static_cast<int>(id & 0x7FFFFFFF); }
+int FingerId(SDL_FingerID id) {
+    return static_cast<int>(id & 0x7FFFFFFF);
+}
 
 } // namespace
 
@@ -43,24 +49,42 @@ KeyCode SdlInput::KeyFromSdl(int key) {
         return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (key - SDLK_F1));
     }
     switch (key) {
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_ESCAPE: return KeyCode::Escape;
-    case SDLK_RETURN: return KeyCode::Return;
-    case SDLK_KP_ENTER: return KeyCode::Return;
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_TAB: return KeyCode::Tab;
-    case SDLK_DELETE: return KeyCode::Delete;
-    case SDLK_UP: return KeyCode::UpArrow;
-    case SDLK_DOWN: return KeyCode::DownArrow;
-    case SDLK_LEFT: return KeyCode::LeftArrow;
-    case SDLK_RIGHT: return KeyCode::RightArrow;
-    case SDLK_LSHIFT: return KeyCode::LeftShift;
-    case SDLK_RSHIFT: return KeyCode::RightShift;
-    case SDLK_LCTRL: return KeyCode::LeftControl;
-    case SDLK_RCTRL: return KeyCode::RightControl;
-    case SDLK_LALT: return KeyCode::LeftAlt;
-    case SDLK_RALT: return KeyCode::RightAlt;
-    default: return KeyCode::None;
+    case SDLK_SPACE:
+        return KeyCode::Space;
+    case SDLK_ESCAPE:
+        return KeyCode::Escape;
+    case SDLK_RETURN:
+        return KeyCode::Return;
+    case SDLK_KP_ENTER:
+        return KeyCode::Return;
+    case SDLK_BACKSPACE:
+        return KeyCode::Backspace;
+    case SDLK_TAB:
+        return KeyCode::Tab;
+    case SDLK_DELETE:
+        return KeyCode::Delete;
+    case SDLK_UP:
+        return KeyCode::UpArrow;
+    case SDLK_DOWN:
+        return KeyCode::DownArrow;
+    case SDLK_LEFT:
+        return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+        return KeyCode::RightArrow;
+    case SDLK_LSHIFT:
+        return KeyCode::LeftShift;
+    case SDLK_RSHIFT:
+        return KeyCode::RightShift;
+    case SDLK_LCTRL:
+        return KeyCode::LeftControl;
+    case SDLK_RCTRL:
+        return KeyCode::RightControl;
+    case SDLK_LALT:
+        return KeyCode::LeftAlt;
+    case SDLK_RALT:
+        return KeyCode::RightAlt;
+    default:
+        return KeyCode::None;
     }
 }
 
@@ -73,8 +97,8 @@ bool SdlInput::Translate(const SDL_Event& e, const PointerSpace& space) {
         if (e.button.which == SDL_TOUCH_MOUSEID || button < 0) {
             return e.button.which == SDL_TOUCH_MOUSEID;
         }
-        Input::QueueEvent({e.type == SDL_MOUSEBUTTONDOWN ? Type::MouseDown : Type::MouseUp, button, KeyCode::None,
-                           FromWindow(e.button.x, e.button.y, space)});
+        Input::QueueEvent({e.type == SDL_MOUSEBUTTONDOWN ? Type::MouseDown : Type::MouseUp, button,
+                           KeyCode::None, FromWindow(e.button.x, e.button.y, space)});
         return true;
     }
     case SDL_MOUSEMOTION:
@@ -107,7 +131,8 @@ bool SdlInput::Translate(const SDL_Event& e, const PointerSpace& space) {
         }
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 

@@ -10,9 +10,9 @@ namespace engine {
 
 /// How SDL's window coordinates map to the engine's screen pixels (origin bottom-left, y up).
 struct PointerSpace {
-    int windowWidth = 540;  ///< window size in SDL's window units
+    int windowWidth = 540; ///< window size in SDL's window units
     int windowHeight = 960;
-    int pixelWidth = 540;   ///< drawable size in pixels (larger on high-DPI screens)
+    int pixelWidth = 540; ///< drawable size in pixels (larger on high-DPI screens)
     int pixelHeight = 960;
 };
 

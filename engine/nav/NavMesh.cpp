@@ -21,9 +21,13 @@ Registry& Reg() {
 }
 } // namespace
 
-bool NavMeshDataInstance::valid() const { return id != 0 && Reg().added.count(id) != 0; }
+bool NavMeshDataInstance::valid() const {
+    return id != 0 && Reg().added.count(id) != 0;
+}
 
-void NavMeshDataInstance::Remove() { NavMesh::RemoveNavMeshData(*this); }
+void NavMeshDataInstance::Remove() {
+    NavMesh::RemoveNavMeshData(*this);
+}
 
 NavMeshDataInstance NavMesh::AddNavMeshData(const std::shared_ptr<NavMeshData>& data) {
     if (!data) {
@@ -39,7 +43,9 @@ void NavMesh::RemoveNavMeshData(NavMeshDataInstance& instance) {
     instance.id = 0;
 }
 
-size_t NavMesh::ActiveCount() { return Reg().added.size(); }
+size_t NavMesh::ActiveCount() {
+    return Reg().added.size();
+}
 
 std::vector<std::shared_ptr<NavMeshData>> NavMesh::ActiveData() {
     std::vector<std::shared_ptr<NavMeshData>> all;
@@ -49,6 +55,8 @@ std::vector<std::shared_ptr<NavMeshData>> NavMesh::ActiveData() {
     return all;
 }
 
-void NavMesh::Clear() { Reg().added.clear(); }
+void NavMesh::Clear() {
+    Reg().added.clear();
+}
 
 } // namespace engine

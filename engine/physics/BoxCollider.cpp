@@ -5,7 +5,9 @@
 
 namespace engine {
 
-void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) { t.Field("m_size", &BoxCollider::m_size); }
+void BoxCollider::Reflect(TypeBuilder<BoxCollider>& t) {
+    t.Field("m_size", &BoxCollider::m_size);
+}
 
 void BoxCollider::SetSize(const Vector3& size) {
     m_size = size;

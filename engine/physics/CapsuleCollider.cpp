@@ -25,8 +25,8 @@ void CapsuleCollider::SetHeight(float height) {
 
 void CapsuleCollider::SetDirection(int direction) {
     if (direction < 0 || direction > 2) {
-        Debug::LogError("CapsuleCollider on '" + gameObject().name() + "': direction must be 0 (x), 1 (y) or 2 (z), not " +
-                        std::to_string(direction));
+        Debug::LogError("CapsuleCollider on '" + gameObject().name() +
+                        "': direction must be 0 (x), 1 (y) or 2 (z), not " + std::to_string(direction));
         return;
     }
     m_direction = direction;

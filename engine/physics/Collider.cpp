@@ -20,7 +20,9 @@ namespace {
 constexpr int kCircleSegments = 16;
 constexpr float kTwoPi = 6.2831853f;
 
-Vector3 AbsVector(const Vector3& v) { return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)); }
+Vector3 AbsVector(const Vector3& v) {
+    return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
+}
 
 /// Half-length of a capsule's straight part and its radius, in world units.
 void CapsuleExtent(const ColliderShape& s, const Vector3& scale, float& halfSegment, float& radius) {
@@ -30,8 +32,8 @@ void CapsuleExtent(const ColliderShape& s, const Vector3& scale, float& halfSegm
     halfSegment = std::max(std::fabs(s.height) * a[axis] * 0.5f - radius, 0.f);
 }
 
-void AppendCircle(DebugLineList& lines, const Vector3& center, const Vector3& u, const Vector3& v, float radius,
-                  const Color& color, int segments = kCircleSegments, float turn = 1.f) {
+void AppendCircle(DebugLineList& lines, const Vector3& center, const Vector3& u, const Vector3& v,
+                  float radius, const Color& color, int segments = kCircleSegments, float turn = 1.f) {
     Vector3 previous = center + u * radius;
     for (int i = 1; i <= segments; ++i) {
         const float angle = kTwoPi * turn * static_cast<float>(i) / static_cast<float>(segments);
@@ -68,7 +70,9 @@ void Collider::OnDisable() {
     }
 }
 
-void Collider::SetIsTrigger(bool trigger) { m_isTrigger = trigger; } // the world notices before the next step
+void Collider::SetIsTrigger(bool trigger) {
+    m_isTrigger = trigger;
+} // the world notices before the next step
 
 void Collider::SetCenter(const Vector3& center) {
     m_center = center;
@@ -131,7 +135,8 @@ Bounds Collider::GetBounds() const {
         const Vector3 hi = s.mesh->bounds().max() + s.center;
         Bounds bounds(t.TransformPoint(lo), Vector3(0.f));
         for (int i = 1; i < 8; ++i) {
-            bounds.Encapsulate(t.TransformPoint(Vector3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z)));
+            bounds.Encapsulate(
+                t.TransformPoint(Vector3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z)));
         }
         return bounds;
     }
@@ -147,8 +152,9 @@ void Collider::AppendDebugLines(DebugLineList& lines, const Color& color) const 
         Vector3 corners[8];
         const Vector3 half = s.size * 0.5f;
         for (int i = 0; i < 8; ++i) {
-            corners[i] = t.TransformPoint(s.center + Vector3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
-                                                             i & 4 ? half.z : -half.z));
+            corners[i] =
+                t.TransformPoint(s.center + Vector3(i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y,
+                                                    i & 4 ? half.z : -half.z));
         }
         for (int i = 0; i < 8; ++i) {
             for (int bit = 1; bit < 8; bit <<= 1) {

@@ -13,8 +13,7 @@ namespace engine {
 
 class Mesh;
 class Rigidbody;
-template <class T>
-class TypeBuilder;
+template <class T> class TypeBuilder;
 
 namespace detail {
 struct ColliderRecord;
@@ -25,10 +24,10 @@ struct ColliderShape {
     enum class Kind : int32_t { Box, Sphere, Capsule, ConvexMesh };
     Kind kind = Kind::Box;
     Vector3 center{0.f};
-    Vector3 size{1.f};   ///< box
-    float radius = 0.5f; ///< sphere, capsule
-    float height = 2.f;  ///< capsule, end to end
-    int direction = 1;   ///< capsule axis: 0 x, 1 y, 2 z
+    Vector3 size{1.f};          ///< box
+    float radius = 0.5f;        ///< sphere, capsule
+    float height = 2.f;         ///< capsule, end to end
+    int direction = 1;          ///< capsule axis: 0 x, 1 y, 2 z
     const Mesh* mesh = nullptr; ///< convex mesh; its vertices span the hull
 };
 

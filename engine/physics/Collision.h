@@ -12,8 +12,8 @@ class Rigidbody;
 class Transform;
 
 struct ContactPoint {
-    Vector3 point{0.f};  ///< world position, midway between the two surfaces
-    Vector3 normal{0.f}; ///< unit, pointing from the other collider towards this one
+    Vector3 point{0.f};   ///< world position, midway between the two surfaces
+    Vector3 normal{0.f};  ///< unit, pointing from the other collider towards this one
     float separation = 0; ///< world units; negative while the surfaces overlap
     Collider* thisCollider = nullptr;
     Collider* otherCollider = nullptr;

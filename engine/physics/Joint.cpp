@@ -40,7 +40,9 @@ void Joint::OnDisable() {
     }
 }
 
-bool Joint::IsConnected() const { return m_record && m_record->connected; }
+bool Joint::IsConnected() const {
+    return m_record && m_record->connected;
+}
 
 void Joint::MarkChanged() {
     if (m_record) {

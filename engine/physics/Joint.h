@@ -10,8 +10,7 @@
 namespace engine {
 
 class Rigidbody;
-template <class T>
-class TypeBuilder;
+template <class T> class TypeBuilder;
 
 namespace detail {
 struct JointRecord;

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) { t.Field("m_mesh", &MeshCollider::m_mesh); }
+void MeshCollider::Reflect(TypeBuilder<MeshCollider>& t) {
+    t.Field("m_mesh", &MeshCollider::m_mesh);
+}
 
 void MeshCollider::SetMesh(AssetRef<Mesh> mesh) {
     m_mesh = std::move(mesh);

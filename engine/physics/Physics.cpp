@@ -12,7 +12,8 @@ PhysicsWorld* WorldOrComplain() {
     PhysicsWorld* world = PhysicsWorld::Find();
     static bool s_complained = false;
     if (!world && !s_complained) {
-        Debug::LogError("Physics: no PhysicsWorld is running (add one with Engine::AddSystem); queries find nothing");
+        Debug::LogError(
+            "Physics: no PhysicsWorld is running (add one with Engine::AddSystem); queries find nothing");
         s_complained = true;
     }
     return world;

@@ -89,7 +89,8 @@ public:
                           QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     /// The nearest hit, if any.
     static bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
-                        float maxDistance = Mathf::kInfinity, LayerMask layerMask = LayerMask(kDefaultRaycastLayers),
+                        float maxDistance = Mathf::kInfinity,
+                        LayerMask layerMask = LayerMask(kDefaultRaycastLayers),
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Mathf::kInfinity,
                         LayerMask layerMask = LayerMask(kDefaultRaycastLayers),

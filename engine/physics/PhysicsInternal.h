@@ -24,10 +24,18 @@ class Transform;
 
 namespace detail {
 
-inline btVector3 ToBt(const Vector3& v) { return btVector3(v.x, v.y, v.z); }
-inline Vector3 FromBt(const btVector3& v) { return Vector3(v.x(), v.y(), v.z()); }
-inline btQuaternion ToBt(const Quaternion& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 ToBt(const Vector3& v) {
+    return btVector3(v.x, v.y, v.z);
+}
+inline Vector3 FromBt(const btVector3& v) {
+    return Vector3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+    return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+    return Quaternion(q.w(), q.x(), q.y(), q.z());
+}
 inline btTransform ToBt(const Vector3& position, const Quaternion& rotation) {
     return btTransform(ToBt(rotation), ToBt(position));
 }
@@ -64,7 +72,7 @@ struct BodyRecord : WorldObject {
     int layer = 0;
     int depth = 0;
     int index = -1;
-    bool kinematic = false; ///< the component's flag as last applied to Bullet (ApplyBodyKind)
+    bool kinematic = false;            ///< the component's flag as last applied to Bullet (ApplyBodyKind)
     btVector3 pendingLinear{0, 0, 0};  ///< velocity change queued for the next step
     btVector3 pendingAngular{0, 0, 0}; ///< radians per second
     Vector3 impactVelocity{0.f};       ///< velocity at the start of the last step (derived for kinematic)
@@ -83,7 +91,7 @@ struct ColliderRecord : WorldObject {
     ColliderShape desc;
     Vector3 bakedScale{1.f};
     uint64_t meshVersion = 0;
-    btCollisionShape* shape = nullptr; ///< null when the shape is unusable (no mesh)
+    btCollisionShape* shape = nullptr;                    ///< null when the shape is unusable (no mesh)
     btTransform shapeOffset = btTransform::getIdentity(); ///< shape centre in the object's unscaled frame
     float volume = 0.f;
     btCollisionObject* own = nullptr; ///< static and trigger colliders have their own object
@@ -123,7 +131,8 @@ struct JointRecord {
 
 /// Builds the Bullet shape of a collider description at a scale. Null (with volume 0) when the
 /// description is unusable. offset receives the shape's centre in the object's unscaled frame.
-btCollisionShape* BuildShape(const ColliderShape& desc, const Vector3& scale, btTransform& offset, float& volume);
+btCollisionShape* BuildShape(const ColliderShape& desc, const Vector3& scale, btTransform& offset,
+                             float& volume);
 
 /// A pair of colliders that touch (or, for this step's candidates, have contact points).
 struct PairRecord {
@@ -205,7 +214,7 @@ struct PhysicsWorld::Impl {
     bool orderDirty = false;     ///< bodies must be re-sorted parents first
     bool jointsDirty = false;
 
-    std::vector<detail::PairRecord> pairs; ///< touching pairs, sorted by key
+    std::vector<detail::PairRecord> pairs;          ///< touching pairs, sorted by key
     std::vector<detail::PairRecord> candidatePairs; ///< this step's contacts, in manifold order
     std::vector<detail::PairOrder> pairOrder;
     std::vector<detail::PairRecord> keptPairs; ///< becomes pairs at the end of CollectPairs

@@ -16,7 +16,9 @@ constexpr float kMinDimension = 1e-4f;
 constexpr float kDefaultMargin = 0.04f;
 constexpr float kPi = 3.14159265f;
 
-Vector3 AbsScale(const Vector3& s) { return Vector3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)); }
+Vector3 AbsScale(const Vector3& s) {
+    return Vector3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));
+}
 
 /// Whether the points span a volume: some point lies off the plane through the widest triangle.
 /// A hull of coplanar (or collinear) points has vertices but nothing to collide with.
@@ -53,9 +55,12 @@ bool SpansVolume(const btAlignedObjectArray<btVector3>& points) {
 }
 } // namespace
 
-btTransform WorldPose(const Transform& transform) { return ToBt(transform.GetPosition(), transform.GetRotation()); }
+btTransform WorldPose(const Transform& transform) {
+    return ToBt(transform.GetPosition(), transform.GetRotation());
+}
 
-btCollisionShape* BuildShape(const ColliderShape& desc, const Vector3& scale, btTransform& offset, float& volume) {
+btCollisionShape* BuildShape(const ColliderShape& desc, const Vector3& scale, btTransform& offset,
+                             float& volume) {
     const Vector3 s = AbsScale(scale);
     offset = btTransform::getIdentity();
     offset.setOrigin(ToBt(desc.center * scale));
@@ -105,7 +110,8 @@ btCollisionShape* BuildShape(const ColliderShape& desc, const Vector3& scale, bt
         // the rounded surface back onto the mesh.
         btConvexHullComputer hull;
         const int count = static_cast<int>(desc.mesh->vertices.size());
-        btScalar shrink = hull.compute(points.data(), 3 * static_cast<int>(sizeof(float)), count, kDefaultMargin, 0.25f);
+        btScalar shrink =
+            hull.compute(points.data(), 3 * static_cast<int>(sizeof(float)), count, kDefaultMargin, 0.25f);
         if (shrink < 0.f || !SpansVolume(hull.vertices)) {
             shrink = hull.compute(points.data(), 3 * static_cast<int>(sizeof(float)), count, 0.f, 0.f);
             if (shrink < 0.f || !SpansVolume(hull.vertices)) {

@@ -53,7 +53,9 @@ int LayerOf(const WorldObject* object) {
                                                    : static_cast<const ColliderRecord*>(object)->layer;
 }
 
-bool IsDynamic(const BodyRecord* body) { return body && !body->kinematic; }
+bool IsDynamic(const BodyRecord* body) {
+    return body && !body->kinematic;
+}
 
 uint64_t ChainSignature(const GameObject* object) {
     uint64_t hash = 1469598103934665603ull;
@@ -71,7 +73,9 @@ int DepthOf(const GameObject* object) {
     return depth;
 }
 
-int GroupOf(int layer) { return static_cast<int>(1u << layer); }
+int GroupOf(int layer) {
+    return static_cast<int>(1u << layer);
+}
 
 /// The collider behind one side of a contact point or ray hit (a body's compound child by index).
 ColliderRecord* ColliderOf(WorldObject* object, int childIndex) {
@@ -88,10 +92,13 @@ ColliderRecord* ColliderOf(WorldObject* object, int childIndex) {
 /// Whether every contact of this Bullet object is with one collider (a collider's own object, or a
 /// body with a single solid collider).
 bool HasOneCollider(const WorldObject* object) {
-    return object->kind == WorldObject::Kind::Collider || static_cast<const BodyRecord*>(object)->solids.size() == 1;
+    return object->kind == WorldObject::Kind::Collider ||
+           static_cast<const BodyRecord*>(object)->solids.size() == 1;
 }
 
-uint32_t SlotOf(const ColliderRecord* record) { return record->slot; }
+uint32_t SlotOf(const ColliderRecord* record) {
+    return record->slot;
+}
 
 PairRecord* FindPair(std::vector<PairRecord>& pairs, uint64_t key) {
     auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
@@ -111,8 +118,7 @@ bool SameTransform(const btTransform& a, const btTransform& b) {
 
 /// Calls fn on every active and enabled component of an object; tolerates components being added
 /// or removed by the calls, and the object being destroyed at once.
-template <class F>
-void ForEachListener(GameObject& object, F&& fn) {
+template <class F> void ForEachListener(GameObject& object, F&& fn) {
     const Ref<GameObject> alive(&object);
     const size_t count = object.ComponentCount();
     for (size_t i = 0; i < count && alive && i < object.ComponentCount(); ++i) {
@@ -124,8 +130,7 @@ void ForEachListener(GameObject& object, F&& fn) {
 }
 
 /// The hooks of one side: its collider's object, then the object of its body when that differs.
-template <class F>
-void NotifySide(Collider& receiver, F&& fn) {
+template <class F> void NotifySide(Collider& receiver, F&& fn) {
     GameObject& own = receiver.gameObject();
     Ref<Rigidbody> body(receiver.attachedRigidbody());
     ForEachListener(own, fn);
@@ -256,8 +261,10 @@ bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBro
     if ((!b0 && !b1) || b0 == b1) {
         return false;
     }
-    const bool trigger0 = w0->kind == WorldObject::Kind::Collider && static_cast<ColliderRecord*>(w0)->trigger;
-    const bool trigger1 = w1->kind == WorldObject::Kind::Collider && static_cast<ColliderRecord*>(w1)->trigger;
+    const bool trigger0 =
+        w0->kind == WorldObject::Kind::Collider && static_cast<ColliderRecord*>(w0)->trigger;
+    const bool trigger1 =
+        w1->kind == WorldObject::Kind::Collider && static_cast<ColliderRecord*>(w1)->trigger;
     if (trigger0 || trigger1) {
         return true;
     }
@@ -266,12 +273,15 @@ bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBro
     }
     // Solid pairs without a dynamic body are never resolved; they only matter when reported.
     if (b0 && b1) {
-        return mode == ContactPairsMode::EnableKinematicKinematicPairs || mode == ContactPairsMode::EnableAllContactPairs;
+        return mode == ContactPairsMode::EnableKinematicKinematicPairs ||
+               mode == ContactPairsMode::EnableAllContactPairs;
     }
-    return mode == ContactPairsMode::EnableKinematicStaticPairs || mode == ContactPairsMode::EnableAllContactPairs;
+    return mode == ContactPairsMode::EnableKinematicStaticPairs ||
+           mode == ContactPairsMode::EnableAllContactPairs;
 }
 
-PhysicsWorld::Impl::Impl() : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {}
+PhysicsWorld::Impl::Impl()
+    : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {}
 
 PhysicsWorld::Impl::~Impl() = default;
 
@@ -329,7 +339,9 @@ PhysicsWorld* PhysicsWorld::Find() {
     return engine ? engine->GetSystem<PhysicsWorld>() : nullptr;
 }
 
-Vector3 PhysicsWorld::gravity() const { return m_impl->gravity; }
+Vector3 PhysicsWorld::gravity() const {
+    return m_impl->gravity;
+}
 
 void PhysicsWorld::SetGravity(const Vector3& gravity) {
     Impl& w = *m_impl;
@@ -340,11 +352,21 @@ void PhysicsWorld::SetGravity(const Vector3& gravity) {
     }
 }
 
-bool PhysicsWorld::queriesHitTriggers() const { return m_impl->queriesHitTriggers; }
-void PhysicsWorld::SetQueriesHitTriggers(bool hit) { m_impl->queriesHitTriggers = hit; }
-const PhysicsStepStats& PhysicsWorld::LastStepStats() const { return m_impl->stats; }
-int PhysicsWorld::BodyCount() const { return static_cast<int>(m_impl->bodies.size()); }
-int PhysicsWorld::ColliderCount() const { return static_cast<int>(m_impl->colliders.size()); }
+bool PhysicsWorld::queriesHitTriggers() const {
+    return m_impl->queriesHitTriggers;
+}
+void PhysicsWorld::SetQueriesHitTriggers(bool hit) {
+    m_impl->queriesHitTriggers = hit;
+}
+const PhysicsStepStats& PhysicsWorld::LastStepStats() const {
+    return m_impl->stats;
+}
+int PhysicsWorld::BodyCount() const {
+    return static_cast<int>(m_impl->bodies.size());
+}
+int PhysicsWorld::ColliderCount() const {
+    return static_cast<int>(m_impl->colliders.size());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Entering and leaving the world.
@@ -530,7 +552,8 @@ void PhysicsWorld::CreateOwnObject(ColliderRecord& r) {
     object->forceActivationState(r.owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     object->setWorldTransform(WorldPose(*r.transform) * r.shapeOffset);
     r.layer = r.object->layer();
-    w.world.addCollisionObject(object, GroupOf(r.layer), static_cast<int>(w.layerMasks[static_cast<size_t>(r.layer)]));
+    w.world.addCollisionObject(object, GroupOf(r.layer),
+                               static_cast<int>(w.layerMasks[static_cast<size_t>(r.layer)]));
     r.own = object;
 }
 
@@ -580,8 +603,9 @@ void PhysicsWorld::RebuildShape(ColliderRecord& r) {
     r.meshVersion = r.desc.mesh ? r.desc.mesh->Version() : 0;
     r.shape = BuildShape(r.desc, r.bakedScale, r.shapeOffset, r.volume);
     if (!r.shape && !r.warnedNoShape) {
-        Debug::LogWarning("MeshCollider on '" + r.object->name() +
-                          "' has no usable mesh (it needs vertices spanning a volume); it collides with nothing");
+        Debug::LogWarning(
+            "MeshCollider on '" + r.object->name() +
+            "' has no usable mesh (it needs vertices spanning a volume); it collides with nothing");
         r.warnedNoShape = true;
     } else if (r.shape) {
         r.warnedNoShape = false;
@@ -742,7 +766,8 @@ void PhysicsWorld::SyncColliders() {
             r.layer = layer;
             if (r.own) {
                 w.world.removeCollisionObject(r.own);
-                w.world.addCollisionObject(r.own, GroupOf(layer), static_cast<int>(w.layerMasks[static_cast<size_t>(layer)]));
+                w.world.addCollisionObject(r.own, GroupOf(layer),
+                                           static_cast<int>(w.layerMasks[static_cast<size_t>(layer)]));
             }
         }
         if (r.shapeDirty) {
@@ -755,7 +780,8 @@ void PhysicsWorld::SyncColliders() {
                 r.own->setWorldTransform(WorldPose(*r.transform) * r.shapeOffset);
                 w.world.updateSingleAabb(r.own);
             } else if (r.owner && r.object != r.owner->object) {
-                const btTransform inObject = WorldPose(*r.owner->transform).inverse() * WorldPose(*r.transform) * r.shapeOffset;
+                const btTransform inObject =
+                    WorldPose(*r.owner->transform).inverse() * WorldPose(*r.transform) * r.shapeOffset;
                 if (!SameTransform(inObject, r.childInObject)) {
                     r.owner->compoundDirty = true;
                 }
@@ -780,7 +806,8 @@ void PhysicsWorld::SyncBodyStructure() {
             RebuildCompound(*r);
         }
         if (!r->inBullet) {
-            w.world.addRigidBody(r->body, GroupOf(r->layer), static_cast<int>(w.layerMasks[static_cast<size_t>(r->layer)]));
+            w.world.addRigidBody(r->body, GroupOf(r->layer),
+                                 static_cast<int>(w.layerMasks[static_cast<size_t>(r->layer)]));
             r->inBullet = true;
         }
     }
@@ -830,7 +857,8 @@ void PhysicsWorld::WriteBack() {
     if (w.orderDirty) {
         // Parents first, so that writing a parent's pose never drags a child already written.
         std::sort(w.bodies.begin(), w.bodies.end(), [](const BodyRecord* a, const BodyRecord* b) {
-            return a->depth != b->depth ? a->depth < b->depth : a->component->InstanceSlot() < b->component->InstanceSlot();
+            return a->depth != b->depth ? a->depth < b->depth
+                                        : a->component->InstanceSlot() < b->component->InstanceSlot();
         });
         for (size_t i = 0; i < w.bodies.size(); ++i) {
             w.bodies[i]->index = static_cast<int>(i);
@@ -928,7 +956,8 @@ void PhysicsWorld::CollectPairs() {
     for (size_t i = 0; i < found.size(); ++i) {
         order.push_back({found[i].key, static_cast<uint32_t>(i)});
     }
-    std::sort(order.begin(), order.end(), [](const PairOrder& x, const PairOrder& y) { return x.key < y.key; });
+    std::sort(order.begin(), order.end(),
+              [](const PairOrder& x, const PairOrder& y) { return x.key < y.key; });
 
     // Keep the pairs that touch and qualify (one entry per key), in key order.
     std::vector<PairRecord>& kept = w.keptPairs;
@@ -1004,7 +1033,8 @@ void PhysicsWorld::CollectPairs() {
             }
             ++oi;
         } else if (takeNew) {
-            addEvent(kept[ni].trigger ? ContactEvent::Type::TriggerEnter : ContactEvent::Type::CollisionEnter, kept[ni]);
+            addEvent(kept[ni].trigger ? ContactEvent::Type::TriggerEnter : ContactEvent::Type::CollisionEnter,
+                     kept[ni]);
             ++ni;
         } else {
             const PairRecord& o = w.pairs[oi];
@@ -1013,7 +1043,8 @@ void PhysicsWorld::CollectPairs() {
                 if (o.trigger) {
                     addEvent(ContactEvent::Type::TriggerExit, o);
                 }
-                addEvent(n.trigger ? ContactEvent::Type::TriggerEnter : ContactEvent::Type::CollisionEnter, n);
+                addEvent(n.trigger ? ContactEvent::Type::TriggerEnter : ContactEvent::Type::CollisionEnter,
+                         n);
             }
             ++oi;
             ++ni;
@@ -1081,8 +1112,9 @@ int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, st
     RayCollector collector;
     collector.out = results;
     collector.mask = layerMask.value;
-    collector.hitTriggers = triggers == QueryTriggerInteraction::UseGlobal ? w.queriesHitTriggers
-                                                                           : triggers == QueryTriggerInteraction::Collide;
+    collector.hitTriggers = triggers == QueryTriggerInteraction::UseGlobal
+                                ? w.queriesHitTriggers
+                                : triggers == QueryTriggerInteraction::Collide;
     collector.from = ToBt(origin);
     collector.to = ToBt(origin + direction / length * distance);
     collector.length = distance;
@@ -1090,9 +1122,10 @@ int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, st
     return collector.count;
 }
 
-bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
-                           LayerMask layerMask, QueryTriggerInteraction triggers) {
-    return RaycastAll(origin, direction, std::span<RaycastHit>(&hit, 1), maxDistance, layerMask, triggers) > 0;
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                           float maxDistance, LayerMask layerMask, QueryTriggerInteraction triggers) {
+    return RaycastAll(origin, direction, std::span<RaycastHit>(&hit, 1), maxDistance, layerMask, triggers) >
+           0;
 }
 
 void PhysicsWorld::CollectDebugLines(DebugLineList& lines) const {
@@ -1117,7 +1150,8 @@ void PhysicsWorld::AddJoint(Joint& joint) {
     auto* r = new JointRecord();
     r->world = this;
     r->component = &joint;
-    r->kind = dynamic_cast<CharacterJoint*>(&joint) ? JointRecord::Kind::Character : JointRecord::Kind::Spring;
+    r->kind =
+        dynamic_cast<CharacterJoint*>(&joint) ? JointRecord::Kind::Character : JointRecord::Kind::Spring;
     r->ownBody = joint.gameObject().GetComponent<Rigidbody>();
     r->index = static_cast<int>(w.joints.size());
     w.joints.push_back(r);
@@ -1181,7 +1215,8 @@ void PhysicsWorld::ConnectJoint(JointRecord& r) {
         r.configuredFor = connected;
         r.configuredOnce = true;
     }
-    const Vector3 connectedWorld = b ? b->transform->TransformPoint(j.m_connectedAnchor) : j.m_connectedAnchor;
+    const Vector3 connectedWorld =
+        b ? b->transform->TransformPoint(j.m_connectedAnchor) : j.m_connectedAnchor;
     const btTransform bodyA = a->body->getWorldTransform();
     const btTransform bodyB = b ? b->body->getWorldTransform() : btTransform::getIdentity();
     if (r.kind == JointRecord::Kind::Spring) {
@@ -1191,7 +1226,8 @@ void PhysicsWorld::ConnectJoint(JointRecord& r) {
             a->body->setIgnoreCollisionCheck(b->body, true);
             b->body->setIgnoreCollisionCheck(a->body, true);
             // Drop the contacts they may have already: Bullet stops refreshing them.
-            w.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(a->body->getBroadphaseHandle(), &w.dispatcher);
+            w.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(a->body->getBroadphaseHandle(),
+                                                                        &w.dispatcher);
             r.ignoringCollision = true;
         }
     } else {
@@ -1277,8 +1313,8 @@ void PhysicsWorld::ApplySpring(JointRecord& r, float dt) {
         if (body->isKinematicObject()) {
             btVector3 linear;
             btVector3 angular;
-            btTransformUtil::calculateVelocity(body->getInterpolationWorldTransform(), body->getWorldTransform(), dt,
-                                               linear, angular);
+            btTransformUtil::calculateVelocity(body->getInterpolationWorldTransform(),
+                                               body->getWorldTransform(), dt, linear, angular);
             return linear + angular.cross(arm);
         }
         if (body->isStaticObject()) {
@@ -1290,7 +1326,8 @@ void PhysicsWorld::ApplySpring(JointRecord& r, float dt) {
     const btVector3 velocityB = bodyB ? pointVelocity(bodyB, pointB) : btVector3(0, 0, 0);
     const bool asleep = (!dynamicA || bodyA->getActivationState() == ISLAND_SLEEPING) &&
                         (!dynamicB || bodyB->getActivationState() == ISLAND_SLEEPING);
-    const bool driven = (!dynamicA && velocityA.length2() > 1e-8f) || (bodyB && !dynamicB && velocityB.length2() > 1e-8f);
+    const bool driven =
+        (!dynamicA && velocityA.length2() > 1e-8f) || (bodyB && !dynamicB && velocityB.length2() > 1e-8f);
     if (asleep && !driven && std::fabs(excess) < spring.m_tolerance) {
         return; // resting at its equilibrium: let it sleep
     }

@@ -52,8 +52,8 @@ public:
     void FixedStep() override;
 
     /// See Physics::RaycastAll.
-    int RaycastAll(const Vector3& origin, const Vector3& direction, std::span<RaycastHit> results, float maxDistance,
-                   LayerMask layerMask, QueryTriggerInteraction triggers);
+    int RaycastAll(const Vector3& origin, const Vector3& direction, std::span<RaycastHit> results,
+                   float maxDistance, LayerMask layerMask, QueryTriggerInteraction triggers);
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                  LayerMask layerMask, QueryTriggerInteraction triggers);
 

@@ -119,7 +119,9 @@ void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
 // ---------------------------------------------------------------------------------------------
 // Velocities and forces.
 
-Vector3 Rigidbody::GetVelocity() const { return m_record ? FromBt(m_record->body->getLinearVelocity()) : Vector3(0.f); }
+Vector3 Rigidbody::GetVelocity() const {
+    return m_record ? FromBt(m_record->body->getLinearVelocity()) : Vector3(0.f);
+}
 
 void Rigidbody::SetVelocity(const Vector3& velocity) {
     if (!m_record || m_isKinematic) {
@@ -139,7 +141,8 @@ void Rigidbody::SetAngularVelocity(const Vector3& degreesPerSecond) {
     if (!m_record || m_isKinematic) {
         return;
     }
-    m_record->body->setAngularVelocity(ToBt(degreesPerSecond * Mathf::kDeg2Rad) * m_record->body->getAngularFactor());
+    m_record->body->setAngularVelocity(ToBt(degreesPerSecond * Mathf::kDeg2Rad) *
+                                       m_record->body->getAngularFactor());
     if (degreesPerSecond != Vector3(0.f)) {
         m_record->body->activate(true);
     }
@@ -152,10 +155,18 @@ void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     const float dt = Time::FixedDeltaTime();
     Vector3 change(0.f);
     switch (mode) {
-    case ForceMode::Force: change = force * dt / m_mass; break;
-    case ForceMode::Acceleration: change = force * dt; break;
-    case ForceMode::Impulse: change = force / m_mass; break;
-    case ForceMode::VelocityChange: change = force; break;
+    case ForceMode::Force:
+        change = force * dt / m_mass;
+        break;
+    case ForceMode::Acceleration:
+        change = force * dt;
+        break;
+    case ForceMode::Impulse:
+        change = force / m_mass;
+        break;
+    case ForceMode::VelocityChange:
+        change = force;
+        break;
     }
     m_record->pendingLinear += ToBt(change);
 }
@@ -168,12 +179,20 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
     const btMatrix3x3& inverseInertia = m_record->body->getInvInertiaTensorWorld();
     btVector3 change(0, 0, 0);
     switch (mode) {
-    case ForceMode::Force: change = inverseInertia * ToBt(torque) * dt; break;
-    case ForceMode::Impulse: change = inverseInertia * ToBt(torque); break;
+    case ForceMode::Force:
+        change = inverseInertia * ToBt(torque) * dt;
+        break;
+    case ForceMode::Impulse:
+        change = inverseInertia * ToBt(torque);
+        break;
     // These two name an angular acceleration (degrees per second squared) and a change of the
     // angular velocity (degrees per second), like the angular velocity itself.
-    case ForceMode::Acceleration: change = ToBt(torque * Mathf::kDeg2Rad) * dt; break;
-    case ForceMode::VelocityChange: change = ToBt(torque * Mathf::kDeg2Rad); break;
+    case ForceMode::Acceleration:
+        change = ToBt(torque * Mathf::kDeg2Rad) * dt;
+        break;
+    case ForceMode::VelocityChange:
+        change = ToBt(torque * Mathf::kDeg2Rad);
+        break;
     }
     m_record->pendingAngular += change;
 }
@@ -238,8 +257,12 @@ void Rigidbody::SetRotation(const Quaternion& rotation) {
 
 // Writing the transform is the whole move: a kinematic body sweeps to it in the next step, a
 // dynamic one is placed there.
-void Rigidbody::MovePosition(const Vector3& position) { transform().SetPosition(position); }
-void Rigidbody::MoveRotation(const Quaternion& rotation) { transform().SetRotation(rotation); }
+void Rigidbody::MovePosition(const Vector3& position) {
+    transform().SetPosition(position);
+}
+void Rigidbody::MoveRotation(const Quaternion& rotation) {
+    transform().SetRotation(rotation);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Mass distribution.
@@ -288,7 +311,8 @@ void PhysicsWorld::ApplyBodyKind(BodyRecord& r) {
     Rigidbody& rb = *r.component;
     btRigidBody& body = *r.body;
     r.kinematic = rb.m_isKinematic;
-    int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (rb.m_isKinematic) {
         body.setMassProps(0.f, btVector3(0, 0, 0));
         // setMassProps marks a massless body static; a kinematic body is moved, not static.
@@ -316,7 +340,8 @@ void PhysicsWorld::RefreshBodyInBullet(BodyRecord& r) {
     // Removing and adding again drops the body's pairs, so the pair filter judges it anew.
     Impl& w = *m_impl;
     w.world.removeRigidBody(r.body);
-    w.world.addRigidBody(r.body, static_cast<int>(1u << r.layer), static_cast<int>(w.layerMasks[static_cast<size_t>(r.layer)]));
+    w.world.addRigidBody(r.body, static_cast<int>(1u << r.layer),
+                         static_cast<int>(w.layerMasks[static_cast<size_t>(r.layer)]));
 }
 
 void PhysicsWorld::TeleportBody(BodyRecord& r, const Vector3& position, const Quaternion& rotation) {
@@ -352,7 +377,8 @@ void PhysicsWorld::RecomputeMass(BodyRecord& r) {
         }
         w.massScratch.resize(static_cast<size_t>(children));
         for (int i = 0; i < children; ++i) {
-            const float share = totalVolume > 0.f ? r.solids[static_cast<size_t>(i)]->volume / totalVolume : 1.f / children;
+            const float share =
+                totalVolume > 0.f ? r.solids[static_cast<size_t>(i)]->volume / totalVolume : 1.f / children;
             w.massScratch[static_cast<size_t>(i)] = mass * share;
         }
         // Restore the object-frame placement first (a previous mass frame may have shifted them).
@@ -371,7 +397,8 @@ void PhysicsWorld::RecomputeMass(BodyRecord& r) {
     }
     const btTransform inverse = r.massFrame.inverse();
     for (int i = 0; i < children; ++i) {
-        compound.updateChildTransform(i, inverse * r.solids[static_cast<size_t>(i)]->childInObject, i == children - 1);
+        compound.updateChildTransform(i, inverse * r.solids[static_cast<size_t>(i)]->childInObject,
+                                      i == children - 1);
     }
 }
 

@@ -12,8 +12,7 @@
 
 namespace engine {
 
-template <class T>
-class TypeBuilder;
+template <class T> class TypeBuilder;
 
 namespace detail {
 struct BodyRecord;
@@ -41,17 +40,16 @@ enum class RigidbodyConstraints : int32_t {
     FreezeRotation = 112,
     FreezeAll = 126,
 };
-ENGINE_ENUM_NAMES(RigidbodyConstraints,
-                  {{0, "None"},
-                   {2, "FreezePositionX"},
-                   {4, "FreezePositionY"},
-                   {8, "FreezePositionZ"},
-                   {16, "FreezeRotationX"},
-                   {32, "FreezeRotationY"},
-                   {64, "FreezeRotationZ"},
-                   {14, "FreezePosition"},
-                   {112, "FreezeRotation"},
-                   {126, "FreezeAll"}})
+ENGINE_ENUM_NAMES(RigidbodyConstraints, {{0, "None"},
+                                         {2, "FreezePositionX"},
+                                         {4, "FreezePositionY"},
+                                         {8, "FreezePositionZ"},
+                                         {16, "FreezeRotationX"},
+                                         {32, "FreezeRotationY"},
+                                         {64, "FreezeRotationZ"},
+                                         {14, "FreezePosition"},
+                                         {112, "FreezeRotation"},
+                                         {126, "FreezeAll"}})
 
 class Rigidbody final : public Component {
     ENGINE_COMPONENT(Rigidbody, Component)

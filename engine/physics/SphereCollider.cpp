@@ -5,7 +5,9 @@
 
 namespace engine {
 
-void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) { t.Field("m_radius", &SphereCollider::m_radius); }
+void SphereCollider::Reflect(TypeBuilder<SphereCollider>& t) {
+    t.Field("m_radius", &SphereCollider::m_radius);
+}
 
 void SphereCollider::SetRadius(float radius) {
     m_radius = radius;

@@ -100,15 +100,21 @@ bool InstallOffscreenRenderer(Engine& engine, int width, int height, bool gles) 
     return true;
 }
 
-RenderSystem* GetRenderer(Engine& engine) { return engine.GetSystem<RenderSystem>(); }
+RenderSystem* GetRenderer(Engine& engine) {
+    return engine.GetSystem<RenderSystem>();
+}
 
 ScriptedInput* GetScriptedInput(Engine& engine) {
     InputSystem* input = engine.GetSystem<InputSystem>();
     return input ? &input->Script() : nullptr;
 }
 
-AudioSystem* GetAudio(Engine& engine) { return engine.GetSystem<AudioSystem>(); }
+AudioSystem* GetAudio(Engine& engine) {
+    return engine.GetSystem<AudioSystem>();
+}
 
-PlatformSystem* GetPlatform(Engine& engine) { return engine.GetSystem<PlatformSystem>(); }
+PlatformSystem* GetPlatform(Engine& engine) {
+    return engine.GetSystem<PlatformSystem>();
+}
 
 } // namespace engine

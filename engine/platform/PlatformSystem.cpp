@@ -71,13 +71,16 @@ void PlatformSystem::HandleWindowEvent(const SDL_Event& e) {
         }
         Pause(false);
         break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED: m_engine.NotifyApplicationFocus(true); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        m_engine.NotifyApplicationFocus(true);
+        break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         // Keys and buttons released while another window has focus would otherwise stay held.
         Input::QueueEvent({InputEvent::Type::ReleaseAll, 0, KeyCode::None, {}});
         m_engine.NotifyApplicationFocus(false);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -94,10 +97,18 @@ void PlatformSystem::PollEvents() {
             }
             m_engine.RequestQuit();
             break;
-        case SDL_APP_WILLENTERBACKGROUND: Pause(true); break;
-        case SDL_APP_DIDENTERFOREGROUND: Pause(false); break;
-        case SDL_WINDOWEVENT: HandleWindowEvent(e); break;
-        default: SdlInput::Translate(e, space); break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            Pause(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            Pause(false);
+            break;
+        case SDL_WINDOWEVENT:
+            HandleWindowEvent(e);
+            break;
+        default:
+            SdlInput::Translate(e, space);
+            break;
         }
     }
 }

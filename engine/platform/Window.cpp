@@ -51,13 +51,14 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     if (options.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    const int samples = options.antiAliasing >= 0 ? options.antiAliasing : QualitySettings::current().antiAliasing;
+    const int samples =
+        options.antiAliasing >= 0 ? options.antiAliasing : QualitySettings::current().antiAliasing;
     // Multisampling is a wish: without it the game still runs.
     for (int attempt = samples > 1 ? 0 : 1; attempt < 2 && !window->m_context; ++attempt) {
         const int wanted = attempt == 0 ? samples : 0;
         SetContextAttributes(options.gles, wanted);
-        window->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                            options.width, options.height, flags);
+        window->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                            SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
         if (!window->m_window) {
             continue;
         }
@@ -79,14 +80,16 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
         window->m_gles = gles;
     }
     if (!gles && epoxy_gl_version() < 33) {
-        Debug::LogError("Window: OpenGL 3.3 is needed, the driver offers " + std::to_string(epoxy_gl_version()));
+        Debug::LogError("Window: OpenGL 3.3 is needed, the driver offers " +
+                        std::to_string(epoxy_gl_version()));
         return nullptr;
     }
     const Vector2Int drawable = window->DrawableSize();
     Screen::SetSize(drawable.x, drawable.y);
     Screen::SetSafeArea(Rect{0.f, 0.f, float(drawable.x), float(drawable.y)});
     float ddpi = 0.f;
-    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window->m_window), &ddpi, nullptr, nullptr) == 0 && ddpi > 0.f) {
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window->m_window), &ddpi, nullptr, nullptr) == 0 &&
+        ddpi > 0.f) {
         Screen::SetDpi(ddpi);
     }
     return window;
@@ -114,16 +117,24 @@ Vector2Int Window::WindowSize() const {
     return {w, h};
 }
 
-void Window::Present() { SDL_GL_SwapWindow(m_window); }
+void Window::Present() {
+    SDL_GL_SwapWindow(m_window);
+}
 
 void Window::SetFullscreen(bool fullscreen) {
     SDL_SetWindowFullscreen(m_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-bool Window::IsFullscreen() const { return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0; }
+bool Window::IsFullscreen() const {
+    return (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
 
-bool Window::SetVSync(bool vsync) { return SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0; }
+bool Window::SetVSync(bool vsync) {
+    return SDL_GL_SetSwapInterval(vsync ? 1 : 0) == 0;
+}
 
-uint32_t Window::Id() const { return SDL_GetWindowID(m_window); }
+uint32_t Window::Id() const {
+    return SDL_GetWindowID(m_window);
+}
 
 } // namespace engine

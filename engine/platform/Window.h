@@ -13,7 +13,7 @@ struct SDL_Window;
 namespace engine {
 
 struct WindowOptions {
-    int width = 540;  ///< in window units (pixels on a normal screen)
+    int width = 540; ///< in window units (pixels on a normal screen)
     int height = 960;
     bool fullscreen = false;
     bool gles = false;

@@ -187,7 +187,8 @@ std::shared_ptr<Mesh> BuildPlane() {
     constexpr int kCells = 10;
     for (int z = 0; z <= kCells; ++z) {
         for (int x = 0; x <= kCells; ++x) {
-            b.Vertex({float(x) - 5.f, 0.f, float(z) - 5.f}, Vec3::kUp, {float(x) / kCells, float(z) / kCells});
+            b.Vertex({float(x) - 5.f, 0.f, float(z) - 5.f}, Vec3::kUp,
+                     {float(x) / kCells, float(z) / kCells});
         }
     }
     for (int z = 0; z < kCells; ++z) {
@@ -242,8 +243,8 @@ std::shared_ptr<Texture2D> BuildParticleTexture() {
 } // namespace
 
 const std::shared_ptr<Mesh>& BuiltinAssets::PrimitiveMesh(PrimitiveType type) {
-    static const std::array<std::shared_ptr<Mesh>, 6> meshes = {BuildSphere(), BuildCapsule(), BuildCylinder(),
-                                                                BuildCube(),   BuildPlane(),   BuildQuad()};
+    static const std::array<std::shared_ptr<Mesh>, 6> meshes = {
+        BuildSphere(), BuildCapsule(), BuildCylinder(), BuildCube(), BuildPlane(), BuildQuad()};
     const int index = static_cast<int>(type);
     return meshes[static_cast<size_t>(index >= 0 && index < 6 ? index : 3)];
 }

@@ -46,7 +46,9 @@ Camera* Camera::main() {
     return nullptr;
 }
 
-const std::vector<Camera*>& Camera::allCameras() { return EnabledCameras(); }
+const std::vector<Camera*>& Camera::allCameras() {
+    return EnabledCameras();
+}
 
 void Camera::OnEnable() {
     if (m_listIndex < 0) {
@@ -71,8 +73,12 @@ Rect Camera::pixelRect() const {
     return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
-int Camera::pixelWidth() const { return static_cast<int>(std::lround(pixelRect().width)); }
-int Camera::pixelHeight() const { return static_cast<int>(std::lround(pixelRect().height)); }
+int Camera::pixelWidth() const {
+    return static_cast<int>(std::lround(pixelRect().width));
+}
+int Camera::pixelHeight() const {
+    return static_cast<int>(std::lround(pixelRect().height));
+}
 
 float Camera::aspect() const {
     const Rect r = pixelRect();
@@ -84,7 +90,9 @@ Matrix4x4 Camera::CameraToWorldMatrix() const {
     return TRS(t.GetPosition(), t.GetRotation(), Vector3(1.f));
 }
 
-Matrix4x4 Camera::WorldToCameraMatrix() const { return glm::inverse(CameraToWorldMatrix()); }
+Matrix4x4 Camera::WorldToCameraMatrix() const {
+    return glm::inverse(CameraToWorldMatrix());
+}
 
 Matrix4x4 Camera::ProjectionMatrix() const {
     const float n = std::max(m_nearClipPlane, 1e-4f);

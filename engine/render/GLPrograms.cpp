@@ -10,13 +10,40 @@ namespace engine::gl {
 namespace {
 
 const char* const kUniformNames[kUniformCount] = {
-    "u_viewProj",       "u_cameraPos",    "u_cameraForward",   "u_texture",     "u_textureST",
-    "u_tint",           "u_lit",          "u_flat",            "u_ambientSky",  "u_ambientEquator",
-    "u_ambientGround",  "u_lightDir",     "u_lightColor",      "u_extraCount",  "u_extraPos",
-    "u_extraColor",     "u_shadows",      "u_shadowMap",       "u_shadowMatrix", "u_shadowStrength",
-    "u_shadowTexel",    "u_shadowSoft",   "u_shadowNormalOffset", "u_shadowDepthBias", "u_fogMode",
-    "u_fogColor",       "u_fogParams",    "u_skyInvViewProj",  "u_skyZenith",   "u_skyHorizon",
-    "u_skyGround",      "u_skyExponent",  "u_skyTextured",     "u_screenSize",
+    "u_viewProj",
+    "u_cameraPos",
+    "u_cameraForward",
+    "u_texture",
+    "u_textureST",
+    "u_tint",
+    "u_lit",
+    "u_flat",
+    "u_ambientSky",
+    "u_ambientEquator",
+    "u_ambientGround",
+    "u_lightDir",
+    "u_lightColor",
+    "u_extraCount",
+    "u_extraPos",
+    "u_extraColor",
+    "u_shadows",
+    "u_shadowMap",
+    "u_shadowMatrix",
+    "u_shadowStrength",
+    "u_shadowTexel",
+    "u_shadowSoft",
+    "u_shadowNormalOffset",
+    "u_shadowDepthBias",
+    "u_fogMode",
+    "u_fogColor",
+    "u_fogParams",
+    "u_skyInvViewProj",
+    "u_skyZenith",
+    "u_skyHorizon",
+    "u_skyGround",
+    "u_skyExponent",
+    "u_skyTextured",
+    "u_screenSize",
 };
 
 // Fog shared by the lit, unlit and sky-free programs: f is the share of the surface that remains.
@@ -294,7 +321,8 @@ GLuint Compile(GLenum stage, const std::string& source, std::string& error) {
     return shader;
 }
 
-bool Link(const char* name, const char* vertex, const char* fragment, bool gles, Program& out, std::string& error) {
+bool Link(const char* name, const char* vertex, const char* fragment, bool gles, Program& out,
+          std::string& error) {
     GLuint vs = Compile(GL_VERTEX_SHADER, Expand(vertex, gles), error);
     if (!vs) {
         error = std::string(name) + " " + error;

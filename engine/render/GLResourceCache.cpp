@@ -16,8 +16,7 @@ namespace engine::gl {
 namespace {
 constexpr GLsizei kVertexStride = 36; // position 12, normal 12, uv 8, colour 4
 
-template <class T>
-bool SameAsset(const std::weak_ptr<T>& weak, const std::shared_ptr<T>& strong) {
+template <class T> bool SameAsset(const std::weak_ptr<T>& weak, const std::shared_ptr<T>& strong) {
     return !weak.owner_before(strong) && !strong.owner_before(weak);
 }
 } // namespace
@@ -122,22 +121,25 @@ void ResourceCache::Upload(const engine::Mesh& mesh, GpuMesh& gpu) {
         glEnableVertexAttribArray(kUV);
         glVertexAttribPointer(kUV, 2, GL_FLOAT, GL_FALSE, kVertexStride, reinterpret_cast<void*>(24));
         glEnableVertexAttribArray(kColor);
-        glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride, reinterpret_cast<void*>(32));
+        glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
+                              reinterpret_cast<void*>(32));
         // Per-instance attributes: their pointers are set per batch (offsets into the instance buffer).
         glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
         for (GLuint a = kInstanceModel; a <= kInstanceColor; ++a) {
             glEnableVertexAttribArray(a);
-            glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, 80, reinterpret_cast<void*>(size_t(a - kInstanceModel) * 16));
+            glVertexAttribPointer(a, 4, GL_FLOAT, GL_FALSE, 80,
+                                  reinterpret_cast<void*>(size_t(a - kInstanceModel) * 16));
             glVertexAttribDivisor(a, 1);
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.indexBuffer);
         glBindVertexArray(0);
     }
     glBindBuffer(GL_ARRAY_BUFFER, gpu.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_staging.size()), m_staging.data(), GL_STATIC_DRAW);
-    glBindVertexArray(gpu.vao);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_indexStaging.size() * 4), m_indexStaging.data(),
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_staging.size()), m_staging.data(),
                  GL_STATIC_DRAW);
+    glBindVertexArray(gpu.vao);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_indexStaging.size() * 4),
+                 m_indexStaging.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     gpu.indexCount = static_cast<int>(m_indexStaging.size());
 }
@@ -180,9 +182,15 @@ void ResourceCache::Upload(const Texture2D& texture, GpuTexture& gpu) {
     }
     GLint minFilter = GL_LINEAR, magFilter = GL_LINEAR;
     switch (texture.filterMode) {
-    case FilterMode::Point: minFilter = magFilter = GL_NEAREST; break;
-    case FilterMode::Bilinear: minFilter = mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR; break;
-    case FilterMode::Trilinear: minFilter = mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR; break;
+    case FilterMode::Point:
+        minFilter = magFilter = GL_NEAREST;
+        break;
+    case FilterMode::Bilinear:
+        minFilter = mips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
+        break;
+    case FilterMode::Trilinear:
+        minFilter = mips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+        break;
     }
     const GLint wrap = texture.wrapMode == TextureWrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);

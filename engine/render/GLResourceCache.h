@@ -46,8 +46,7 @@ public:
     void Sweep();
 
 private:
-    template <class T, class G>
-    struct Entry {
+    template <class T, class G> struct Entry {
         std::weak_ptr<T> asset;
         G gpu;
     };

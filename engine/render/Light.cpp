@@ -26,7 +26,9 @@ void Light::Reflect(TypeBuilder<Light>& t) {
         .Field("m_shadowNormalBias", &Light::m_shadowNormalBias);
 }
 
-const std::vector<Light*>& Light::allLights() { return EnabledLights(); }
+const std::vector<Light*>& Light::allLights() {
+    return EnabledLights();
+}
 
 Light* Light::FindSun() {
     if (Light* sun = RenderSettings::Current().sun.Get(); sun && sun->IsActiveAndEnabled()) {

@@ -18,7 +18,9 @@ void LineRenderer::Reflect(TypeBuilder<LineRenderer>& t) {
         .Field("m_endColor", &LineRenderer::m_endColor);
 }
 
-void LineRenderer::SetPositionCount(int count) { m_positions.resize(static_cast<size_t>(std::max(0, count))); }
+void LineRenderer::SetPositionCount(int count) {
+    m_positions.resize(static_cast<size_t>(std::max(0, count)));
+}
 
 void LineRenderer::SetPosition(int index, const Vector3& position) {
     if (index >= 0 && index < positionCount()) {
@@ -39,7 +41,9 @@ Bounds LineRenderer::bounds() const {
         return Bounds(transform().GetPosition(), Vector3(0.f));
     }
     const Matrix4x4& m = transform().LocalToWorldMatrix();
-    auto world = [&](const Vector3& p) { return m_useWorldSpace ? p : Vector3(m * Vector4(p, 1.f)); };
+    auto world = [&](const Vector3& p) {
+        return m_useWorldSpace ? p : Vector3(m * Vector4(p, 1.f));
+    };
     Vector3 lo = world(m_positions[0]), hi = lo;
     for (const Vector3& p : m_positions) {
         const Vector3 w = world(p);

@@ -21,8 +21,12 @@ void Material::Reflect(TypeBuilder<Material>& t) {
 }
 
 namespace {
-bool IsMainColour(std::string_view p) { return p == "_Color" || p == "_BaseColor" || p == "_TintColor"; }
-bool IsMainTexture(std::string_view p) { return p == "_MainTex" || p == "_BaseMap"; }
+bool IsMainColour(std::string_view p) {
+    return p == "_Color" || p == "_BaseColor" || p == "_TintColor";
+}
+bool IsMainTexture(std::string_view p) {
+    return p == "_MainTex" || p == "_BaseMap";
+}
 void WarnUnknown(std::string_view property, const std::string& material) {
     Debug::LogWarning("Material '" + material + "' has no property " + std::string(property));
 }

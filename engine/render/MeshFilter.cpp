@@ -6,7 +6,9 @@
 
 namespace engine {
 
-void MeshFilter::Reflect(TypeBuilder<MeshFilter>& t) { t.Field("m_mesh", &MeshFilter::m_mesh); }
+void MeshFilter::Reflect(TypeBuilder<MeshFilter>& t) {
+    t.Field("m_mesh", &MeshFilter::m_mesh);
+}
 
 void MeshFilter::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
     m_mesh = std::move(mesh);

@@ -32,7 +32,8 @@ public:
     OverlayDrawList();
 
     /// A rectangle (screen pixels) showing uv of texture (null: plain colour), tinted by color.
-    void AddQuad(const Rect& screen, const Rect& uv, const Color& color, const std::shared_ptr<Texture2D>& texture);
+    void AddQuad(const Rect& screen, const Rect& uv, const Color& color,
+                 const std::shared_ptr<Texture2D>& texture);
     /// Triangles (three indices each, into vertices) with one texture.
     void AddTriangles(const Vertex* vertices, size_t vertexCount, const uint32_t* indices, size_t indexCount,
                       const std::shared_ptr<Texture2D>& texture);

@@ -12,7 +12,9 @@
 
 namespace engine {
 
-void MinMaxFloat::Reflect(TypeBuilder<MinMaxFloat>& t) { t.Field("min", &MinMaxFloat::min).Field("max", &MinMaxFloat::max); }
+void MinMaxFloat::Reflect(TypeBuilder<MinMaxFloat>& t) {
+    t.Field("min", &MinMaxFloat::min).Field("max", &MinMaxFloat::max);
+}
 
 void ParticleBurst::Reflect(TypeBuilder<ParticleBurst>& t) {
     t.Field("m_time", &ParticleBurst::m_time)
@@ -47,7 +49,9 @@ void ParticleSystem::Reflect(TypeBuilder<ParticleSystem>& t) {
 
 ParticleSystem::ParticleSystem() = default;
 
-const std::shared_ptr<Material>& ParticleSystem::FallbackMaterial() const { return BuiltinAssets::ParticleMaterial(); }
+const std::shared_ptr<Material>& ParticleSystem::FallbackMaterial() const {
+    return BuiltinAssets::ParticleMaterial();
+}
 
 float ParticleSystem::Random01() {
     // xorshift32: each system has its own sequence, so effects never disturb the game's random numbers.
@@ -58,7 +62,8 @@ float ParticleSystem::Random01() {
 }
 
 void ParticleSystem::Awake() {
-    m_random = m_randomSeed != 0 ? m_randomSeed : 0x9E3779B9u ^ (InstanceSlot() * 2654435761u + InstanceGeneration());
+    m_random = m_randomSeed != 0 ? m_randomSeed
+                                 : 0x9E3779B9u ^ (InstanceSlot() * 2654435761u + InstanceGeneration());
     if (m_random == 0) {
         m_random = 1;
     }
@@ -111,7 +116,9 @@ void ParticleSystem::Pause() {
     }
 }
 
-void ParticleSystem::Clear() { m_particles.clear(); }
+void ParticleSystem::Clear() {
+    m_particles.clear();
+}
 
 void ParticleSystem::Emit(int count) {
     for (int i = 0; i < count; ++i) {
@@ -119,7 +126,9 @@ void ParticleSystem::Emit(int count) {
     }
 }
 
-bool ParticleSystem::IsAlive() const { return !m_particles.empty() || (m_playing && m_emitting); }
+bool ParticleSystem::IsAlive() const {
+    return !m_particles.empty() || (m_playing && m_emitting);
+}
 
 void ParticleSystem::EmitOne(float preAge) {
     if (static_cast<int>(m_particles.size()) >= m_maxParticles) {
@@ -133,7 +142,9 @@ void ParticleSystem::EmitOne(float preAge) {
         return Vector3(r * std::cos(a), r * std::sin(a), z);
     };
     switch (m_shape) {
-    case ParticleShape::Point: direction = randomUnit(); break;
+    case ParticleShape::Point:
+        direction = randomUnit();
+        break;
     case ParticleShape::Sphere:
     case ParticleShape::Hemisphere:
         direction = randomUnit();
@@ -256,7 +267,9 @@ void ParticleSystem::Advance(float dt) {
     }
 }
 
-void ParticleSystem::Update() { Advance(m_useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime()); }
+void ParticleSystem::Update() {
+    Advance(m_useUnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
+}
 
 void ParticleSystem::Simulate(float seconds) {
     // In steps of at most a thirtieth of a second, like frames would.
@@ -298,8 +311,8 @@ void ParticleSystem::BuildGeometry(const ViewInfo& view, GeometryBuffer& out) {
         const Vector3 r = view.right * (size * 0.5f);
         const Vector3 u = view.up * (size * 0.5f);
         const uint32_t c = PackColor(colour);
-        out.AddQuad({centre - r - u, {0.f, 0.f}, c}, {centre + r - u, {1.f, 0.f}, c}, {centre + r + u, {1.f, 1.f}, c},
-                    {centre - r + u, {0.f, 1.f}, c});
+        out.AddQuad({centre - r - u, {0.f, 0.f}, c}, {centre + r - u, {1.f, 0.f}, c},
+                    {centre + r + u, {1.f, 1.f}, c}, {centre - r + u, {0.f, 1.f}, c});
     }
 }
 

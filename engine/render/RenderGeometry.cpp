@@ -6,7 +6,9 @@
 namespace engine {
 
 uint32_t PackColor(const Color& c) {
-    auto byte = [](float v) { return static_cast<uint32_t>(std::lround(Mathf::Clamp01(v) * 255.f)); };
+    auto byte = [](float v) {
+        return static_cast<uint32_t>(std::lround(Mathf::Clamp01(v) * 255.f));
+    };
     return byte(c.r) | (byte(c.g) << 8) | (byte(c.b) << 16) | (byte(c.a) << 24);
 }
 
@@ -21,8 +23,8 @@ void GeometryBuffer::AddQuad(const RenderVertex& a, const RenderVertex& b, const
     indices.insert(indices.end(), quad, quad + 6);
 }
 
-void BuildRibbon(const ViewInfo& view, const Vector3* points, const float* widths, const Color* colors, size_t count,
-                 bool loop, GeometryBuffer& out) {
+void BuildRibbon(const ViewInfo& view, const Vector3* points, const float* widths, const Color* colors,
+                 size_t count, bool loop, GeometryBuffer& out) {
     if (count < 2) {
         return;
     }

@@ -41,7 +41,7 @@ struct ViewInfo {
 
 /// A camera-facing strip along points (world space): widths and colours per point. Adds nothing for
 /// fewer than two points. loop joins the last point to the first.
-void BuildRibbon(const ViewInfo& view, const Vector3* points, const float* widths, const Color* colors, size_t count,
-                 bool loop, GeometryBuffer& out);
+void BuildRibbon(const ViewInfo& view, const Vector3* points, const float* widths, const Color* colors,
+                 size_t count, bool loop, GeometryBuffer& out);
 
 } // namespace engine

@@ -12,7 +12,9 @@ RenderSettings& RenderSettings::Current() {
     return settings;
 }
 
-void RenderSettings::Reset() { Current() = RenderSettings(); }
+void RenderSettings::Reset() {
+    Current() = RenderSettings();
+}
 
 void RenderSettings::ResolveAmbient(Color& sky, Color& equator, Color& ground) const {
     switch (ambientMode) {
@@ -33,7 +35,9 @@ void RenderSettings::ResolveAmbient(Color& sky, Color& equator, Color& ground) c
         ground = ambientGroundColor;
         break;
     case AmbientMode::Flat:
-    default: sky = equator = ground = ambientSkyColor; break;
+    default:
+        sky = equator = ground = ambientSkyColor;
+        break;
     }
     sky.a = equator.a = ground.a = 1.f;
 }
@@ -50,7 +54,8 @@ float RenderSettings::FogFactor(float distance) const {
         }
         return Mathf::Clamp01((fogEndDistance - distance) / range);
     }
-    case FogMode::Exponential: return Mathf::Clamp01(std::exp(-fogDensity * distance));
+    case FogMode::Exponential:
+        return Mathf::Clamp01(std::exp(-fogDensity * distance));
     case FogMode::ExponentialSquared:
     default: {
         const float d = fogDensity * distance;

@@ -42,7 +42,9 @@ struct Frustum {
     Vector4 planes[6];
 
     static Frustum FromMatrix(const Matrix4x4& m) {
-        auto row = [&](int i) { return Vector4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+        auto row = [&](int i) {
+            return Vector4(m[0][i], m[1][i], m[2][i], m[3][i]);
+        };
         Frustum f;
         f.planes[0] = row(3) + row(0);
         f.planes[1] = row(3) - row(0);
@@ -100,7 +102,8 @@ struct TransparentRef {
     uint32_t index;
 };
 
-constexpr uint32_t kOpaqueFlagLit = 1, kOpaqueFlagFlat = 2, kOpaqueFlagDoubleSided = 4, kOpaqueFlagReceive = 8;
+constexpr uint32_t kOpaqueFlagLit = 1, kOpaqueFlagFlat = 2, kOpaqueFlagDoubleSided = 4,
+                   kOpaqueFlagReceive = 8;
 
 void StoreInstance(Instance& out, const Matrix4x4& m, const Color& c) {
     std::memcpy(out.model, &m[0][0], sizeof out.model);
@@ -181,7 +184,9 @@ private:
     void DrawOverlay(Vector2Int targetSize);
     void BindInstances(const gl::GpuMesh& mesh, size_t firstInstance);
     void UploadStream(const GeometryBuffer& geometry);
-    GLuint TextureOf(const gl::GpuTexture* texture) const { return texture ? texture->texture : whiteTexture->texture; }
+    GLuint TextureOf(const gl::GpuTexture* texture) const {
+        return texture ? texture->texture : whiteTexture->texture;
+    }
     void CountDraw(int64_t triangles) {
         ++stats.drawCalls;
         stats.triangles += triangles;
@@ -264,7 +269,8 @@ RenderSystem::Impl::Impl(IGraphicsSurface& s, const RenderOptions& o) : surface(
     glEnableVertexAttribArray(gl::kPosition);
     glVertexAttribPointer(gl::kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(OV), nullptr);
     glEnableVertexAttribArray(gl::kUV);
-    glVertexAttribPointer(gl::kUV, 2, GL_FLOAT, GL_FALSE, sizeof(OV), reinterpret_cast<void*>(offsetof(OV, uv)));
+    glVertexAttribPointer(gl::kUV, 2, GL_FLOAT, GL_FALSE, sizeof(OV),
+                          reinterpret_cast<void*>(offsetof(OV, uv)));
     glEnableVertexAttribArray(gl::kColor);
     glVertexAttribPointer(gl::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(OV),
                           reinterpret_cast<void*>(offsetof(OV, color)));
@@ -277,7 +283,8 @@ RenderSystem::Impl::Impl(IGraphicsSurface& s, const RenderOptions& o) : surface(
     glGenTextures(1, &dummyShadowTexture);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, dummyShadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -322,7 +329,8 @@ bool RenderSystem::Impl::CreateTargets() {
     glBindRenderbuffer(GL_RENDERBUFFER, offscreenColor);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, options.offscreenWidth, options.offscreenHeight);
     glBindRenderbuffer(GL_RENDERBUFFER, offscreenDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, options.offscreenWidth, options.offscreenHeight);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, options.offscreenWidth,
+                          options.offscreenHeight);
     glBindFramebuffer(GL_FRAMEBUFFER, offscreenFbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, offscreenColor);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, offscreenDepth);
@@ -365,7 +373,8 @@ bool RenderSystem::Impl::EnsureShadowMap(int resolution) {
     const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!complete) {
-        Debug::LogError("Renderer: a shadow map of " + std::to_string(resolution) + " texels could not be made; "
+        Debug::LogError("Renderer: a shadow map of " + std::to_string(resolution) +
+                        " texels could not be made; "
                         "shadows are off");
         glDeleteTextures(1, &shadowTexture);
         shadowTexture = 0;
@@ -393,7 +402,8 @@ void RenderSystem::Impl::DrawFrame() {
     glDepthFunc(GL_LEQUAL);
 
     cameras.assign(Camera::allCameras().begin(), Camera::allCameras().end());
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->m_depth < b->m_depth; });
+    std::stable_sort(cameras.begin(), cameras.end(),
+                     [](const Camera* a, const Camera* b) { return a->m_depth < b->m_depth; });
     if (cameras.empty()) {
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, size.x, size.y);
@@ -450,10 +460,12 @@ void RenderSystem::Impl::Collect(Camera& camera, const Frustum& frustum, const V
                                                ? r->m_materials[m].get()
                                                : r->FallbackMaterial().get();
                 const gl::GpuTexture* texture = cache->Texture(material->m_texture);
-                MeshItem item{gpu, material, texture, model, b, 0, distance, r->m_sortingOrder, r->m_receiveShadows};
+                MeshItem item{
+                    gpu, material, texture, model, b, 0, distance, r->m_sortingOrder, r->m_receiveShadows};
                 if (material->m_transparent) {
                     if (visible) {
-                        transparent.push_back({distance, r->m_sortingOrder, false, uint32_t(transparentMeshes.size())});
+                        transparent.push_back(
+                            {distance, r->m_sortingOrder, false, uint32_t(transparentMeshes.size())});
                         transparentMeshes.push_back(item);
                     }
                     continue;
@@ -505,9 +517,11 @@ void RenderSystem::Impl::Collect(Camera& camera, const Frustum& frustum, const V
     }
 }
 
-void RenderSystem::Impl::FitShadow(const Camera& camera, const Light& sun, int resolution, ShadowView& out) const {
+void RenderSystem::Impl::FitShadow(const Camera& camera, const Light& sun, int resolution,
+                                   ShadowView& out) const {
     const float nearZ = std::max(camera.m_nearClipPlane, 0.01f);
-    const float farZ = std::max(nearZ + 0.1f, std::min(camera.m_farClipPlane, QualitySettings::current().shadowDistance));
+    const float farZ =
+        std::max(nearZ + 0.1f, std::min(camera.m_farClipPlane, QualitySettings::current().shadowDistance));
     Vector3 corners[8];
     int k = 0;
     for (float z : {nearZ, farZ}) {
@@ -585,14 +599,16 @@ void RenderSystem::Impl::RenderShadowMap(const ShadowView& shadow, int resolutio
     glUseProgram(programs.depth.id);
     glUniformMatrix4fv(programs.depth.location[gl::kViewProj], 1, GL_FALSE, &shadow.viewProj[0][0]);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(Instance)), instances.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(Instance)), instances.data(),
+                 GL_STREAM_DRAW);
     for (size_t i = 0; i < casters.size();) {
         size_t j = i + 1;
         while (j < casters.size() && casters[j].mesh == casters[i].mesh) {
             ++j;
         }
         BindInstances(*casters[i].mesh, i);
-        glDrawElementsInstanced(GL_TRIANGLES, casters[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(j - i));
+        glDrawElementsInstanced(GL_TRIANGLES, casters[i].mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(j - i));
         CountDraw(int64_t(casters[i].mesh->indexCount / 3) * int64_t(j - i));
         stats.shadowCasters += int(j - i);
         i = j;
@@ -658,7 +674,8 @@ void RenderSystem::Impl::SetSceneUniforms(const Camera& camera, const Matrix4x4&
         glUniform2f(lit.location[gl::kShadowTexel], texel, texel);
         glUniform1i(lit.location[gl::kShadowSoft], sun->m_shadows == LightShadows::Soft ? 1 : 0);
         glUniform1f(lit.location[gl::kShadowNormalOffset], sun->m_shadowNormalBias * shadow.texelWorld);
-        glUniform1f(lit.location[gl::kShadowDepthBias], sun->m_shadowBias * shadow.texelWorld / shadow.depthRange);
+        glUniform1f(lit.location[gl::kShadowDepthBias],
+                    sun->m_shadowBias * shadow.texelWorld / shadow.depthRange);
     }
     glUniform1i(lit.location[gl::kFogMode], fogMode);
     glUniform3f(lit.location[gl::kFogColor], settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
@@ -675,7 +692,8 @@ void RenderSystem::Impl::SetSceneUniforms(const Camera& camera, const Matrix4x4&
 }
 
 void RenderSystem::Impl::DrawOpaque() {
-    std::sort(opaque.begin(), opaque.end(), [](const MeshItem& a, const MeshItem& b) { return a.key < b.key; });
+    std::sort(opaque.begin(), opaque.end(),
+              [](const MeshItem& a, const MeshItem& b) { return a.key < b.key; });
     // Instances: the opaque ones in sorted order, then the transparent meshes in drawing order.
     std::sort(transparent.begin(), transparent.end(), [](const TransparentRef& a, const TransparentRef& b) {
         return a.sortingOrder != b.sortingOrder ? a.sortingOrder < b.sortingOrder : a.distance > b.distance;
@@ -692,7 +710,8 @@ void RenderSystem::Impl::DrawOpaque() {
         }
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(Instance)), instances.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(Instance)), instances.data(),
+                 GL_STREAM_DRAW);
 
     const gl::Program& lit = programs.lit;
     glUseProgram(lit.id);
@@ -722,7 +741,8 @@ void RenderSystem::Impl::DrawOpaque() {
         glBindTexture(GL_TEXTURE_2D, TextureOf(first.texture));
         glUniform1i(lit.location[gl::kShadows], first.receiveShadows && shadowsThisCamera ? 1 : 0);
         BindInstances(*first.mesh, i);
-        glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(j - i));
+        glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(j - i));
         CountDraw(int64_t(first.mesh->indexCount / 3) * int64_t(j - i));
         ++stats.instancedBatches;
         i = j;
@@ -744,7 +764,8 @@ void RenderSystem::Impl::DrawSky(const Camera& camera, const Matrix4x4& proj, co
     glUniform3f(p.location[gl::kSkyZenith], sky->m_color.r, sky->m_color.g, sky->m_color.b);
     glUniform3f(p.location[gl::kSkyHorizon], sky->m_skyHorizonColor.r, sky->m_skyHorizonColor.g,
                 sky->m_skyHorizonColor.b);
-    glUniform3f(p.location[gl::kSkyGround], sky->m_skyGroundColor.r, sky->m_skyGroundColor.g, sky->m_skyGroundColor.b);
+    glUniform3f(p.location[gl::kSkyGround], sky->m_skyGroundColor.r, sky->m_skyGroundColor.g,
+                sky->m_skyGroundColor.b);
     glUniform1f(p.location[gl::kSkyExponent], sky->m_skyExponent);
     const gl::GpuTexture* texture = cache->Texture(sky->m_texture);
     glUniform1i(p.location[gl::kSkyTextured], texture ? 1 : 0);
@@ -791,8 +812,8 @@ void RenderSystem::Impl::DrawTransparent(const Matrix4x4& viewProj) {
             glUseProgram(lit.id);
             glUniform1i(lit.location[gl::kLit], m.m_lit ? 1 : 0);
             glUniform1i(lit.location[gl::kFlat], m.m_flatShading ? 1 : 0);
-            glUniform4f(lit.location[gl::kTextureST], m.m_textureScale.x, m.m_textureScale.y, m.m_textureOffset.x,
-                        m.m_textureOffset.y);
+            glUniform4f(lit.location[gl::kTextureST], m.m_textureScale.x, m.m_textureScale.y,
+                        m.m_textureOffset.x, m.m_textureOffset.y);
             glUniform1i(lit.location[gl::kShadows], item.receiveShadows && shadowsThisCamera ? 1 : 0);
             if (m.m_doubleSided) {
                 glDisable(GL_CULL_FACE);
@@ -814,7 +835,8 @@ void RenderSystem::Impl::DrawTransparent(const Matrix4x4& viewProj) {
         const GeneratedItem& g = generated[t.index];
         const gl::Program& unlit = programs.unlit;
         glUseProgram(unlit.id);
-        glUniform4f(unlit.location[gl::kTextureST], g.textureST.x, g.textureST.y, g.textureST.z, g.textureST.w);
+        glUniform4f(unlit.location[gl::kTextureST], g.textureST.x, g.textureST.y, g.textureST.z,
+                    g.textureST.w);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, TextureOf(g.texture));
         glDisable(GL_CULL_FACE);
@@ -879,9 +901,14 @@ void RenderSystem::Impl::RenderCamera(Camera& camera, Vector2Int targetSize) {
     GLbitfield clear = 0;
     switch (camera.m_clearFlags) {
     case CameraClearFlags::Skybox:
-    case CameraClearFlags::SolidColor: clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT; break;
-    case CameraClearFlags::Depth: clear = GL_DEPTH_BUFFER_BIT; break;
-    case CameraClearFlags::Nothing: break;
+    case CameraClearFlags::SolidColor:
+        clear = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+        break;
+    case CameraClearFlags::Depth:
+        clear = GL_DEPTH_BUFFER_BIT;
+        break;
+    case CameraClearFlags::Nothing:
+        break;
     }
     if (clear) {
         const Color& bg = camera.m_backgroundColor;
@@ -1027,8 +1054,8 @@ void RenderSystem::Impl::SaveKeyScreenshot(const std::vector<uint8_t>& rgba, int
     localtime_r(&now, &local);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    const std::string path =
-        FileSystem::Join(folder, std::string("HoldRun-") + stamp + "-" + std::to_string(presentedFrames) + ".png");
+    const std::string path = FileSystem::Join(folder, std::string("HoldRun-") + stamp + "-" +
+                                                          std::to_string(presentedFrames) + ".png");
     if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
         Debug::LogError("Renderer: cannot write the screenshot " + path);
         return;
@@ -1053,9 +1080,13 @@ RenderSystem::~RenderSystem() {
     }
 }
 
-RenderSystem* RenderSystem::Current() { return s_current; }
+RenderSystem* RenderSystem::Current() {
+    return s_current;
+}
 
-bool RenderSystem::IsReady() const { return m_impl->ready; }
+bool RenderSystem::IsReady() const {
+    return m_impl->ready;
+}
 
 void RenderSystem::Render() {
     if (!m_impl->ready) {
@@ -1090,7 +1121,9 @@ void RenderSystem::WaitForGpu() {
     }
 }
 
-void RenderSystem::SetKeepPresentedFrames(bool keep) { m_impl->keepPresented = keep; }
+void RenderSystem::SetKeepPresentedFrames(bool keep) {
+    m_impl->keepPresented = keep;
+}
 
 bool RenderSystem::ReadPresentedFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
     Impl& r = *m_impl;
@@ -1111,8 +1144,12 @@ bool RenderSystem::ReadPresentedFrame(std::vector<uint8_t>& rgba, int& width, in
     return true;
 }
 
-int64_t RenderSystem::PresentedFrameCount() const { return m_impl->presentedFrames; }
-const std::string& RenderSystem::LastScreenshotPath() const { return m_impl->lastScreenshot; }
+int64_t RenderSystem::PresentedFrameCount() const {
+    return m_impl->presentedFrames;
+}
+const std::string& RenderSystem::LastScreenshotPath() const {
+    return m_impl->lastScreenshot;
+}
 
 bool RenderSystem::CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height) {
     if (!m_impl->ready) {
@@ -1145,12 +1182,26 @@ bool RenderSystem::SavePresentedFrame(const std::string& path) {
     return ReadPresentedFrame(rgba, width, height) && WritePng(path, rgba, width, height);
 }
 
-const RenderStats& RenderSystem::LastFrameStats() const { return m_impl->stats; }
-int RenderSystem::Width() const { return m_impl->TargetSize().x; }
-int RenderSystem::Height() const { return m_impl->TargetSize().y; }
-void RenderSystem::SetDebugLineSource(std::function<void(DebugLineList&)> source) { m_impl->debugSource = std::move(source); }
-void RenderSystem::SetDebugLinesVisible(bool visible) { m_impl->debugVisible = visible; }
-bool RenderSystem::DebugLinesVisible() const { return m_impl->debugVisible; }
-void RenderSystem::SetOverlayRenderer(IOverlayRenderer* overlay) { m_impl->overlay = overlay; }
+const RenderStats& RenderSystem::LastFrameStats() const {
+    return m_impl->stats;
+}
+int RenderSystem::Width() const {
+    return m_impl->TargetSize().x;
+}
+int RenderSystem::Height() const {
+    return m_impl->TargetSize().y;
+}
+void RenderSystem::SetDebugLineSource(std::function<void(DebugLineList&)> source) {
+    m_impl->debugSource = std::move(source);
+}
+void RenderSystem::SetDebugLinesVisible(bool visible) {
+    m_impl->debugVisible = visible;
+}
+bool RenderSystem::DebugLinesVisible() const {
+    return m_impl->debugVisible;
+}
+void RenderSystem::SetOverlayRenderer(IOverlayRenderer* overlay) {
+    m_impl->overlay = overlay;
+}
 
 } // namespace engine

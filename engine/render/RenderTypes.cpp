@@ -34,7 +34,8 @@ std::shared_ptr<Texture2D> LoadTextureFile(const std::string& fullPath, std::vec
     return texture;
 }
 
-std::shared_ptr<Asset> LoadTexture(const std::string&, const std::string& fullPath, std::vector<ContentError>& errors) {
+std::shared_ptr<Asset> LoadTexture(const std::string&, const std::string& fullPath,
+                                   std::vector<ContentError>& errors) {
     return LoadTextureFile(fullPath, errors);
 }
 

@@ -24,7 +24,9 @@ void Renderer::Reflect(TypeBuilder<Renderer>& t) {
         .Field("m_sortingOrder", &Renderer::m_sortingOrder);
 }
 
-const std::vector<Renderer*>& Renderer::allRenderers() { return EnabledRenderers(); }
+const std::vector<Renderer*>& Renderer::allRenderers() {
+    return EnabledRenderers();
+}
 
 void Renderer::OnEnable() {
     if (m_listIndex >= 0) {

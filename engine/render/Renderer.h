@@ -35,7 +35,9 @@ public:
     /// Assigns the first material (used as it is, shared).
     void SetMaterial(std::shared_ptr<Material> material);
     /// The first material as assigned; null when none is.
-    std::shared_ptr<Material> sharedMaterial() const { return m_materials.empty() ? nullptr : m_materials[0]; }
+    std::shared_ptr<Material> sharedMaterial() const {
+        return m_materials.empty() ? nullptr : m_materials[0];
+    }
     void SetSharedMaterial(std::shared_ptr<Material> material) { SetMaterial(std::move(material)); }
     std::vector<std::shared_ptr<Material>>& sharedMaterials() { return m_materials; }
 

@@ -27,6 +27,8 @@ Rect Sprite::uvRect() const {
     return {m_rect.x / w, m_rect.y / h, m_rect.width / w, m_rect.height / h};
 }
 
-Vector2 Sprite::worldSize() const { return {m_rect.width / m_pixelsPerUnit, m_rect.height / m_pixelsPerUnit}; }
+Vector2 Sprite::worldSize() const {
+    return {m_rect.width / m_pixelsPerUnit, m_rect.height / m_pixelsPerUnit};
+}
 
 } // namespace engine

@@ -56,7 +56,8 @@ void SpriteRenderer::BuildGeometry(const ViewInfo&, GeometryBuffer& out) {
         std::swap(v0, v1);
     }
     const uint32_t color = PackColor(m_color);
-    out.AddQuad({c[0], {u0, v0}, color}, {c[1], {u1, v0}, color}, {c[2], {u1, v1}, color}, {c[3], {u0, v1}, color});
+    out.AddQuad({c[0], {u0, v0}, color}, {c[1], {u1, v0}, color}, {c[2], {u1, v1}, color},
+                {c[3], {u0, v1}, color});
 }
 
 } // namespace engine

@@ -9,10 +9,14 @@
 namespace engine {
 
 namespace {
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.f)); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(Mathf::Clamp01(v) * 255.f));
+}
 } // namespace
 
-Texture2D::Texture2D(int width, int height) { Resize(width, height); }
+Texture2D::Texture2D(int width, int height) {
+    Resize(width, height);
+}
 
 void Texture2D::Resize(int width, int height) {
     m_width = std::max(0, width);
@@ -27,7 +31,8 @@ Color Texture2D::GetPixel(int x, int y) const {
     }
     x = std::clamp(x, 0, m_width - 1);
     y = std::clamp(y, 0, m_height - 1);
-    const uint8_t* p = &m_pixels[(static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)) * 4];
+    const uint8_t* p =
+        &m_pixels[(static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)) * 4];
     return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f};
 }
 
@@ -35,7 +40,8 @@ void Texture2D::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
         return;
     }
-    uint8_t* p = &m_pixels[(static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)) * 4];
+    uint8_t* p =
+        &m_pixels[(static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)) * 4];
     p[0] = ToByte(c.r);
     p[1] = ToByte(c.g);
     p[2] = ToByte(c.b);
@@ -55,7 +61,8 @@ bool Texture2D::LoadImage(const uint8_t* bytes, size_t size, std::string* error)
     if (!data) {
         if (error) {
             const char* reason = stbi_failure_reason();
-            *error = std::string("not a PNG or JPEG image") + (reason ? std::string(" (") + reason + ")" : "");
+            *error =
+                std::string("not a PNG or JPEG image") + (reason ? std::string(" (") + reason + ")" : "");
         }
         return false;
     }
@@ -65,7 +72,8 @@ bool Texture2D::LoadImage(const uint8_t* bytes, size_t size, std::string* error)
     // Files store the top row first; the texture keeps the bottom row first.
     const size_t row = static_cast<size_t>(w) * 4;
     for (int y = 0; y < h; ++y) {
-        std::memcpy(&m_pixels[static_cast<size_t>(h - 1 - y) * row], data + static_cast<size_t>(y) * row, row);
+        std::memcpy(&m_pixels[static_cast<size_t>(h - 1 - y) * row], data + static_cast<size_t>(y) * row,
+                    row);
     }
     stbi_image_free(data);
     ++m_version;

@@ -26,10 +26,13 @@ TrailRenderer::TrailRenderer() {
     m_colors.reserve(257);
 }
 
-void TrailRenderer::Clear() { m_points.clear(); }
+void TrailRenderer::Clear() {
+    m_points.clear();
+}
 
 Vector3 TrailRenderer::GetPosition(int index) const {
-    return index >= 0 && index < positionCount() ? m_points[static_cast<size_t>(index)].position : Vector3(0.f);
+    return index >= 0 && index < positionCount() ? m_points[static_cast<size_t>(index)].position
+                                                 : Vector3(0.f);
 }
 
 void TrailRenderer::OnEnable() {
@@ -92,7 +95,8 @@ void TrailRenderer::BuildGeometry(const ViewInfo& view, GeometryBuffer& out) {
     if (m_emitting && (m_worldPoints.empty() || m_worldPoints.back() != head)) {
         add(head, 0.f);
     }
-    BuildRibbon(view, m_worldPoints.data(), m_widths.data(), m_colors.data(), m_worldPoints.size(), false, out);
+    BuildRibbon(view, m_worldPoints.data(), m_widths.data(), m_colors.data(), m_worldPoints.size(), false,
+                out);
 }
 
 } // namespace engine

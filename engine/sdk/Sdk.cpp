@@ -23,7 +23,7 @@ std::string UtcNow() {
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm utc{};
     gmtime_r(&seconds, &utc);
-    char buf[40];
+    char buf[64]; // wide enough for any int the fields could hold
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
                   utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
     return buf;
@@ -67,9 +67,13 @@ LocalSocialSdk::~LocalSocialSdk() {
     }
 }
 
-std::string LocalSocialSdk::FilePath() const { return FileSystem::Join(Application::persistentDataPath(), m_fileName); }
+std::string LocalSocialSdk::FilePath() const {
+    return FileSystem::Join(Application::persistentDataPath(), m_fileName);
+}
 
-void LocalSocialSdk::Append(const std::string& line) { AppendLines(FilePath(), {line}); }
+void LocalSocialSdk::Append(const std::string& line) {
+    AppendLines(FilePath(), {line});
+}
 
 void LocalSocialSdk::Init(std::function<void()> onInitComplete) {
     m_onInitComplete = std::move(onInitComplete);
@@ -89,7 +93,9 @@ void LocalSocialSdk::PollEvents() {
     }
 }
 
-void LocalSocialSdk::ActivateApp() { Append(SdkLogLine("social", "activate_app", {})); }
+void LocalSocialSdk::ActivateApp() {
+    Append(SdkLogLine("social", "activate_app", {}));
+}
 
 void LocalSocialSdk::LogAppEvent(const std::string& name, std::optional<float> valueToSum,
                                  const SdkParameters& parameters) {

@@ -13,11 +13,17 @@ using SdkValue = std::variant<int64_t, std::string, bool>;
 
 class SdkParameters {
 public:
-    SdkParameters& Add(std::string key, int value) { return Set(std::move(key), SdkValue(static_cast<int64_t>(value))); }
+    SdkParameters& Add(std::string key, int value) {
+        return Set(std::move(key), SdkValue(static_cast<int64_t>(value)));
+    }
     SdkParameters& Add(std::string key, int64_t value) { return Set(std::move(key), SdkValue(value)); }
     SdkParameters& Add(std::string key, bool value) { return Set(std::move(key), SdkValue(value)); }
-    SdkParameters& Add(std::string key, std::string value) { return Set(std::move(key), SdkValue(std::move(value))); }
-    SdkParameters& Add(std::string key, const char* value) { return Set(std::move(key), SdkValue(std::string(value))); }
+    SdkParameters& Add(std::string key, std::string value) {
+        return Set(std::move(key), SdkValue(std::move(value)));
+    }
+    SdkParameters& Add(std::string key, const char* value) {
+        return Set(std::move(key), SdkValue(std::string(value)));
+    }
 
     const std::vector<std::pair<std::string, SdkValue>>& Entries() const { return m_entries; }
     const SdkValue* Find(const std::string& key) const {

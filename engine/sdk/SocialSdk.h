@@ -21,7 +21,8 @@ public:
     virtual void Init(std::function<void()> onInitComplete) = 0;
     /// Reports an app start or resume.
     virtual void ActivateApp() = 0;
-    virtual void LogAppEvent(const std::string& name, std::optional<float> valueToSum, const SdkParameters& parameters) = 0;
+    virtual void LogAppEvent(const std::string& name, std::optional<float> valueToSum,
+                             const SdkParameters& parameters) = 0;
 
     /// The installed SDK, or null.
     static ISocialSdk* Get() { return s_instance; }
@@ -42,7 +43,8 @@ public:
     bool IsInitialized() const override { return m_initialized; }
     void Init(std::function<void()> onInitComplete) override;
     void ActivateApp() override;
-    void LogAppEvent(const std::string& name, std::optional<float> valueToSum, const SdkParameters& parameters) override;
+    void LogAppEvent(const std::string& name, std::optional<float> valueToSum,
+                     const SdkParameters& parameters) override;
 
     void PollEvents() override;
     std::string FilePath() const;

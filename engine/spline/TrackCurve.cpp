@@ -19,11 +19,14 @@ size_t TableEntries(float roughLength) {
 
 // Gauss-Legendre nodes and weights on [-1, 1] (5 points) for integrating the speed.
 constexpr float kGaussNodes[5] = {0.f, -0.5384693101f, 0.5384693101f, -0.9061798459f, 0.9061798459f};
-constexpr float kGaussWeights[5] = {0.5688888889f, 0.4786286705f, 0.4786286705f, 0.2369268851f, 0.2369268851f};
+constexpr float kGaussWeights[5] = {0.5688888889f, 0.4786286705f, 0.4786286705f, 0.2369268851f,
+                                    0.2369268851f};
 
 } // namespace
 
-TrackCurve::TrackCurve(const SplineNodeData& start, const SplineNodeData& end) { Set(start, end); }
+TrackCurve::TrackCurve(const SplineNodeData& start, const SplineNodeData& end) {
+    Set(start, end);
+}
 
 void TrackCurve::Set(const SplineNodeData& start, const SplineNodeData& end) {
     m_start = start;

@@ -16,7 +16,9 @@ void SplineNode::Reflect(TypeBuilder<SplineNode>& t) {
         .Field("scale", &SplineNode::scale);
 }
 
-void TrackSpline::Reflect(TypeBuilder<TrackSpline>& t) { t.Field("m_nodes", &TrackSpline::m_nodes); }
+void TrackSpline::Reflect(TypeBuilder<TrackSpline>& t) {
+    t.Field("m_nodes", &TrackSpline::m_nodes);
+}
 
 void TrackSpline::SetNodes(std::vector<SplineNode> nodes) {
     m_nodes = std::move(nodes);

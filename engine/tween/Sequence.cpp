@@ -7,16 +7,16 @@ namespace engine {
 
 Sequence& Sequence::Append(Tween tween) {
     if (TweenSystem* system = TweenSystem::Current()) {
-        system->AddToSequence(m_slot, m_serial, TweenSystem::Placement::Append, 0.f, tween.m_slot, tween.m_serial,
-                              nullptr, "Append");
+        system->AddToSequence(m_slot, m_serial, TweenSystem::Placement::Append, 0.f, tween.m_slot,
+                              tween.m_serial, nullptr, "Append");
     }
     return *this;
 }
 
 Sequence& Sequence::Join(Tween tween) {
     if (TweenSystem* system = TweenSystem::Current()) {
-        system->AddToSequence(m_slot, m_serial, TweenSystem::Placement::Join, 0.f, tween.m_slot, tween.m_serial,
-                              nullptr, "Join");
+        system->AddToSequence(m_slot, m_serial, TweenSystem::Placement::Join, 0.f, tween.m_slot,
+                              tween.m_serial, nullptr, "Join");
     }
     return *this;
 }
@@ -46,8 +46,8 @@ Sequence& Sequence::AppendCallback(std::function<void()> callback) {
 
 Sequence& Sequence::InsertCallback(float atTime, std::function<void()> callback) {
     if (TweenSystem* system = TweenSystem::Current()) {
-        system->AddToSequence(m_slot, m_serial, TweenSystem::Placement::Insert, atTime, TweenSystem::kNoSlot, 0,
-                              &callback, "InsertCallback");
+        system->AddToSequence(m_slot, m_serial, TweenSystem::Placement::Insert, atTime, TweenSystem::kNoSlot,
+                              0, &callback, "InsertCallback");
     }
     return *this;
 }

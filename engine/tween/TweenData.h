@@ -14,8 +14,8 @@
 namespace engine {
 
 struct TweenSystem::Item {
-    float start = 0.f;  ///< seconds from the timeline's start
-    float length = 0.f; ///< the tween's delay plus duration; 0 for callbacks
+    float start = 0.f;       ///< seconds from the timeline's start
+    float length = 0.f;      ///< the tween's delay plus duration; 0 for callbacks
     uint32_t slot = kNoSlot; ///< the tween, or kNoSlot for a callback
     uint32_t serial = 0;
     int32_t callback = -1; ///< index into the sequence's callbacks

@@ -75,7 +75,9 @@ TweenSystem::Data* TweenSystem::Resolve(uint32_t slot, uint32_t serial) const {
     return d->alive && d->serial == serial ? d : nullptr;
 }
 
-uint32_t TweenSystem::SerialOf(uint32_t slot) const { return m_slots[slot]->serial; }
+uint32_t TweenSystem::SerialOf(uint32_t slot) const {
+    return m_slots[slot]->serial;
+}
 
 void TweenSystem::Advance() {
     const int64_t frame = Time::FrameCount();
@@ -106,7 +108,9 @@ void TweenSystem::Advance() {
     FlushFree();
 }
 
-float TweenSystem::TotalDuration(const Data& d) const { return d.delay + d.duration; }
+float TweenSystem::TotalDuration(const Data& d) const {
+    return d.delay + d.duration;
+}
 
 bool TweenSystem::TargetAlive(const Data& d) const {
     return (!d.hasTransform || d.transform.Get()) && (!d.hasLink || d.link.GetObject());
@@ -200,13 +204,26 @@ void TweenSystem::RunTimeline(uint32_t slot, float time) {
 void TweenSystem::CaptureStart(Data& d) {
     Transform* t = d.transform.Get();
     switch (d.property) {
-    case Property::LocalRotation: d.qFrom = t->GetLocalRotation(); break;
-    case Property::Rotation: d.qFrom = t->GetRotation(); break;
-    case Property::Position: d.from = Vector4(t->GetPosition(), 0.f); break;
-    case Property::LocalPosition: d.from = Vector4(t->GetLocalPosition(), 0.f); break;
-    case Property::LocalScale: d.from = Vector4(t->GetLocalScale(), 0.f); break;
-    case Property::Custom: d.from = d.get ? d.get() : Vector4(0.f); break;
-    case Property::Sequence: break;
+    case Property::LocalRotation:
+        d.qFrom = t->GetLocalRotation();
+        break;
+    case Property::Rotation:
+        d.qFrom = t->GetRotation();
+        break;
+    case Property::Position:
+        d.from = Vector4(t->GetPosition(), 0.f);
+        break;
+    case Property::LocalPosition:
+        d.from = Vector4(t->GetLocalPosition(), 0.f);
+        break;
+    case Property::LocalScale:
+        d.from = Vector4(t->GetLocalScale(), 0.f);
+        break;
+    case Property::Custom:
+        d.from = d.get ? d.get() : Vector4(0.f);
+        break;
+    case Property::Sequence:
+        break;
     }
 }
 
@@ -217,16 +234,25 @@ void TweenSystem::Apply(Data& d, float eased, bool atEnd) {
     case Property::LocalRotation:
         t->SetLocalRotation(atEnd ? d.qTo : Quat::SlerpUnclamped(d.qFrom, d.qTo, eased));
         break;
-    case Property::Rotation: t->SetRotation(atEnd ? d.qTo : Quat::SlerpUnclamped(d.qFrom, d.qTo, eased)); break;
-    case Property::Position: t->SetPosition(Vector3(value)); break;
-    case Property::LocalPosition: t->SetLocalPosition(Vector3(value)); break;
-    case Property::LocalScale: t->SetLocalScale(Vector3(value)); break;
+    case Property::Rotation:
+        t->SetRotation(atEnd ? d.qTo : Quat::SlerpUnclamped(d.qFrom, d.qTo, eased));
+        break;
+    case Property::Position:
+        t->SetPosition(Vector3(value));
+        break;
+    case Property::LocalPosition:
+        t->SetLocalPosition(Vector3(value));
+        break;
+    case Property::LocalScale:
+        t->SetLocalScale(Vector3(value));
+        break;
     case Property::Custom:
         if (d.set) {
             d.set(value);
         }
         break;
-    case Property::Sequence: break;
+    case Property::Sequence:
+        break;
     }
 }
 
@@ -294,9 +320,9 @@ void TweenSystem::FlushFree() {
     m_pendingFree.clear();
 }
 
-bool TweenSystem::AddToSequence(uint32_t sequenceSlot, uint32_t sequenceSerial, Placement placement, float atTime,
-                                uint32_t childSlot, uint32_t childSerial, std::function<void()>* callback,
-                                const char* operation) {
+bool TweenSystem::AddToSequence(uint32_t sequenceSlot, uint32_t sequenceSerial, Placement placement,
+                                float atTime, uint32_t childSlot, uint32_t childSerial,
+                                std::function<void()>* callback, const char* operation) {
     Data* seq = Resolve(sequenceSlot, sequenceSerial);
     if (!seq || seq->property != Property::Sequence) {
         return false;
@@ -336,9 +362,15 @@ bool TweenSystem::AddToSequence(uint32_t sequenceSlot, uint32_t sequenceSerial, 
         seq->callbacks.push_back(callback ? std::move(*callback) : nullptr);
     }
     switch (placement) {
-    case Placement::Append: item.start = seq->duration; break;
-    case Placement::Join: item.start = seq->lastStart; break;
-    case Placement::Insert: item.start = std::max(0.f, atTime); break;
+    case Placement::Append:
+        item.start = seq->duration;
+        break;
+    case Placement::Join:
+        item.start = seq->lastStart;
+        break;
+    case Placement::Insert:
+        item.start = std::max(0.f, atTime);
+        break;
     }
     seq->items.push_back(item);
     seq->lastStart = item.start;
@@ -353,7 +385,8 @@ void TweenSystem::AddInterval(uint32_t sequenceSlot, uint32_t sequenceSerial, fl
         return;
     }
     if (seq->started) {
-        Debug::LogError("Sequence.AppendInterval: the sequence has already started; build it before it plays");
+        Debug::LogError(
+            "Sequence.AppendInterval: the sequence has already started; build it before it plays");
         return;
     }
     seq->lastStart = seq->duration;

@@ -33,7 +33,15 @@ private:
     friend class Tweens;
     struct Data;
     struct Item;
-    enum class Property : uint8_t { LocalRotation, Rotation, Position, LocalPosition, LocalScale, Custom, Sequence };
+    enum class Property : uint8_t {
+        LocalRotation,
+        Rotation,
+        Position,
+        LocalPosition,
+        LocalScale,
+        Custom,
+        Sequence
+    };
     static constexpr uint32_t kNoSlot = UINT32_MAX;
 
     /// A new tween of the property, playing; returns its slot.

@@ -16,14 +16,17 @@ namespace {
 TweenSystem* RequireSystem(const char* operation) {
     TweenSystem* system = TweenSystem::Current();
     if (!system) {
-        Debug::LogError(std::string("Tweens.") + operation +
-                        ": no TweenSystem is running; add one with engine.AddSystem(std::make_unique<TweenSystem>())");
+        Debug::LogError(
+            std::string("Tweens.") + operation +
+            ": no TweenSystem is running; add one with engine.AddSystem(std::make_unique<TweenSystem>())");
     }
     return system;
 }
 
 /// Negative or NaN durations are treated as 0: the tween jumps to its end on its first step.
-float SafeDuration(float duration) { return duration > 0.f ? duration : 0.f; }
+float SafeDuration(float duration) {
+    return duration > 0.f ? duration : 0.f;
+}
 
 } // namespace
 
@@ -84,9 +87,12 @@ Tween Tweens::Scale(Transform& target, const Vector3& scale, float duration) {
     });
 }
 
-Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration) {
+Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
+                 float duration) {
     return Start("To", TweenSystem::Property::Custom, duration, [&](TweenSystem::Data& d) {
-        d.get = [g = std::move(getter)] { return Vector4(g ? g() : 0.f, 0.f, 0.f, 0.f); };
+        d.get = [g = std::move(getter)] {
+            return Vector4(g ? g() : 0.f, 0.f, 0.f, 0.f);
+        };
         d.set = [s = std::move(setter)](const Vector4& v) {
             if (s) {
                 s(v.x);
@@ -99,7 +105,9 @@ Tween Tweens::To(std::function<float()> getter, std::function<void(float)> sette
 Tween Tweens::To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 endValue,
                  float duration) {
     return Start("To", TweenSystem::Property::Custom, duration, [&](TweenSystem::Data& d) {
-        d.get = [g = std::move(getter)] { return g ? Vector4(g(), 0.f, 0.f) : Vector4(0.f); };
+        d.get = [g = std::move(getter)] {
+            return g ? Vector4(g(), 0.f, 0.f) : Vector4(0.f);
+        };
         d.set = [s = std::move(setter)](const Vector4& v) {
             if (s) {
                 s(Vector2(v));
@@ -112,7 +120,9 @@ Tween Tweens::To(std::function<Vector2()> getter, std::function<void(Vector2)> s
 Tween Tweens::To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 endValue,
                  float duration) {
     return Start("To", TweenSystem::Property::Custom, duration, [&](TweenSystem::Data& d) {
-        d.get = [g = std::move(getter)] { return g ? Vector4(g(), 0.f) : Vector4(0.f); };
+        d.get = [g = std::move(getter)] {
+            return g ? Vector4(g(), 0.f) : Vector4(0.f);
+        };
         d.set = [s = std::move(setter)](const Vector4& v) {
             if (s) {
                 s(Vector3(v));
@@ -122,9 +132,12 @@ Tween Tweens::To(std::function<Vector3()> getter, std::function<void(Vector3)> s
     });
 }
 
-Tween Tweens::To(std::function<Color()> getter, std::function<void(Color)> setter, Color endValue, float duration) {
+Tween Tweens::To(std::function<Color()> getter, std::function<void(Color)> setter, Color endValue,
+                 float duration) {
     return Start("To", TweenSystem::Property::Custom, duration, [&](TweenSystem::Data& d) {
-        d.get = [g = std::move(getter)] { return g ? g().ToVector4() : Vector4(0.f, 0.f, 0.f, 1.f); };
+        d.get = [g = std::move(getter)] {
+            return g ? g().ToVector4() : Vector4(0.f, 0.f, 0.f, 1.f);
+        };
         d.set = [s = std::move(setter)](const Vector4& v) {
             if (s) {
                 s(Color(v.x, v.y, v.z, v.w));

@@ -32,7 +32,8 @@ public:
 
     /// Any value reached through a getter (read once, when the tween starts) and a setter (called
     /// every step). When the setter touches an object, tie the tween to it with SetTarget.
-    static Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration);
+    static Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
+                    float duration);
     static Tween To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 endValue,
                     float duration);
     static Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 endValue,

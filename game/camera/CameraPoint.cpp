@@ -62,7 +62,8 @@ void CameraPoint::Update() {
 }
 
 void CameraTrigger::Reflect(engine::TypeBuilder<CameraTrigger>& t) {
-    t.Field("m_cameraPoint", &CameraTrigger::m_cameraPoint).Field("m_cameraSmoothTime", &CameraTrigger::m_cameraSmoothTime);
+    t.Field("m_cameraPoint", &CameraTrigger::m_cameraPoint)
+        .Field("m_cameraSmoothTime", &CameraTrigger::m_cameraSmoothTime);
 }
 
 void CameraTrigger::OnTriggerEnter(engine::Collider& other) {
@@ -76,7 +77,9 @@ void CameraTrigger::OnTriggerEnter(engine::Collider& other) {
     }
 }
 
-void GameCamera::Reflect(engine::TypeBuilder<GameCamera>& t) { t.Field("m_smoothTime", &GameCamera::m_smoothTime); }
+void GameCamera::Reflect(engine::TypeBuilder<GameCamera>& t) {
+    t.Field("m_smoothTime", &GameCamera::m_smoothTime);
+}
 
 void GameCamera::Awake() {
     m_targetPos = transform().GetPosition();
@@ -93,7 +96,8 @@ void GameCamera::Update() {
     }
     engine::Transform& t = transform();
     const float dt = engine::Time::DeltaTime();
-    const engine::Vector3 position = engine::Vec3::SmoothDamp(t.GetPosition(), m_targetPos, m_velocity, m_smoothTime, dt);
+    const engine::Vector3 position =
+        engine::Vec3::SmoothDamp(t.GetPosition(), m_targetPos, m_velocity, m_smoothTime, dt);
     const engine::Quaternion rotation =
         helpers::QuaternionUtil::SmoothDamp(t.GetRotation(), m_targetRotation, m_deriv, m_smoothTime, dt);
     t.SetPositionAndRotation(position, rotation);

@@ -49,11 +49,14 @@ template <class C> bool InsideBox(const C& c, const engine::Vector3& point) {
     return std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z;
 }
 
-std::string Named(const engine::GameObject& go) { return "'" + go.name() + "'"; }
+std::string Named(const engine::GameObject& go) {
+    return "'" + go.name() + "'";
+}
 
 class LevelCheck {
 public:
-    LevelCheck(const std::string& file, const engine::GameObject& root, std::vector<engine::ContentError>& problems)
+    LevelCheck(const std::string& file, const engine::GameObject& root,
+               std::vector<engine::ContentError>& problems)
         : m_file(file), m_root(root), m_problems(problems) {}
 
     void Run() {
@@ -80,8 +83,8 @@ private:
         const int index = level.GetScenePrefabIndex();
         const std::string expected = "Level_" + std::to_string(index) + ".prefab.json";
         if (index < 0 || stem != expected) {
-            Report("the level's root is named " + Named(m_root) + ", which gives level index " + std::to_string(index) +
-                   ", but the file is " + stem);
+            Report("the level's root is named " + Named(m_root) + ", which gives level index " +
+                   std::to_string(index) + ", but the file is " + stem);
         }
     }
 
@@ -143,7 +146,8 @@ private:
         std::vector<Player*> players;
         m_root.GetComponentsInChildren(players, true);
         const engine::TrackSpline* start =
-            players.empty() ? nullptr : players.front()->gameObject().GetComponentInParent<engine::TrackSpline>(true);
+            players.empty() ? nullptr
+                            : players.front()->gameObject().GetComponentInParent<engine::TrackSpline>(true);
         if (!start) {
             return; // reported with the followers
         }
@@ -163,8 +167,8 @@ private:
             const float aheadLength = std::sqrt(ahead.x * ahead.x + ahead.z * ahead.z);
             ahead = aheadLength > 1e-4f ? ahead / aheadLength : engine::Vector3{0.f, 0.f, 1.f};
             for (float d = 0.f; d <= length + kFreeRun; d += kStep) {
-                engine::Vector3 at = d <= length ? track.GetSampleAtDistance(d).location
-                                                 : end.location + ahead * (d - length);
+                engine::Vector3 at =
+                    d <= length ? track.GetSampleAtDistance(d).location : end.location + ahead * (d - length);
                 at.y += kRunnerCentre;
                 for (const FinishTrigger* finish : finishes) {
                     if (InsideBox(*finish, at)) {
@@ -173,13 +177,15 @@ private:
                 }
                 for (const SplineEnterTrigger* sw : switches) {
                     const engine::TrackSpline* next = sw->m_spline.Get();
-                    if (next && InsideBox(*sw, at) && std::find(queue.begin(), queue.end(), next) == queue.end()) {
+                    if (next && InsideBox(*sw, at) &&
+                        std::find(queue.begin(), queue.end(), next) == queue.end()) {
                         queue.push_back(next);
                     }
                 }
             }
         }
-        Report("the finish cannot be reached along the tracks from the player's track " + Named(start->gameObject()));
+        Report("the finish cannot be reached along the tracks from the player's track " +
+               Named(start->gameObject()));
     }
 
     const std::string& m_file;
@@ -192,7 +198,8 @@ void CheckAllLevels(std::vector<engine::ContentError>& problems) {
     const fs::path folder = fs::path(engine::Assets::Root()) / "levels";
     std::vector<std::string> files;
     std::error_code ec;
-    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+         it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (it->is_regular_file() && name.rfind("Level_", 0) == 0 && name.size() > 12 &&
             name.substr(name.size() - 12) == ".prefab.json") {
@@ -210,7 +217,8 @@ void CheckAllLevels(std::vector<engine::ContentError>& problems) {
 
 } // namespace
 
-void CheckLevel(const std::string& file, const engine::GameObject& root, std::vector<engine::ContentError>& problems) {
+void CheckLevel(const std::string& file, const engine::GameObject& root,
+                std::vector<engine::ContentError>& problems) {
     LevelCheck(file, root, problems).Run();
 }
 

@@ -17,7 +17,8 @@ class GameObject;
 namespace game {
 
 /// Checks one level template whose root is `root`, loaded from `file`; appends what it finds.
-void CheckLevel(const std::string& file, const engine::GameObject& root, std::vector<engine::ContentError>& problems);
+void CheckLevel(const std::string& file, const engine::GameObject& root,
+                std::vector<engine::ContentError>& problems);
 
 /// Adds the level checks to `holdrun check` (once, however often it is called).
 void RegisterLevelChecks();

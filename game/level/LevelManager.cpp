@@ -22,7 +22,9 @@ void LevelManager::Reflect(engine::TypeBuilder<LevelManager>& t) {
     t.Field("m_startCheckPoint", &LevelManager::m_startCheckPoint);
 }
 
-void LevelManager::Awake() { s_instance = this; }
+void LevelManager::Awake() {
+    s_instance = this;
+}
 
 void LevelManager::Start() {
     ScenePrefabBase::Start();
@@ -94,8 +96,8 @@ void LevelManager::RespawnMover(Mover& deadMover) {
         }
         return;
     }
-    engine::GameObject* copy =
-        engine::Instantiate(*prefab, cp->transform().GetPosition(), engine::Quat::Identity(), &track->transform());
+    engine::GameObject* copy = engine::Instantiate(*prefab, cp->transform().GetPosition(),
+                                                   engine::Quat::Identity(), &track->transform());
     if (!copy) {
         return;
     }

@@ -14,10 +14,13 @@
 
 namespace game {
 
-Mover* RunnerOf(engine::Collider& collider) { return collider.gameObject().GetComponent<Mover>(); }
+Mover* RunnerOf(engine::Collider& collider) {
+    return collider.gameObject().GetComponent<Mover>();
+}
 
 void JumpTrigger::Reflect(engine::TypeBuilder<JumpTrigger>& t) {
-    t.Field("m_jumpForwardScale", &JumpTrigger::m_jumpForwardScale).Field("m_jumpUpScale", &JumpTrigger::m_jumpUpScale);
+    t.Field("m_jumpForwardScale", &JumpTrigger::m_jumpForwardScale)
+        .Field("m_jumpUpScale", &JumpTrigger::m_jumpUpScale);
 }
 
 void JumpTrigger::OnTriggerEnter(engine::Collider& other) {

@@ -8,7 +8,9 @@
 namespace game {
 
 namespace {
-float RandomIn(float min, float max) { return engine::Random::Range(min, max); }
+float RandomIn(float min, float max) {
+    return engine::Random::Range(min, max);
+}
 } // namespace
 
 void AITimerSettings::Reflect(engine::TypeBuilder<AITimerSettings>& t) {
@@ -25,7 +27,9 @@ void AIInput::Reflect(engine::TypeBuilder<AIInput>& t) {
         .Field("m_walkOnObstacleExit", &AIInput::m_walkOnObstacleExit);
 }
 
-void AIInput::Awake() { m_moverRef = GetComponent<Mover>(); }
+void AIInput::Awake() {
+    m_moverRef = GetComponent<Mover>();
+}
 
 void AIInput::Start() {
     if (m_randomStay.enabled) {
@@ -33,7 +37,9 @@ void AIInput::Start() {
     }
 }
 
-bool AIInput::WantsToMoveForward() { return m_timerStay.State() != helpers::TimerState::Running; }
+bool AIInput::WantsToMoveForward() {
+    return m_timerStay.State() != helpers::TimerState::Running;
+}
 
 void AIInput::Update() {
     // Runs whatever the level's state: the schedule starts when the level is created.
@@ -64,18 +70,23 @@ void AIInput::Update() {
 }
 
 void AIInput::OnChildTriggerEnter(engine::Collider&) {
-    if (m_stayOnObstacleEnter.enabled && m_stayOnObstacleEnter.timer.State() == helpers::TimerState::Disabled) {
-        m_stayOnObstacleEnter.timer.Start(RandomIn(m_stayOnObstacleEnter.delayMin, m_stayOnObstacleEnter.delayMax));
+    if (m_stayOnObstacleEnter.enabled &&
+        m_stayOnObstacleEnter.timer.State() == helpers::TimerState::Disabled) {
+        m_stayOnObstacleEnter.timer.Start(
+            RandomIn(m_stayOnObstacleEnter.delayMin, m_stayOnObstacleEnter.delayMax));
     }
 }
 
 void AIInput::OnChildTriggerExit(engine::Collider&) {
     if (m_walkOnObstacleExit.enabled && m_walkOnObstacleExit.timer.State() == helpers::TimerState::Disabled) {
-        m_walkOnObstacleExit.timer.Start(RandomIn(m_walkOnObstacleExit.delayMin, m_walkOnObstacleExit.delayMax));
+        m_walkOnObstacleExit.timer.Start(
+            RandomIn(m_walkOnObstacleExit.delayMin, m_walkOnObstacleExit.delayMax));
     }
 }
 
-void AICheckTrigger::Awake() { m_input = gameObject().GetComponentInParent<AIInput>(true); }
+void AICheckTrigger::Awake() {
+    m_input = gameObject().GetComponentInParent<AIInput>(true);
+}
 
 void AICheckTrigger::OnTriggerEnter(engine::Collider& other) {
     if (AIInput* input = m_input.Get()) {

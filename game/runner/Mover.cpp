@@ -37,15 +37,21 @@ void Mover::Reflect(engine::TypeBuilder<Mover>& t) {
         .Field("m_numLifes", &Mover::m_numLifes);
 }
 
-void Player::Awake() { m_moverRef = GetComponent<Mover>(); }
+void Player::Awake() {
+    m_moverRef = GetComponent<Mover>();
+}
 
-float Mover::Speed() const { return m_follower ? m_follower->m_speed : 0.f; }
+float Mover::Speed() const {
+    return m_follower ? m_follower->m_speed : 0.f;
+}
 void Mover::SetSpeed(float speed) {
     if (m_follower) {
         m_follower->m_speed = speed;
     }
 }
-float Mover::DefaultSpeed() const { return m_follower ? m_follower->m_defaultSpeed : 0.f; }
+float Mover::DefaultSpeed() const {
+    return m_follower ? m_follower->m_defaultSpeed : 0.f;
+}
 void Mover::SetDefaultSpeed(float speed) {
     if (m_follower) {
         m_follower->m_defaultSpeed = speed;
@@ -147,7 +153,8 @@ void Mover::Update() {
         return;
     }
     case MovementState::FreeMovement:
-    case MovementState::Static: return;
+    case MovementState::Static:
+        return;
     }
 }
 
@@ -219,10 +226,14 @@ void Mover::Jump() {
     }
 }
 
-void Mover::JumpWithoutAnimationChange() { JumpInternal(); }
+void Mover::JumpWithoutAnimationChange() {
+    JumpInternal();
+}
 
-void Mover::Attach(engine::Transform& point, float jumpForwardScale, float jumpUpScale, const Vector3& offset) {
-    if (m_state != MovementState::FreeMovement || m_attachCooldownTimer.State() == helpers::TimerState::Running) {
+void Mover::Attach(engine::Transform& point, float jumpForwardScale, float jumpUpScale,
+                   const Vector3& offset) {
+    if (m_state != MovementState::FreeMovement ||
+        m_attachCooldownTimer.State() == helpers::TimerState::Running) {
         return;
     }
     m_attachTransform = &point;
@@ -258,7 +269,8 @@ void Mover::SetOntoSpline(engine::TrackSpline& spline) {
     }
     if (helpers::Spline3DMovement* follower = m_follower.Get()) {
         float distance = 0.f;
-        follower->GetProjectOntoSplineResult(spline, m_lerpToSplineTargetPos, m_lerpToSplineTargetRotation, distance);
+        follower->GetProjectOntoSplineResult(spline, m_lerpToSplineTargetPos, m_lerpToSplineTargetRotation,
+                                             distance);
     }
     m_lerpToSplineTimer.Start(GameManager::Data().m_moverLerpToSplineDuration);
 }

@@ -56,7 +56,8 @@ public:
     void SetDefaultSpeed(float speed);
 
     void SetOntoSpline(engine::TrackSpline& spline);
-    void Attach(engine::Transform& point, float jumpForwardScale, float jumpUpScale, const engine::Vector3& offset);
+    void Attach(engine::Transform& point, float jumpForwardScale, float jumpUpScale,
+                const engine::Vector3& offset);
     void Detach();
     void Jump();
     void JumpWithoutAnimationChange();

@@ -14,8 +14,9 @@ enum class MovementState : int32_t {
     LerpToSpline = 3,   ///< blending towards a point of another track; main body kinematic
     Attached = 4,       ///< hanging from an attachment point; main body kinematic
 };
-ENGINE_ENUM_NAMES(MovementState,
-                  {{0, "Static"}, {1, "FreeMovement"}, {2, "SplineMovement"}, {3, "LerpToSpline"}, {4, "Attached"}})
+ENGINE_ENUM_NAMES(
+    MovementState,
+    {{0, "Static"}, {1, "FreeMovement"}, {2, "SplineMovement"}, {3, "LerpToSpline"}, {4, "Attached"}})
 
 enum class AnimState : int32_t {
     JumpToHang = -4,

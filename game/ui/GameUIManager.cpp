@@ -76,7 +76,8 @@ void GameUIManager::Update() {
 
 bool GameUIManager::TryGetScreenButtonPosition(bool win, engine::Vector2& screenPosition) const {
     helpers::UIElement* element = GetUIElement(win ? "WinScreen" : "LoseScreen");
-    if (!element || !element->gameObject().activeInHierarchy() || !element->Interactable() || element->IsClosing()) {
+    if (!element || !element->gameObject().activeInHierarchy() || !element->Interactable() ||
+        element->IsClosing()) {
         return false;
     }
     auto* window = dynamic_cast<helpers::UIWindow*>(element);

@@ -94,7 +94,8 @@ TEST_F(HelperPhysicsTest, ResetRigidbodyStopsTheBodyTurnsItAndRestoresItsMassDis
     EXPECT_EQ(rb->GetAngularVelocity(), Vector3(0.f));
     EXPECT_NEAR(Quat::Angle(rb->GetRotation(), turned), 0.f, 1e-3f);
     EXPECT_NEAR(glm::distance(rb->GetPosition(), position), 0.f, 1e-5f) << "the position is not touched";
-    EXPECT_NEAR(glm::distance(rb->GetCenterOfMass(), Vector3(2, 0, 0)), 0.f, 1e-4f) << "from the colliders again";
+    EXPECT_NEAR(glm::distance(rb->GetCenterOfMass(), Vector3(2, 0, 0)), 0.f, 1e-4f)
+        << "from the colliders again";
     EXPECT_NE(rb->GetInertiaTensor(), Vector3(5.f));
 
     Frames(5, 0.02);

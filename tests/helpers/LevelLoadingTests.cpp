@@ -68,8 +68,8 @@ TEST_F(LevelLoadingTest, IndicesWrapAndBothEventsCarryTheWrappedIndex) {
     EXPECT_EQ(manager->CurrentSceneIndex(), 0);
     manager->Load(13);
     EXPECT_EQ(manager->CurrentSceneIndex(), 3);
-    EXPECT_EQ(listener.heard, (std::vector<std::string>{"-1>0 loading", "-1>0 loaded", "0>0 loading", "0>0 loaded",
-                                                        "0>3 loading", "0>3 loaded"}));
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"-1>0 loading", "-1>0 loaded", "0>0 loading",
+                                                        "0>0 loaded", "0>3 loading", "0>3 loaded"}));
     EXPECT_EQ(manager->CurrentScene()->name(), "Level_3");
 }
 
@@ -111,13 +111,15 @@ TEST_F(LevelLoadingTest, TheLevelIndexIsReadFromTheTemplateName) {
         const char* name;
         int index;
     };
-    const Case cases[] = {{"Level_7_Desert", 7}, {"Level_7", 7}, {"Level_ 12 ", 12}, {"Level_-3", -3},
+    const Case cases[] = {{"Level_7_Desert", 7}, {"Level_7", 7},   {"Level_ 12 ", 12},      {"Level_-3", -3},
                           {"Level", -1},         {"Level_x7", -1}, {"Level_7x_Desert", -1}, {"Level_", -1}};
     for (const Case& c : cases) {
         auto* base = GameObject::Create(c.name)->AddComponent<ScenePrefabBase>();
         m_log.Clear();
         EXPECT_EQ(base->GetScenePrefabIndex(), c.index) << c.name;
-        EXPECT_EQ(m_log.Contains(LogLevel::Error, std::string("Failed to parse scene prefab name to get level index. name: ") + c.name),
+        EXPECT_EQ(m_log.Contains(LogLevel::Error,
+                                 std::string("Failed to parse scene prefab name to get level index. name: ") +
+                                     c.name),
                   c.index == -1 && std::string(c.name) != "Level_-1")
             << c.name;
     }

@@ -82,7 +82,8 @@ TEST_F(FollowerTest, TheEndsStopOrWrap) {
     follower->m_speed = 0.f;
     Frames(3);
     EXPECT_TRUE(follower->m_hasReachedEnd);
-    EXPECT_FLOAT_EQ(follower->m_progress(), (follower->m_splineLength() - 0.001f) / follower->m_splineLength());
+    EXPECT_FLOAT_EQ(follower->m_progress(),
+                    (follower->m_splineLength() - 0.001f) / follower->m_splineLength());
 }
 
 TEST_F(FollowerTest, OffsetsLiftAlongWorldUpAndShiftToTheRight) {
@@ -122,8 +123,9 @@ TEST_F(FollowerTest, AFollowerWithoutATrackSaysSoAndStaysPut) {
     loner->transform().SetPosition({1, 2, 3});
     loner->AddComponent<Spline3DMovement>();
     Frames(2);
-    EXPECT_TRUE(m_log.Contains(LogLevel::Error,
-                               "Object 'Loner' with SplineMovement Component needs to have a parent with Spline Component!"));
+    EXPECT_TRUE(m_log.Contains(
+        LogLevel::Error,
+        "Object 'Loner' with SplineMovement Component needs to have a parent with Spline Component!"));
     EXPECT_EQ(loner->transform().GetPosition(), Vector3(1, 2, 3));
 }
 

@@ -43,8 +43,7 @@ TEST_F(TimerTest, ElapsesOnlyWhenTimeSpentIsStrictlyGreater) {
     const Case cases[] = {
         {0.f, 0.016f, TimerState::Elapsed, 1.f}, // zero duration elapses on the first positive delta
         {0.f, 0.f, TimerState::Running, 1.f},    // ... but not on a zero delta (equality)
-        {-1.f, 0.016f, TimerState::Elapsed, 0.f},
-        {1.f, 1.f, TimerState::Running, 1.f},
+        {-1.f, 0.016f, TimerState::Elapsed, 0.f}, {1.f, 1.f, TimerState::Running, 1.f},
         {1.f, 1.0001f, TimerState::Elapsed, 1.f},
     };
     for (const Case& c : cases) {

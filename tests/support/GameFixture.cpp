@@ -90,11 +90,19 @@ game::LevelManager& GameFixture::Level() {
     return *level;
 }
 
-void GameFixture::Hold() { m_input->PointerDown({270, 480}); }
-void GameFixture::Release() { m_input->PointerUp(); }
-void GameFixture::StartGameplay() { Level().StartGameplay(); }
+void GameFixture::Hold() {
+    m_input->PointerDown({270, 480});
+}
+void GameFixture::Release() {
+    m_input->PointerUp();
+}
+void GameFixture::StartGameplay() {
+    Level().StartGameplay();
+}
 
-game::GameManagerData& GameFixture::Data() { return *game::GameManager::Instance()->m_data; }
+game::GameManagerData& GameFixture::Data() {
+    return *game::GameManager::Instance()->m_data;
+}
 
 game::Mover* GameFixture::PlayerMover() {
     game::Player* player = Level().m_player();

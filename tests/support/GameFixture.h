@@ -33,8 +33,7 @@ protected:
     game::LevelManager& Level();
     void Frames(int count, double dt = 1.0 / 60.0) { m_engine->StepFrames(count, dt); }
     /// Runs frames until the predicate holds or maxSeconds of game time passed; true if it held.
-    template <class Pred>
-    bool RunUntil(Pred pred, double maxSeconds, double dt = 1.0 / 60.0) {
+    template <class Pred> bool RunUntil(Pred pred, double maxSeconds, double dt = 1.0 / 60.0) {
         for (double t = 0; t < maxSeconds; t += dt) {
             if (pred()) {
                 return true;

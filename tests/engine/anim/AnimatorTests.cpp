@@ -25,7 +25,9 @@ namespace {
 class Fader : public Behaviour {
     ENGINE_COMPONENT(Fader, Behaviour)
 public:
-    static void Reflect(TypeBuilder<Fader>& t) { t.Field("m_alpha", &Fader::m_alpha).Field("m_color", &Fader::m_color); }
+    static void Reflect(TypeBuilder<Fader>& t) {
+        t.Field("m_alpha", &Fader::m_alpha).Field("m_color", &Fader::m_color);
+    }
     float m_alpha = 1.f;
     Color m_color = Color::White();
 };
@@ -49,7 +51,8 @@ AssetRef<AnimationClip> Clip(float length, bool loop, std::vector<ClipCurve> cur
 
 /// A clip holding the leg's local x at one value.
 AssetRef<AnimationClip> LegXClip(float x, float length = 1.f, bool loop = true) {
-    return Clip(length, loop, {Curve("Body/LegL", "localPosition.x", AnimationCurve::Constant(0, length, x))});
+    return Clip(length, loop,
+                {Curve("Body/LegL", "localPosition.x", AnimationCurve::Constant(0, length, x))});
 }
 
 AnimatorState State(std::string name, AssetRef<AnimationClip> clip = nullptr,
@@ -166,24 +169,69 @@ TEST_F(AnimatorTest, EachConditionKindGatesItsTransition) {
         std::function<void(Animator&)> makeTrue;
     };
     const Case cases[] = {
-        {"If bool", Param("p", T::Bool), {M::If, "p", 0}, [](Animator& a) { a.SetBool("p", false); },
-         [](Animator& a) { a.SetBool("p", true); }},
-        {"IfNot bool", Param("p", T::Bool), {M::IfNot, "p", 0}, [](Animator& a) { a.SetBool("p", true); },
-         [](Animator& a) { a.SetBool("p", false); }},
-        {"If trigger", Param("p", T::Trigger), {M::If, "p", 0}, [](Animator& a) { a.ResetTrigger("p"); },
-         [](Animator& a) { a.SetTrigger("p"); }},
-        {"Greater float", Param("p", T::Float), {M::Greater, "p", 0.5f}, [](Animator& a) { a.SetFloat("p", 0.5f); },
-         [](Animator& a) { a.SetFloat("p", 0.6f); }},
-        {"Less float", Param("p", T::Float), {M::Less, "p", 0.5f}, [](Animator& a) { a.SetFloat("p", 0.5f); },
-         [](Animator& a) { a.SetFloat("p", 0.4f); }},
-        {"Greater int", Param("p", T::Int), {M::Greater, "p", 2}, [](Animator& a) { a.SetInteger("p", 2); },
-         [](Animator& a) { a.SetInteger("p", 3); }},
-        {"Less int", Param("p", T::Int), {M::Less, "p", 2}, [](Animator& a) { a.SetInteger("p", 2); },
-         [](Animator& a) { a.SetInteger("p", -4); }},
-        {"Equals int", Param("p", T::Int), {M::Equals, "p", -4}, [](Animator& a) { a.SetInteger("p", 4); },
-         [](Animator& a) { a.SetInteger("p", -4); }},
-        {"NotEqual int", Param("p", T::Int), {M::NotEqual, "p", 3}, [](Animator& a) { a.SetInteger("p", 3); },
-         [](Animator& a) { a.SetInteger(Animator::StringToHash("p"), 0); }},
+        {"If bool",
+         Param("p", T::Bool),
+         {M::If, "p", 0},
+         [](Animator& a) { a.SetBool("p", false); },
+         [](Animator& a) {
+             a.SetBool("p", true);
+         }},
+        {"IfNot bool",
+         Param("p", T::Bool),
+         {M::IfNot, "p", 0},
+         [](Animator& a) { a.SetBool("p", true); },
+         [](Animator& a) {
+             a.SetBool("p", false);
+         }},
+        {"If trigger",
+         Param("p", T::Trigger),
+         {M::If, "p", 0},
+         [](Animator& a) { a.ResetTrigger("p"); },
+         [](Animator& a) {
+             a.SetTrigger("p");
+         }},
+        {"Greater float",
+         Param("p", T::Float),
+         {M::Greater, "p", 0.5f},
+         [](Animator& a) { a.SetFloat("p", 0.5f); },
+         [](Animator& a) {
+             a.SetFloat("p", 0.6f);
+         }},
+        {"Less float",
+         Param("p", T::Float),
+         {M::Less, "p", 0.5f},
+         [](Animator& a) { a.SetFloat("p", 0.5f); },
+         [](Animator& a) {
+             a.SetFloat("p", 0.4f);
+         }},
+        {"Greater int",
+         Param("p", T::Int),
+         {M::Greater, "p", 2},
+         [](Animator& a) { a.SetInteger("p", 2); },
+         [](Animator& a) {
+             a.SetInteger("p", 3);
+         }},
+        {"Less int",
+         Param("p", T::Int),
+         {M::Less, "p", 2},
+         [](Animator& a) { a.SetInteger("p", 2); },
+         [](Animator& a) {
+             a.SetInteger("p", -4);
+         }},
+        {"Equals int",
+         Param("p", T::Int),
+         {M::Equals, "p", -4},
+         [](Animator& a) { a.SetInteger("p", 4); },
+         [](Animator& a) {
+             a.SetInteger("p", -4);
+         }},
+        {"NotEqual int",
+         Param("p", T::Int),
+         {M::NotEqual, "p", 3},
+         [](Animator& a) { a.SetInteger("p", 3); },
+         [](Animator& a) {
+             a.SetInteger(Animator::StringToHash("p"), 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,7 +249,8 @@ TEST_F(AnimatorTest, EachConditionKindGatesItsTransition) {
 TEST_F(AnimatorTest, ATriggerIsUsedUpByTheTransitionItFiresAndWaitsOutABlend) {
     AnimatorStateTransition hit = To("Hit", {{M::If, "hit", 0}}, 0.2f);
     hit.canTransitionToSelf = true;
-    Rig rig = MakeRig(Controller({Param("hit", T::Trigger)}, {State("Idle"), State("Hit", Clip(0.5f, false))}, {hit}));
+    Rig rig = MakeRig(
+        Controller({Param("hit", T::Trigger)}, {State("Idle"), State("Hit", Clip(0.5f, false))}, {hit}));
     Animator& a = *rig.animator;
 
     a.SetTrigger("hit");
@@ -241,8 +290,8 @@ TEST_F(AnimatorTest, ExitTimeWaitsForThePointOfThePass) {
         const char* name;
         AnimatorStateTransition transition;
         bool loop;
-        float setGoAt;  ///< seconds (clip length 1 s)
-        float firesAt;  ///< first step end at which the state is B
+        float setGoAt; ///< seconds (clip length 1 s)
+        float firesAt; ///< first step end at which the state is B
     };
     const Case cases[] = {
         {"exit time alone", atExit, true, -1.f, 0.8f},
@@ -253,7 +302,8 @@ TEST_F(AnimatorTest, ExitTimeWaitsForThePointOfThePass) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig = MakeRig(Controller({Param("go", T::Bool)}, {State("A", Clip(1.f, c.loop), {c.transition}), State("B")}));
+        Rig rig = MakeRig(
+            Controller({Param("go", T::Bool)}, {State("A", Clip(1.f, c.loop), {c.transition}), State("B")}));
         Animator& a = *rig.animator;
         float firedAt = -1.f;
         for (int step = 1; step <= 30 && firedAt < 0.f; ++step) {
@@ -283,7 +333,8 @@ TEST_F(AnimatorTest, AnyStateTransitionsFollowAnIntWithoutRestartingTheState) {
 
     a.Advance(0.5f);
     EXPECT_TRUE(InState(a, "Walking"));
-    EXPECT_NEAR(a.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f, 1e-5f); // not restarted by its own rule
+    EXPECT_NEAR(a.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f,
+                1e-5f); // not restarted by its own rule
     a.SetInteger("anim_state", 2);
     a.Advance(0.1f);
     EXPECT_TRUE(InState(a, "Jumping"));
@@ -310,8 +361,9 @@ TEST_F(AnimatorTest, ATransitionBlendsTheTwoPosesLinearlyOverItsDuration) {
         SCOPED_TRACE(c.name);
         AnimatorStateTransition go = To("B", {{M::If, "go", 0}}, c.duration);
         go.hasFixedDuration = c.fixed;
-        Rig rig = MakeRig(Controller({Param("go", T::Trigger)},
-                                     {State("A", LegXClip(0.f, c.sourceLength), {go}), State("B", LegXClip(1.f))}));
+        Rig rig =
+            MakeRig(Controller({Param("go", T::Trigger)},
+                               {State("A", LegXClip(0.f, c.sourceLength), {go}), State("B", LegXClip(1.f))}));
         Animator& a = *rig.animator;
         a.SetTrigger("go");
         a.Advance(0.01f); // the blend starts here
@@ -427,8 +479,8 @@ TEST_F(AnimatorTest, AStateStoppedByItsSpeedParameterIsStillLeftByANormalisedBle
     AnimatorStateTransition hang = To("Hang", {{M::Equals, "anim_state", 1}}, 0.5f);
     hang.hasFixedDuration = false;
     walk.transitions.push_back(hang);
-    Rig rig = MakeRig(
-        Controller({Param("speed", T::Float), Param("anim_state", T::Int)}, {walk, State("Hang", LegXClip(1.f))}));
+    Rig rig = MakeRig(Controller({Param("speed", T::Float), Param("anim_state", T::Int)},
+                                 {walk, State("Hang", LegXClip(1.f))}));
     Animator& a = *rig.animator;
     a.SetFloat("speed", 0.f);
     a.SetInteger("anim_state", 1);
@@ -444,7 +496,8 @@ TEST_F(AnimatorTest, AStateStoppedByItsSpeedParameterIsStillLeftByANormalisedBle
 }
 
 TEST_F(AnimatorTest, ADisabledAnimatorIsFrozenAndResumesWhereItStopped) {
-    auto swing = Clip(1.f, true, {Curve("Body/LegL", "localEulerAngles.x", AnimationCurve::Linear(0, 0, 1, 60))});
+    auto swing =
+        Clip(1.f, true, {Curve("Body/LegL", "localEulerAngles.x", AnimationCurve::Linear(0, 0, 1, 60))});
     Rig rig = MakeRig(Controller({Param("speed", T::Float)}, {State("Swing", swing)}));
     Animator& a = *rig.animator;
     Frames(30);

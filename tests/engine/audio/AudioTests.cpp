@@ -165,10 +165,12 @@ TEST_F(RecordedAudioTest, PlayRestartsAndDestroyingTheSourceStopsItsSound) {
 
 TEST(AudioClipTest, ClipsLoadFromWavAndOggContentAndBrokenFilesAreContentErrors) {
     RegisterEngineTypes();
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / ("holdrun_audio_clips_" + std::to_string(getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::path(::testing::TempDir()) / ("holdrun_audio_clips_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::shared_ptr<AudioClip> made = Tone("made", 0.5f);
-    ASSERT_TRUE(FileSystem::WriteAtomically((dir / "made.wav").string(), std::span<const uint8_t>(made->EncodedBytes())));
+    ASSERT_TRUE(FileSystem::WriteAtomically((dir / "made.wav").string(),
+                                            std::span<const uint8_t>(made->EncodedBytes())));
     std::filesystem::copy_file(std::filesystem::path(__FILE__).parent_path() / "tone.ogg", dir / "tone.ogg",
                                std::filesystem::copy_options::overwrite_existing);
     ASSERT_TRUE(FileSystem::WriteAtomically((dir / "broken.wav").string(), std::string("RIFF....WAVEjunk")));
@@ -222,8 +224,7 @@ protected:
         return s;
     }
     /// Runs real-time frames until the condition holds or the time is up.
-    template <class F>
-    bool WaitFor(F&& condition, double seconds) {
+    template <class F> bool WaitFor(F&& condition, double seconds) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end) {
             Frames(1, 0.01);
@@ -249,7 +250,8 @@ TEST_F(MixerAudioTest, SourcePlaysLoopsStopsAndCleansUpThroughTheMixer) {
 
     // Ogg Vorbis from content decodes on the device too.
     std::vector<uint8_t> oggBytes;
-    ASSERT_TRUE(FileSystem::ReadBytes((std::filesystem::path(__FILE__).parent_path() / "tone.ogg").string(), oggBytes));
+    ASSERT_TRUE(FileSystem::ReadBytes((std::filesystem::path(__FILE__).parent_path() / "tone.ogg").string(),
+                                      oggBytes));
     AudioSource* ogg = Source(AudioClip::FromFileBytes(std::move(oggBytes)), false);
     ASSERT_TRUE(ogg->clip());
     ogg->Play();
@@ -285,7 +287,8 @@ TEST_F(MixerAudioTest, SourcePlaysLoopsStopsAndCleansUpThroughTheMixer) {
 }
 
 TEST_F(MixerAudioTest, WhatPlaysIsReallyMixedIntoTheDeviceOutput) {
-    const std::string file = ::testing::TempDir() + "/holdrun_mixed_audio_" + std::to_string(getpid()) + ".raw";
+    const std::string file =
+        ::testing::TempDir() + "/holdrun_mixed_audio_" + std::to_string(getpid()) + ".raw";
     std::filesystem::remove(file);
     {
         ScopedEnv disk("SDL_DISKAUDIOFILE", file.c_str());

@@ -25,7 +25,9 @@ ENGINE_ENUM_NAMES(Mood, {{0, "Calm"}, {-2, "Angry"}, {5, "Happy"}})
 
 struct Rule {
     ENGINE_STRUCT(Rule)
-    static void Reflect(TypeBuilder<Rule>& t) { t.Field("enabled", &Rule::enabled).Field("delayMax", &Rule::delayMax); }
+    static void Reflect(TypeBuilder<Rule>& t) {
+        t.Field("enabled", &Rule::enabled).Field("delayMax", &Rule::delayMax);
+    }
     bool enabled = false;
     float delayMax = 0.f;
 };
@@ -105,8 +107,8 @@ protected:
         TypeRegistry::Register<AllKinds>();
         TypeRegistry::Register<Tuning>();
         m_root = std::filesystem::temp_directory_path() /
-                 ("holdrun-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("holdrun-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root);
         Assets::SetRoot(m_root.string());
@@ -210,18 +212,21 @@ TEST_F(ContentTest, EveryFieldKindLoadsAndSurvivesAWriteAndReadBack) {
     fields["type"] = "AllKinds";
     fields["id"] = "main";
     content::Json file = {{"kind", "prefab"},
-                          {"root", {{"components", content::Json::array({fields})},
-                                    {"children", content::Json::array({{{"id", "child"}}})}}}};
+                          {"root",
+                           {{"components", content::Json::array({fields})},
+                            {"children", content::Json::array({{{"id", "child"}}})}}}};
     Write("things/Again.prefab.json", file.dump(2));
     auto again = Assets::Load<Prefab>("things/Again.prefab.json");
     ASSERT_TRUE(again && again->root());
     EXPECT_TRUE(Assets::TakeErrors().empty());
     auto* a = again->root()->GetComponent<AllKinds>();
-    EXPECT_EQ(content::WriteFields(a->GetType(), [a](const TypeInfo& t) { return t.fromComponent(a); },
-                                   [&](Object* o) -> std::string {
-                                       return o == a ? "main" : (o == &again->root()->ChildAt(0)->transform() ? "child" : "?");
-                                   }),
-              content::WriteFields(c->GetType(), [c](const TypeInfo& t) { return t.fromComponent(c); }, idOf));
+    EXPECT_EQ(content::WriteFields(
+                  a->GetType(), [a](const TypeInfo& t) { return t.fromComponent(a); },
+                  [&](Object* o) -> std::string {
+                      return o == a ? "main" : (o == &again->root()->ChildAt(0)->transform() ? "child" : "?");
+                  }),
+              content::WriteFields(
+                  c->GetType(), [c](const TypeInfo& t) { return t.fromComponent(c); }, idOf));
 }
 
 TEST_F(ContentTest, NestedTemplateOverridesWinAndInnerObjectsAreReachable) {
@@ -256,17 +261,22 @@ TEST_F(ContentTest, BadContentNamesTheFileAndPosition) {
     };
     const Case cases[] = {
         {"{\"kind\": \"prefab\",\n \"root\": {\"name\": \"x\",}}", "2:23: invalid JSON"},
-        {"{\"kind\": \"prefab\",\n \"root\": {\"components\": [{\"type\": \"AllKinds\",\n   \"m_spedd\": 1}]}}",
+        {"{\"kind\": \"prefab\",\n \"root\": {\"components\": [{\"type\": \"AllKinds\",\n   \"m_spedd\": "
+         "1}]}}",
          "3:15: AllKinds has no field 'm_spedd'"},
-        {"{\"kind\": \"prefab\",\n \"root\": {\"components\": [{\"type\": \"AllKinds\",\n   \"m_int\": \"seven\"}]}}",
+        {"{\"kind\": \"prefab\",\n \"root\": {\"components\": [{\"type\": \"AllKinds\",\n   \"m_int\": "
+         "\"seven\"}]}}",
          "3:13: AllKinds.m_int must be a whole number (32-bit), not a string"},
-        {"{\"kind\": \"prefab\",\n \"root\": {\"components\": [{\"type\": \"AllKinds\",\n   \"m_tuning\": \"nope.asset.json\"}]}}",
+        {"{\"kind\": \"prefab\",\n \"root\": {\"components\": [{\"type\": \"AllKinds\",\n   \"m_tuning\": "
+         "\"nope.asset.json\"}]}}",
          "3:16: AllKinds.m_tuning: the asset 'nope.asset.json' could not be loaded"},
         {"{\"kind\": \"prefab\",\n \"root\": {\"components\": [{\"type\": \"Nothing\"}]}}",
          "2:35: unknown component type 'Nothing'"},
-        {"{\"kind\": \"prefab\",\n \"root\": {\"components\": [{\"type\": \"AllKinds\", \"m_target\": \"@ghost\"}]}}",
+        {"{\"kind\": \"prefab\",\n \"root\": {\"components\": [{\"type\": \"AllKinds\", \"m_target\": "
+         "\"@ghost\"}]}}",
          "2:59: AllKinds.m_target: no object or component has the id 'ghost'"},
-        {"{\"kind\": \"prefab\", \"root\": {\"prefab\": \"Bad.prefab.json\"}}", "1:39: the template 'Bad.prefab.json' places itself"},
+        {"{\"kind\": \"prefab\", \"root\": {\"prefab\": \"Bad.prefab.json\"}}",
+         "1:39: the template 'Bad.prefab.json' places itself"},
     };
     for (const Case& c : cases) {
         Assets::ClearCache();
@@ -276,10 +286,11 @@ TEST_F(ContentTest, BadContentNamesTheFileAndPosition) {
         std::vector<ContentError> errors = Assets::TakeErrors();
         bool found = false;
         for (const ContentError& e : errors) {
-            found = found || e.ToString().find(std::string("Bad.prefab.json:") + c.expected) != std::string::npos;
+            found =
+                found || e.ToString().find(std::string("Bad.prefab.json:") + c.expected) != std::string::npos;
         }
-        EXPECT_TRUE(found) << "expected " << c.expected << "\n got: "
-                           << (errors.empty() ? std::string("no error") : errors[0].ToString());
+        EXPECT_TRUE(found) << "expected " << c.expected
+                           << "\n got: " << (errors.empty() ? std::string("no error") : errors[0].ToString());
     }
 }
 
@@ -291,7 +302,8 @@ TEST_F(ContentTest, PathsNeverLeaveTheContentFolder) {
 }
 
 TEST_F(ContentTest, CheckReportsEveryBrokenFile) {
-    Write("ProjectSettings.json", R"({"kind": "projectSettings", "layers": {"8": "Obstacle"}, "tags": ["Untagged", "Player"]})");
+    Write("ProjectSettings.json",
+          R"({"kind": "projectSettings", "layers": {"8": "Obstacle"}, "tags": ["Untagged", "Player"]})");
     Write("Good.prefab.json", R"({"kind": "prefab", "root": {"layer": "Obstacle", "tag": "Player"}})");
     Write("BadTag.prefab.json", R"({"kind": "prefab", "root": {"tag": "Nope"}})");
     Write("BadJson.asset.json", R"({"kind": "asset", "type": )");
@@ -299,7 +311,8 @@ TEST_F(ContentTest, CheckReportsEveryBrokenFile) {
     std::vector<ContentError> problems = ContentCheck::Run();
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_NE(problems[0].ToString().find("BadJson.asset.json:1:"), std::string::npos);
-    EXPECT_NE(problems[1].ToString().find("BadTag.prefab.json:1:36: the tag 'Nope' is not defined"), std::string::npos)
+    EXPECT_NE(problems[1].ToString().find("BadTag.prefab.json:1:36: the tag 'Nope' is not defined"),
+              std::string::npos)
         << problems[1].ToString();
 }
 

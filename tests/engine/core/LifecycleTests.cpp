@@ -31,25 +31,30 @@ public:
 
     void Awake() override {
         Log("Awake");
-        if (onAwake) onAwake(*this);
+        if (onAwake)
+            onAwake(*this);
     }
     void OnEnable() override { Log("OnEnable"); }
     void Start() override {
         Log("Start");
-        if (onStart) onStart(*this);
+        if (onStart)
+            onStart(*this);
     }
     void FixedUpdate() override {
-        if (s_logFixedUpdate) Log("FixedUpdate");
+        if (s_logFixedUpdate)
+            Log("FixedUpdate");
     }
     void Update() override {
         Log("Update");
-        if (onUpdate) onUpdate(*this);
+        if (onUpdate)
+            onUpdate(*this);
     }
     void LateUpdate() override { Log("LateUpdate"); }
     void OnDisable() override { Log("OnDisable"); }
     void OnDestroy() override {
         Log("OnDestroy");
-        if (onDestroy) onDestroy(*this);
+        if (onDestroy)
+            onDestroy(*this);
     }
 
 private:
@@ -137,10 +142,11 @@ TEST_F(LifecycleTest, InstantiateInsideUpdateAwakensAtOnceAndStartsNextFrame) {
     };
     Frames(1, 0.01);
     // The copy's LateUpdate waits for its Start, which comes next frame.
-    EXPECT_EQ(Take(),
-              (Calls{"spawner:Start", "spawner:Update", "copy:Awake", "copy:OnEnable", "returned", "spawner:LateUpdate"}));
+    EXPECT_EQ(Take(), (Calls{"spawner:Start", "spawner:Update", "copy:Awake", "copy:OnEnable", "returned",
+                             "spawner:LateUpdate"}));
     Frames(1, 0.01);
-    EXPECT_EQ(Take(), (Calls{"copy:Start", "spawner:Update", "copy:Update", "spawner:LateUpdate", "copy:LateUpdate"}));
+    EXPECT_EQ(Take(), (Calls{"copy:Start", "spawner:Update", "copy:Update", "spawner:LateUpdate",
+                             "copy:LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, DestroyInsideAHookTakesEffectAtTheEndOfTheFrame) {
@@ -189,7 +195,8 @@ TEST_F(LifecycleTest, ComponentsAddedOrRemovedDuringTheFrameAreHandledSafely) {
     Take();
     // a removes c (deferred) and disables b (at once), and adds a new component d.
     a->onUpdate = [&](Recorder& self) {
-        if (!self.onUpdate) return;
+        if (!self.onUpdate)
+            return;
         b->SetEnabled(false);
         Destroy(c);
         AddRecorder(self.gameObject(), "d");

@@ -75,8 +75,9 @@ class PrefsTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("holdrun-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_dir =
+            std::filesystem::temp_directory_path() /
+            ("holdrun-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(m_dir);
         Application::SetPersistentDataPath(m_dir.string());
     }
@@ -102,7 +103,8 @@ TEST_F(PrefsTest, ValuesSurviveAReloadAndDamagedLinesLoseOnlyThemselves) {
     EXPECT_EQ(PlayerPrefs::GetInt("missing", 5), 5);
     EXPECT_EQ(PlayerPrefs::GetInt("time_last_review_prompt", 3), 3); // a string is not an int
 
-    std::ofstream(PlayerPrefs::FilePath(), std::ios::app) << "garbage line\ni broken notanumber\ns bad\\q x\n";
+    std::ofstream(PlayerPrefs::FilePath(), std::ios::app)
+        << "garbage line\ni broken notanumber\ns bad\\q x\n";
     Application::SetPersistentDataPath((m_dir / "elsewhere").string());
     Application::SetPersistentDataPath(m_dir.string());
     EXPECT_EQ(PlayerPrefs::GetInt("review_prompt_done"), 1);
@@ -117,9 +119,11 @@ TEST_F(PrefsTest, AtomicWriteReplacesWholeFilesAndLeavesNoTemporary) {
     std::string text;
     ASSERT_TRUE(FileSystem::ReadText(path, text));
     EXPECT_EQ(text, "second");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1);
     std::string error;
-    EXPECT_FALSE(FileSystem::WriteAtomically((m_dir / "no/such/folder/x").string(), std::string("x"), &error));
+    EXPECT_FALSE(
+        FileSystem::WriteAtomically((m_dir / "no/such/folder/x").string(), std::string("x"), &error));
     EXPECT_FALSE(error.empty());
 }
 
@@ -128,11 +132,16 @@ TEST(ApplicationTest, OnlyWebMailAndStoreAddressesOpen) {
         const char* url;
         bool openable;
     };
-    const Case cases[] = {{"https://example.com/privacy", true}, {"http://example.com", true},
-                          {"mailto:support@example.com", true},  {"market://details?id=x", true},
-                          {"itms-apps://itunes.apple.com/app/id1", true}, {"HTTPS://EXAMPLE.COM", true},
-                          {"file:///etc/passwd", false},         {"javascript:alert(1)", false},
-                          {"https://x.com/\nrm -rf", false},      {"no-scheme", false}};
+    const Case cases[] = {{"https://example.com/privacy", true},
+                          {"http://example.com", true},
+                          {"mailto:support@example.com", true},
+                          {"market://details?id=x", true},
+                          {"itms-apps://itunes.apple.com/app/id1", true},
+                          {"HTTPS://EXAMPLE.COM", true},
+                          {"file:///etc/passwd", false},
+                          {"javascript:alert(1)", false},
+                          {"https://x.com/\nrm -rf", false},
+                          {"no-scheme", false}};
     for (const Case& c : cases) {
         EXPECT_EQ(Application::IsOpenableURL(c.url), c.openable) << c.url;
     }

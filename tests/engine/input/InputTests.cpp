@@ -74,9 +74,9 @@ TEST_F(ScriptedInputTest, MouseButtonZeroAndFirstFingerAreOnePointer) {
         const char* expected;
     } steps[] = {
         {{InputEvent::Type::TouchDown, 7, KeyCode::None, {50.f, 60.f}}, "DH"},
-        {{InputEvent::Type::MouseDown, 0, KeyCode::None, {1.f, 1.f}}, "H"},  // already held by the finger
-        {{InputEvent::Type::TouchUp, 7, KeyCode::None, {50.f, 60.f}}, "H"},  // the mouse still holds it
-        {{InputEvent::Type::TouchDown, 8, KeyCode::None, {5.f, 5.f}}, "H"},  // a new first finger
+        {{InputEvent::Type::MouseDown, 0, KeyCode::None, {1.f, 1.f}}, "H"}, // already held by the finger
+        {{InputEvent::Type::TouchUp, 7, KeyCode::None, {50.f, 60.f}}, "H"}, // the mouse still holds it
+        {{InputEvent::Type::TouchDown, 8, KeyCode::None, {5.f, 5.f}}, "H"}, // a new first finger
         {{InputEvent::Type::MouseUp, 0, KeyCode::None, {1.f, 1.f}}, "H"},
         {{InputEvent::Type::TouchUp, 8, KeyCode::None, {9.f, 9.f}}, "U"},
     };
@@ -128,8 +128,8 @@ TEST(KeyCodeNames, NamesRoundTrip) {
     struct Case {
         const char* name;
         KeyCode key;
-    } cases[] = {{"Space", KeyCode::Space}, {"F3", KeyCode::F3},       {"F12", KeyCode::F12},
-                 {"Escape", KeyCode::Escape}, {"R", KeyCode::R},       {"LeftControl", KeyCode::LeftControl},
+    } cases[] = {{"Space", KeyCode::Space},   {"F3", KeyCode::F3}, {"F12", KeyCode::F12},
+                 {"Escape", KeyCode::Escape}, {"R", KeyCode::R},   {"LeftControl", KeyCode::LeftControl},
                  {"space", KeyCode::None},    {"", KeyCode::None}};
     for (const Case& c : cases) {
         EXPECT_EQ(KeyCodeFromName(c.name), c.key) << c.name;
@@ -256,8 +256,8 @@ public:
 
 TEST_F(SdlInputTest, BackgroundFocusAndQuitBecomeApplicationNotifications) {
     auto* probe = GameObject::Create("probe")->AddComponent<LifeCycleProbe>();
-    const Uint32 types[] = {SDL_APP_WILLENTERBACKGROUND, SDL_APP_WILLENTERBACKGROUND, SDL_APP_DIDENTERFOREGROUND,
-                            SDL_QUIT};
+    const Uint32 types[] = {SDL_APP_WILLENTERBACKGROUND, SDL_APP_WILLENTERBACKGROUND,
+                            SDL_APP_DIDENTERFOREGROUND, SDL_QUIT};
     for (Uint32 type : types) {
         SDL_Event e{};
         e.type = type;

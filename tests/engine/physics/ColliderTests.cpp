@@ -16,8 +16,8 @@ class ColliderTest : public PhysicsScene {};
 struct RestCase {
     const char* name;
     std::function<void(GameObject&)> build;
-    float restingY;        ///< the object's y once it rests on the ground's top face (0.5)
-    Vector3 boundsSize;    ///< world bounds of the collider at rest
+    float restingY;     ///< the object's y once it rests on the ground's top face (0.5)
+    Vector3 boundsSize; ///< world bounds of the collider at rest
 };
 
 class ColliderRestTest : public ColliderTest, public ::testing::WithParamInterface<RestCase> {};
@@ -35,48 +35,60 @@ TEST_P(ColliderRestTest, RestsOnItsSurfaceAndReportsItsBounds) {
     EXPECT_NEAR(bounds.min().y, 0.5f, 0.01f) << "the bounds touch the ground";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Shapes, ColliderRestTest,
-    ::testing::Values(
-        RestCase{"Box", [](GameObject& go) { go.AddComponent<BoxCollider>()->SetSize({2, 1, 1}); }, 1.f, {2, 1, 1}},
-        RestCase{"ScaledBox",
-                 [](GameObject& go) {
-                     go.transform().SetLocalScale({1, 3, 1});
-                     go.AddComponent<BoxCollider>();
-                 },
-                 2.f, {1, 3, 1}},
-        RestCase{"OffsetSphere",
-                 [](GameObject& go) {
-                     auto* s = go.AddComponent<SphereCollider>();
-                     s->SetRadius(0.5f);
-                     s->SetCenter({0, -1, 0});
-                 },
-                 2.f, {1, 1, 1}},
-        RestCase{"UprightCapsule",
-                 [](GameObject& go) {
-                     auto* c = go.AddComponent<CapsuleCollider>();
-                     c->SetRadius(0.25f);
-                     c->SetHeight(2.f);
-                 },
-                 1.5f, {0.5f, 2, 0.5f}},
-        RestCase{"LyingCapsule",
-                 [](GameObject& go) {
-                     auto* c = go.AddComponent<CapsuleCollider>();
-                     c->SetRadius(0.25f);
-                     c->SetHeight(2.f);
-                     c->SetDirection(2);
-                 },
-                 0.75f, {0.5f, 0.5f, 2}},
-        RestCase{"CompoundOfTwoBoxes",
-                 [](GameObject& go) {
-                     // One collider on the object itself, a second one, higher up, on a child.
-                     go.AddComponent<BoxCollider>();
-                     GameObject* part = GameObject::Create("Part", &go.transform());
-                     part->transform().SetLocalPosition({2, 0.5f, 0});
-                     part->AddComponent<BoxCollider>();
-                 },
-                 1.f, {1, 1, 1}}),
-    [](const ::testing::TestParamInfo<RestCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Shapes, ColliderRestTest,
+                         ::testing::Values(RestCase{"Box",
+                                                    [](GameObject& go) {
+                                                        go.AddComponent<BoxCollider>()->SetSize({2, 1, 1});
+                                                    },
+                                                    1.f,
+                                                    {2, 1, 1}},
+                                           RestCase{"ScaledBox",
+                                                    [](GameObject& go) {
+                                                        go.transform().SetLocalScale({1, 3, 1});
+                                                        go.AddComponent<BoxCollider>();
+                                                    },
+                                                    2.f,
+                                                    {1, 3, 1}},
+                                           RestCase{"OffsetSphere",
+                                                    [](GameObject& go) {
+                                                        auto* s = go.AddComponent<SphereCollider>();
+                                                        s->SetRadius(0.5f);
+                                                        s->SetCenter({0, -1, 0});
+                                                    },
+                                                    2.f,
+                                                    {1, 1, 1}},
+                                           RestCase{"UprightCapsule",
+                                                    [](GameObject& go) {
+                                                        auto* c = go.AddComponent<CapsuleCollider>();
+                                                        c->SetRadius(0.25f);
+                                                        c->SetHeight(2.f);
+                                                    },
+                                                    1.5f,
+                                                    {0.5f, 2, 0.5f}},
+                                           RestCase{"LyingCapsule",
+                                                    [](GameObject& go) {
+                                                        auto* c = go.AddComponent<CapsuleCollider>();
+                                                        c->SetRadius(0.25f);
+                                                        c->SetHeight(2.f);
+                                                        c->SetDirection(2);
+                                                    },
+                                                    0.75f,
+                                                    {0.5f, 0.5f, 2}},
+                                           RestCase{"CompoundOfTwoBoxes",
+                                                    [](GameObject& go) {
+                                                        // One collider on the object itself, a second one,
+                                                        // higher up, on a child.
+                                                        go.AddComponent<BoxCollider>();
+                                                        GameObject* part =
+                                                            GameObject::Create("Part", &go.transform());
+                                                        part->transform().SetLocalPosition({2, 0.5f, 0});
+                                                        part->AddComponent<BoxCollider>();
+                                                    },
+                                                    1.f,
+                                                    {1, 1, 1}}),
+                         [](const ::testing::TestParamInfo<RestCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ColliderTest, DebugLinesOutlineEveryColliderInTheColourOfItsKind) {
     Box("Static", {0, 0, 0}, {1, 1, 1});

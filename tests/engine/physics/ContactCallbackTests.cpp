@@ -47,7 +47,8 @@ TEST_F(ContactCallbackTest, DynamicBodyHittingAnObstacleGetsOneCollisionEnterWit
     ProjectSettings settings;
     settings.layers[8] = "Obstacle";
     Start(settings);
-    GameObject* obstacle = Box("Spikes", {0, 0, 0}, {4, 1, 4}, BodyKind::Static, false, LayerMask::NameToLayer("Obstacle"));
+    GameObject* obstacle =
+        Box("Spikes", {0, 0, 0}, {4, 1, 4}, BodyKind::Static, false, LayerMask::NameToLayer("Obstacle"));
     GameObject* ball = Sphere("Ball", {0, 3, 0}, 0.5f);
     Log(*obstacle);
     Log(*ball);
@@ -101,9 +102,15 @@ TEST_P(LeavingTest, AColliderLeavingWhileInsideReportsExitToTheOtherSide) {
     ASSERT_EQ(Log(*trigger).events, (Events{"enter:Runner"}));
 
     switch (GetParam()) {
-    case Leave::DestroyObject: Destroy(runner); break;
-    case Leave::DeactivateObject: runner->SetActive(false); break;
-    case Leave::DisableCollider: runner->GetComponent<Collider>()->SetEnabled(false); break;
+    case Leave::DestroyObject:
+        Destroy(runner);
+        break;
+    case Leave::DeactivateObject:
+        runner->SetActive(false);
+        break;
+    case Leave::DisableCollider:
+        runner->GetComponent<Collider>()->SetEnabled(false);
+        break;
     }
     Steps(3);
     EXPECT_EQ(Log(*trigger).events, (Events{"enter:Runner", "exit:Runner"}));
@@ -118,7 +125,8 @@ TEST_P(LeavingTest, AColliderLeavingWhileInsideReportsExitToTheOtherSide) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, LeavingTest,
-                         ::testing::Values(Leave::DestroyObject, Leave::DeactivateObject, Leave::DisableCollider));
+                         ::testing::Values(Leave::DestroyObject, Leave::DeactivateObject,
+                                           Leave::DisableCollider));
 
 struct PairModeCase {
     ContactPairsMode mode;
@@ -126,7 +134,8 @@ struct PairModeCase {
     bool kinematicKinematic; ///< a kinematic box hits a kinematic box
 };
 
-class ContactPairsModeTest : public ContactCallbackTest, public ::testing::WithParamInterface<PairModeCase> {};
+class ContactPairsModeTest : public ContactCallbackTest,
+                             public ::testing::WithParamInterface<PairModeCase> {};
 
 TEST_P(ContactPairsModeTest, DecidesWhetherPairsWithoutADynamicBodyReport) {
     ProjectSettings settings;
@@ -171,7 +180,8 @@ TEST_F(ContactCallbackTest, ATriggerOnAChildOfARunnerIsPartOfTheRunnersBody) {
     // would after 3: a sweep of 2 brings only the sensor in.
     Sweep(*runner, 0.05f, 40);
     EXPECT_EQ(Log(*sensor).events, (Events{"enter:Obstacle"}));
-    EXPECT_EQ(Log(*runner).events, (Events{"enter:Obstacle"})) << "the body's object hears its child's trigger";
+    EXPECT_EQ(Log(*runner).events, (Events{"enter:Obstacle"}))
+        << "the body's object hears its child's trigger";
     EXPECT_EQ(Log(*obstacle).events, (Events{"enter:Sensor"}));
 }
 

@@ -47,7 +47,9 @@ TEST_F(JointTest, MinimumDistancePushesTheLoadAway) {
     SpringJoint* joint = Rope(ball, 10.f, 500.f, 10.f);
     joint->SetMinDistance(5.f); // the ball starts 3 below the anchor: too close
     ball->GetComponent<Rigidbody>()->SetUseGravity(false);
-    auto distance = [&] { return glm::distance(ball->transform().GetPosition(), Vector3(0, 3, 0)); };
+    auto distance = [&] {
+        return glm::distance(ball->transform().GetPosition(), Vector3(0, 3, 0));
+    };
     Steps(25);
     EXPECT_GT(distance(), 4.f) << "pushed out towards the minimum";
     // Inside the band the spring is slack and the ball coasts; the band's ends turn it back.
@@ -108,7 +110,8 @@ TEST_F(JointTest, StiffRopeHoldsAHeavyLoadAndCuttingItLetsTheLoadFall) {
     rope->SetDamper(0.8f * k);
     rope->SetMaxDistance(1.f);
     Steps(150);
-    EXPECT_NEAR(load->transform().GetPosition().y, 4.f - 100.f * 9.81f / k, 2e-3f) << "stretched by the load only";
+    EXPECT_NEAR(load->transform().GetPosition().y, 4.f - 100.f * 9.81f / k, 2e-3f)
+        << "stretched by the load only";
     EXPECT_LT(glm::length(loadBody->GetVelocity()), 0.01f);
     EXPECT_NEAR(anchor->transform().GetPosition().y, 5.f, 1e-6f) << "the kinematic anchor is not pulled";
 
@@ -140,7 +143,8 @@ TEST_F(JointTest, CharacterJointKeepsTheLimbOnItsAnchorAndWithinItsSwingLimit) {
         Steps(1);
         const Vector3 down = limb->transform().GetRotation() * Vector3(0, -1, 0);
         widest = std::max(widest, std::acos(std::clamp(-down.y, -1.f, 1.f)) * Mathf::kRad2Deg);
-        drift = std::max(drift, glm::distance(limb->transform().TransformPoint({0, 0.5f, 0}), Vector3(0, 2, 0)));
+        drift =
+            std::max(drift, glm::distance(limb->transform().TransformPoint({0, 0.5f, 0}), Vector3(0, 2, 0)));
     }
     EXPECT_GT(widest, 20.f) << "the kick swung it";
     EXPECT_LT(widest, 36.f) << "the swing limit held";

@@ -26,8 +26,12 @@ public:
     std::vector<std::string> events;
     std::vector<engine::Collision> collisions;
 
-    void OnTriggerEnter(engine::Collider& other) override { events.push_back("enter:" + other.gameObject().name()); }
-    void OnTriggerExit(engine::Collider& other) override { events.push_back("exit:" + other.gameObject().name()); }
+    void OnTriggerEnter(engine::Collider& other) override {
+        events.push_back("enter:" + other.gameObject().name());
+    }
+    void OnTriggerExit(engine::Collider& other) override {
+        events.push_back("exit:" + other.gameObject().name());
+    }
     void OnCollisionEnter(const engine::Collision& collision) override {
         events.push_back("collide:" + collision.gameObject->name());
         collisions.push_back(collision);

@@ -71,7 +71,9 @@ TEST_F(RaycastTest, DegenerateRaysHitNothing) {
     BuildStack();
     EXPECT_EQ(Physics::RaycastAll({0, 10, 0}, {0, 0, 0}, m_hits, 20.f, LayerMask::Everything()), 0);
     EXPECT_EQ(Physics::RaycastAll({0, 10, 0}, {0, -1, 0}, m_hits, 0.f, LayerMask::Everything()), 0);
-    EXPECT_EQ(Physics::RaycastAll({0, 10, 0}, {0, -1, 0}, std::span<RaycastHit>(), 20.f, LayerMask::Everything()), 0);
+    EXPECT_EQ(
+        Physics::RaycastAll({0, 10, 0}, {0, -1, 0}, std::span<RaycastHit>(), 20.f, LayerMask::Everything()),
+        0);
     EXPECT_EQ(Physics::RaycastAll({0, 10, 0}, {0, -1, 0}, m_hits, 20.f, LayerMask(0)), 0);
 }
 
@@ -95,12 +97,11 @@ TEST_P(RaycastTriggerTest, TriggersAreSeenAsTheSettingOrTheArgumentSays) {
     EXPECT_EQ(m_hits[0].collider->gameObject().name(), GetParam().seesTrigger ? "Volume" : "Floor");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, RaycastTriggerTest,
-    ::testing::Values(TriggerQueryCase{true, QueryTriggerInteraction::UseGlobal, true},
-                      TriggerQueryCase{false, QueryTriggerInteraction::UseGlobal, false},
-                      TriggerQueryCase{true, QueryTriggerInteraction::Ignore, false},
-                      TriggerQueryCase{false, QueryTriggerInteraction::Collide, true}));
+INSTANTIATE_TEST_SUITE_P(Settings, RaycastTriggerTest,
+                         ::testing::Values(TriggerQueryCase{true, QueryTriggerInteraction::UseGlobal, true},
+                                           TriggerQueryCase{false, QueryTriggerInteraction::UseGlobal, false},
+                                           TriggerQueryCase{true, QueryTriggerInteraction::Ignore, false},
+                                           TriggerQueryCase{false, QueryTriggerInteraction::Collide, true}));
 
 TEST_F(RaycastTest, AHitOnACompoundBodyNamesTheChildColliderAndTheBody) {
     GameObject* body = Object("Body", {0, 0, 0});

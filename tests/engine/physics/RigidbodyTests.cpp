@@ -63,7 +63,8 @@ TEST_P(ForceModeTest, ChangesVelocityAsTheModeSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
-                         ::testing::Values(ForceCase{ForceMode::Force, 0.1f}, ForceCase{ForceMode::Acceleration, 0.2f},
+                         ::testing::Values(ForceCase{ForceMode::Force, 0.1f},
+                                           ForceCase{ForceMode::Acceleration, 0.2f},
                                            ForceCase{ForceMode::Impulse, 5.f},
                                            ForceCase{ForceMode::VelocityChange, 10.f}));
 

@@ -38,7 +38,8 @@ TEST_F(CameraTest, WorldScreenWorldRoundTripsForPerspectiveAndOrthographic) {
     struct Case {
         bool orthographic;
         Rect viewport;
-    } cases[] = {{false, {0.f, 0.f, 1.f, 1.f}}, {true, {0.f, 0.f, 1.f, 1.f}}, {false, {0.5f, 0.25f, 0.5f, 0.5f}}};
+    } cases[] = {
+        {false, {0.f, 0.f, 1.f, 1.f}}, {true, {0.f, 0.f, 1.f, 1.f}}, {false, {0.5f, 0.25f, 0.5f, 0.5f}}};
     const Vector3 points[] = {{0.f, 0.f, 0.f}, {3.f, -2.f, 7.f}, {-4.f, 5.f, 20.f}, {0.2f, 0.1f, 0.5f}};
     for (const Case& c : cases) {
         Camera* cam = MakeCamera({1.f, 2.f, -10.f}, {10.f, 20.f, 5.f});

@@ -93,9 +93,10 @@ TEST_F(RenderComponentTest, BuiltinMeshesHaveTheirSizesAndFaceOutwards) {
         PrimitiveType type;
         Vector3 size;
         size_t triangles; // 0: not checked
-    } cases[] = {{PrimitiveType::Cube, {1.f, 1.f, 1.f}, 12},     {PrimitiveType::Sphere, {1.f, 1.f, 1.f}, 0},
-                 {PrimitiveType::Capsule, {1.f, 2.f, 1.f}, 0},   {PrimitiveType::Cylinder, {1.f, 2.f, 1.f}, 0},
-                 {PrimitiveType::Plane, {10.f, 0.f, 10.f}, 200}, {PrimitiveType::Quad, {1.f, 1.f, 0.f}, 2}};
+    } cases[] = {
+        {PrimitiveType::Cube, {1.f, 1.f, 1.f}, 12},     {PrimitiveType::Sphere, {1.f, 1.f, 1.f}, 0},
+        {PrimitiveType::Capsule, {1.f, 2.f, 1.f}, 0},   {PrimitiveType::Cylinder, {1.f, 2.f, 1.f}, 0},
+        {PrimitiveType::Plane, {10.f, 0.f, 10.f}, 200}, {PrimitiveType::Quad, {1.f, 1.f, 0.f}, 2}};
     for (const Case& c : cases) {
         const Mesh& mesh = *BuiltinAssets::PrimitiveMesh(c.type);
         const Vector3 size = mesh.bounds().size();
@@ -110,7 +111,8 @@ TEST_F(RenderComponentTest, BuiltinMeshesHaveTheirSizesAndFaceOutwards) {
         // Clockwise seen from the front: (b - a) × (c - a) agrees with the normals.
         for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
             const uint32_t i0 = mesh.triangles[t], i1 = mesh.triangles[t + 1], i2 = mesh.triangles[t + 2];
-            const Vector3 face = glm::cross(mesh.vertices[i1] - mesh.vertices[i0], mesh.vertices[i2] - mesh.vertices[i0]);
+            const Vector3 face =
+                glm::cross(mesh.vertices[i1] - mesh.vertices[i0], mesh.vertices[i2] - mesh.vertices[i0]);
             ASSERT_GE(glm::dot(face, mesh.normals[i0] + mesh.normals[i1] + mesh.normals[i2]), 0.f)
                 << "primitive " << int(c.type) << " triangle " << t / 3;
         }
@@ -135,8 +137,10 @@ TEST(RenderSettingsTest, FogFactorsByMode) {
         FogMode mode;
         float distance;
         float expected;
-    } cases[] = {{FogMode::Linear, 0.f, 1.f},           {FogMode::Linear, 10.f, 0.75f},
-                 {FogMode::Linear, 50.f, 0.f},          {FogMode::Exponential, 10.f, std::exp(-0.5f)},
+    } cases[] = {{FogMode::Linear, 0.f, 1.f},
+                 {FogMode::Linear, 10.f, 0.75f},
+                 {FogMode::Linear, 50.f, 0.f},
+                 {FogMode::Exponential, 10.f, std::exp(-0.5f)},
                  {FogMode::ExponentialSquared, 10.f, std::exp(-0.25f)}};
     s.fogStartDistance = 5.f;
     s.fogEndDistance = 25.f;
@@ -191,7 +195,8 @@ protected:
 
 TEST_F(ParticleSystemTest, BurstsRateLifetimeAndEndOfANonLoopingSystem) {
     // 0.35 s lives, one particle per 0.1 s frame from the rate, 30 at 0 s, 5 at 0.55 s and 0.65 s.
-    ParticleSystem* ps = Make(false, 10.f, {ParticleBurst{0.f, 30, 1, 0.f}, ParticleBurst{0.55f, 5, 2, 0.1f}});
+    ParticleSystem* ps =
+        Make(false, 10.f, {ParticleBurst{0.f, 30, 1, 0.f}, ParticleBurst{0.55f, 5, 2, 0.1f}});
     ps->m_startLifetime = MinMaxFloat(0.35f);
     EXPECT_TRUE(ps->isPlaying()) << "play on awake";
     const int expected[] = {31, 32, 33, 4, 4, 9, 14};

@@ -69,7 +69,8 @@ protected:
         m->m_color = c;
         return m;
     }
-    GameObject* Primitive(PrimitiveType type, const Vector3& position, const std::shared_ptr<Material>& material) {
+    GameObject* Primitive(PrimitiveType type, const Vector3& position,
+                          const std::shared_ptr<Material>& material) {
         GameObject* go = CreatePrimitive(type);
         go->transform().SetPosition(position);
         go->GetComponent<MeshRenderer>()->SetSharedMaterial(material);
@@ -88,7 +89,8 @@ protected:
     Light* MakeSun(const Vector3& travel, LightShadows shadows) {
         GameObject* go = GameObject::Create("Sun");
         go->SetTag("DirectionalLight");
-        go->transform().SetRotation(Quat::LookRotation(travel, std::fabs(travel.y) > 0.99f ? Vec3::kForward : Vec3::kUp));
+        go->transform().SetRotation(
+            Quat::LookRotation(travel, std::fabs(travel.y) > 0.99f ? Vec3::kForward : Vec3::kUp));
         Light* light = go->AddComponent<Light>();
         light->m_type = LightType::Directional;
         light->m_shadows = shadows;
@@ -171,12 +173,14 @@ TEST_P(RenderSmokeTest, KnownSceneHasTheLitFoggedAndShadowedColours) {
     // The ground point under the centre of the cube's top face, seen along the light, is in its shadow.
     const Vector3 top(0.f, 1.f, 0.f);
     const Vector3 shadowed = top + travel * (1.f / -travel.y);
-    ExpectNear(At(Screen(*cam, shadowed)), fogged(lit(grey, Vec3::kUp, 0.f), shadowed), 3, "ground in shadow");
+    ExpectNear(At(Screen(*cam, shadowed)), fogged(lit(grey, Vec3::kUp, 0.f), shadowed), 3,
+               "ground in shadow");
     const Vector3 open(-3.f, 0.f, -1.f);
     ExpectNear(At(Screen(*cam, open)), fogged(lit(grey, Vec3::kUp, 1.f), open), 3, "ground in light");
 
     // Above the ground's far edge the camera sees its clear colour, which fog leaves alone.
-    ExpectNear(At({float(kWidth) * 0.5f, float(kHeight) - 2.f, 0.f}), cam->m_backgroundColor, 1, "background");
+    ExpectNear(At({float(kWidth) * 0.5f, float(kHeight) - 2.f, 0.f}), cam->m_backgroundColor, 1,
+               "background");
 }
 
 TEST_P(RenderSmokeTest, ShadowsFollowTheQualityLevelAndTheLight) {
@@ -194,7 +198,9 @@ TEST_P(RenderSmokeTest, ShadowsFollowTheQualityLevelAndTheLight) {
         int quality; // index of the project's Low (0, no shadows), Medium, High levels
         LightShadows shadows;
         float expected;
-    } cases[] = {{2, LightShadows::Soft, 0.2f}, {0, LightShadows::Soft, litGround}, {1, LightShadows::Hard, 0.2f},
+    } cases[] = {{2, LightShadows::Soft, 0.2f},
+                 {0, LightShadows::Soft, litGround},
+                 {1, LightShadows::Hard, 0.2f},
                  {2, LightShadows::None, litGround}};
     for (const Case& c : cases) {
         QualitySettings::SetQualityLevel(c.quality);
@@ -203,7 +209,8 @@ TEST_P(RenderSmokeTest, ShadowsFollowTheQualityLevelAndTheLight) {
         Capture();
         const Pixel p = At(Screen(*cam, shadowed));
         EXPECT_NEAR(p.g, c.expected * 255.f, 3) << "quality " << c.quality << ", shadows " << int(c.shadows);
-        EXPECT_EQ(m_renderer->LastFrameStats().shadowCasters > 0, c.expected < 0.5f) << "quality " << c.quality;
+        EXPECT_EQ(m_renderer->LastFrameStats().shadowCasters > 0, c.expected < 0.5f)
+            << "quality " << c.quality;
     }
 }
 
@@ -211,8 +218,8 @@ TEST_P(RenderSmokeTest, SameMeshAndMaterialSettingsDrawInOneInstancedCall) {
     MakeCamera({0.f, 20.f, -30.f}, {0.f, 0.f, 0.f});
     auto shared = Lit(Color::White());
     for (int i = 0; i < 100; ++i) {
-        GameObject* cube = Primitive(PrimitiveType::Cube, {float(i % 10) * 2.f - 9.f, 0.f, float(i / 10) * 2.f - 9.f},
-                                     shared);
+        GameObject* cube = Primitive(PrimitiveType::Cube,
+                                     {float(i % 10) * 2.f - 9.f, 0.f, float(i / 10) * 2.f - 9.f}, shared);
         if (i % 2) {
             // Own copies with other colours still batch: the colour is per instance.
             cube->GetComponent<MeshRenderer>()->material()->SetColor(Color(0.f, 1.f, 0.f));
@@ -236,9 +243,9 @@ TEST_P(RenderSmokeTest, SameMeshAndMaterialSettingsDrawInOneInstancedCall) {
 TEST_P(RenderSmokeTest, CullsWhatTheCameraCannotSee) {
     MakeCamera({0.f, 0.f, -10.f}, {0.f, 0.f, 0.f});
     Primitive(PrimitiveType::Cube, {0.f, 0.f, 0.f}, Lit(Color::White()));
-    Primitive(PrimitiveType::Cube, {0.f, 0.f, -20.f}, Lit(Color::White()));   // behind the camera
-    Primitive(PrimitiveType::Cube, {500.f, 0.f, 0.f}, Lit(Color::White()));   // far to the side
-    Primitive(PrimitiveType::Cube, {0.f, 0.f, 2000.f}, Lit(Color::White()));  // beyond the far plane
+    Primitive(PrimitiveType::Cube, {0.f, 0.f, -20.f}, Lit(Color::White()));  // behind the camera
+    Primitive(PrimitiveType::Cube, {500.f, 0.f, 0.f}, Lit(Color::White()));  // far to the side
+    Primitive(PrimitiveType::Cube, {0.f, 0.f, 2000.f}, Lit(Color::White())); // beyond the far plane
     Frames(1);
     EXPECT_EQ(m_renderer->LastFrameStats().renderersDrawn, 1);
     EXPECT_EQ(m_renderer->LastFrameStats().renderersCulled, 3);
@@ -350,6 +357,8 @@ TEST_P(RenderSmokeTest, ScreenshotIsAPngOfTheFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, RenderSmokeTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "GLES" : "GL"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "GLES" : "GL";
+                         });
 
 } // namespace

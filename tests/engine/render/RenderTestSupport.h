@@ -6,6 +6,8 @@
 
 namespace render_test {
 
-inline bool XvfbRunInstalled() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+inline bool XvfbRunInstalled() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1") == 0;
+}
 
 } // namespace render_test

@@ -153,9 +153,11 @@ TEST_F(WindowedGameTest, FirstPresentedFrameShowsTheLitFoggedScene) {
     std::set<uint32_t> colours;
     int reddish = 0, background = 0;
     for (size_t i = 0; i < rgba.size(); i += 4) {
-        colours.insert(uint32_t(rgba[i] >> 3) << 10 | uint32_t(rgba[i + 1] >> 3) << 5 | uint32_t(rgba[i + 2] >> 3));
+        colours.insert(uint32_t(rgba[i] >> 3) << 10 | uint32_t(rgba[i + 1] >> 3) << 5 |
+                       uint32_t(rgba[i + 2] >> 3));
         reddish += rgba[i] > 100 && rgba[i + 1] < 60 && rgba[i + 2] < 60;
-        background += std::abs(rgba[i] - 51) < 3 && std::abs(rgba[i + 1] - 102) < 3 && std::abs(rgba[i + 2] - 204) < 3;
+        background +=
+            std::abs(rgba[i] - 51) < 3 && std::abs(rgba[i + 1] - 102) < 3 && std::abs(rgba[i + 2] - 204) < 3;
     }
     EXPECT_GE(colours.size(), 8u);
     EXPECT_GT(reddish, w * h / 100) << "the cube";
@@ -173,7 +175,8 @@ TEST_F(WindowedGameTest, F12SavesTheFrameOnScreenAndF3ShowsColliderOutlines) {
     PushKey(SDL_KEYDOWN, SDLK_F3);
     m_host.Engine().Step();
     EXPECT_TRUE(m_renderer->DebugLinesVisible());
-    EXPECT_EQ(m_renderer->LastFrameStats().drawCalls, drawCallsWithoutLines + 1) << "one call for every outline";
+    EXPECT_EQ(m_renderer->LastFrameStats().drawCalls, drawCallsWithoutLines + 1)
+        << "one call for every outline";
 
     PushKey(SDL_KEYUP, SDLK_F3);
     PushKey(SDL_KEYDOWN, SDLK_F12);
@@ -189,7 +192,8 @@ TEST_F(WindowedGameTest, F12SavesTheFrameOnScreenAndF3ShowsColliderOutlines) {
     const std::vector<uint8_t> presented = Presented(fw, fh);
     ASSERT_EQ(w, fw);
     ASSERT_EQ(h, fh);
-    EXPECT_EQ(std::vector<uint8_t>(png, png + size_t(w) * size_t(h) * 4), presented) << "the file is the frame shown";
+    EXPECT_EQ(std::vector<uint8_t>(png, png + size_t(w) * size_t(h) * 4), presented)
+        << "the file is the frame shown";
     stbi_image_free(png);
     if (const char* dir = std::getenv("HOLDRUN_RENDER_DUMP")) {
         std::filesystem::copy_file(path, std::filesystem::path(dir) / "WindowedGameF12.png",
@@ -246,14 +250,20 @@ TEST(OpenURLTest, OnlyWebMailAndStoreAddressesReachThePlatform) {
     LogCapture log;
     RecordingPlatform platform;
     Application::SetPlatformServices(&platform);
-    const std::vector<std::string> allowed = {"https://example.org/privacy", "http://example.org",
-                                              "mailto:support@example.org", "market://details?id=com.holdrun",
-                                              "itms-apps://itunes.apple.com/app/id1", "HTTPS://EXAMPLE.ORG"};
+    const std::vector<std::string> allowed = {
+        "https://example.org/privacy",          "http://example.org",
+        "mailto:support@example.org",           "market://details?id=com.holdrun",
+        "itms-apps://itunes.apple.com/app/id1", "HTTPS://EXAMPLE.ORG"};
     for (const std::string& url : allowed) {
         EXPECT_TRUE(Application::OpenURL(url)) << url;
     }
-    const std::vector<std::string> refused = {"file:///etc/passwd", "javascript:alert(1)", "ftp://example.org",
-                                              "/usr/bin/xterm", "https://example.org/\n--evil", "", ":"};
+    const std::vector<std::string> refused = {"file:///etc/passwd",
+                                              "javascript:alert(1)",
+                                              "ftp://example.org",
+                                              "/usr/bin/xterm",
+                                              "https://example.org/\n--evil",
+                                              "",
+                                              ":"};
     for (const std::string& url : refused) {
         EXPECT_FALSE(Application::OpenURL(url)) << url;
     }

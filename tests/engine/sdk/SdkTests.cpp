@@ -47,7 +47,8 @@ TEST_F(SdkTest, SocialInitialisationCompletesOnALaterFrameAndEventsAreWrittenInO
     bool completed = false;
     social.Init([&] { completed = true; });
     EXPECT_FALSE(social.IsInitialized());
-    social.LogAppEvent("level_start", std::nullopt, SdkParameters().Add("level_number", 1).Add("level_name", "Level_0"));
+    social.LogAppEvent("level_start", std::nullopt,
+                       SdkParameters().Add("level_number", 1).Add("level_name", "Level_0"));
     Frames(1);
     EXPECT_TRUE(completed);
     EXPECT_TRUE(social.IsInitialized());
@@ -64,7 +65,8 @@ TEST_F(SdkTest, SocialInitialisationCompletesOnALaterFrameAndEventsAreWrittenInO
 
 TEST_F(SdkTest, AnalyticsEventsWaitInTheBufferUntilSent) {
     LocalAnalyticsSdk analytics;
-    analytics.ReportEvent("level_finish", SdkParameters().Add("result", "win").Add("time", 12).Add("level_random", false));
+    analytics.ReportEvent("level_finish",
+                          SdkParameters().Add("result", "win").Add("time", 12).Add("level_random", false));
     EXPECT_FALSE(FileSystem::Exists(analytics.FilePath()));
     EXPECT_EQ(analytics.BufferedCount(), 1u);
     analytics.SendBuffer();

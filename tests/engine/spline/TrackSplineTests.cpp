@@ -30,7 +30,8 @@ protected:
 };
 
 TEST_F(TrackSplineTest, StraightTrackSamplesByArcLength) {
-    TrackSpline& t = MakeTrack({Node({0, 0, 0}, {0, 0, 1}), Node({0, 0, 10}, {0, 0, 1}), Node({0, 0, 25}, {0, 0, 5})});
+    TrackSpline& t =
+        MakeTrack({Node({0, 0, 0}, {0, 0, 1}), Node({0, 0, 10}, {0, 0, 1}), Node({0, 0, 25}, {0, 0, 5})});
     ASSERT_EQ(t.Curves().size(), 2u);
     EXPECT_NEAR(t.Curves()[0].Length(), 10.f, 1e-3);
     EXPECT_NEAR(t.Length(), 25.f, 1e-3);

@@ -122,7 +122,8 @@ TEST_F(TweenTest, UnscaledTweensAndPausedSequencesRunUnderATimeScaleOfZero) {
 
     // A pulse built paused on unscaled time, played later: 0.05 + 0.05 s.
     Sequence seq = Tweens::CreateSequence(true).SetUpdate(true);
-    seq.Append(Tweens::Scale(pulse->transform(), 1.2f, 0.05f)).Append(Tweens::Scale(pulse->transform(), 1.f, 0.05f));
+    seq.Append(Tweens::Scale(pulse->transform(), 1.2f, 0.05f))
+        .Append(Tweens::Scale(pulse->transform(), 1.f, 0.05f));
     Time::SetTimeScale(0.f);
     Seconds(0.5);
     EXPECT_EQ(scaled->transform().GetLocalPosition().x, 0.f);
@@ -232,7 +233,8 @@ TEST_F(TweenTest, KillCompleteDelayAndLongDurations) {
     EXPECT_EQ(completions, 1);
     EXPECT_FALSE(jump.IsActive());
 
-    const Tween delayed = Tweens::LocalMove(go->transform(), {2, 4, 0}, 0.5f).SetDelay(0.5f).SetEase(Ease::Linear);
+    const Tween delayed =
+        Tweens::LocalMove(go->transform(), {2, 4, 0}, 0.5f).SetDelay(0.5f).SetEase(Ease::Linear);
     Seconds(0.4);
     EXPECT_EQ(go->transform().GetLocalPosition().x, 0.f);
     Seconds(0.35); // 0.25 s into the move

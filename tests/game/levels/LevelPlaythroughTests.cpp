@@ -7,6 +7,7 @@
 #include "engine/content/Assets.h"
 #include "engine/content/ContentCheck.h"
 #include "engine/core/Application.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -15,6 +16,8 @@
 #include "game/GameHost.h"
 #include "game/GameManager.h"
 #include "game/level/LevelManager.h"
+#include "game/level/LevelTriggers.h"
+#include "game/runner/AIInput.h"
 #include "game/runner/Mover.h"
 #include "helpers/EventManager.h"
 #include "helpers/ScenePrefabManager.h"
@@ -35,14 +38,32 @@ struct Attempt {
     double seconds = 0.0;
     std::vector<float> deathsAtZ; ///< where the player's runner died
     float endZ = 0.f;             ///< where the player's runner was at the end
+    int rivals = 0;               ///< rivals at the start
+    std::vector<float> rivalDeathsAtZ;
+    int rivalsAlive = 0;    ///< rivals still running at the end
+    int rivalsFinished = 0; ///< rivals that reached the finish line
 };
 
-std::vector<float>* g_deaths = nullptr;
+Attempt* g_attempt = nullptr;
 void RecordDeath(game::Mover* mover, bool) {
-    if (g_deaths && mover && mover->GetComponent<game::Player>()) {
-        g_deaths->push_back(mover->transform().GetPosition().z);
+    if (!g_attempt || !mover) {
+        return;
     }
+    const float z = mover->transform().GetPosition().z;
+    (mover->GetComponent<game::Player>() ? g_attempt->deathsAtZ : g_attempt->rivalDeathsAtZ).push_back(z);
 }
+
+std::vector<game::AIInput*> Rivals() {
+    std::vector<game::AIInput*> rivals;
+    engine::GameObject::FindObjectsOfType(rivals);
+    return rivals;
+}
+
+/// Never touches the screen: the player's runner waits at the start while the rivals run the course.
+class StandBot final : public app::SimBot {
+public:
+    bool WantsToHold(const game::LevelManager&) override { return false; }
+};
 
 class LevelPlaythroughTest : public ::testing::Test {
 protected:
@@ -72,7 +93,7 @@ protected:
     }
     void TearDown() override {
         game::Mover::OnDeath.Unsubscribe(&RecordDeath);
-        g_deaths = nullptr;
+        g_attempt = nullptr;
         m_host.reset();
         helpers::EventManager::ResetForTests();
         engine::Assets::ClearCache();
@@ -84,9 +105,9 @@ protected:
     int LevelCount() { return game::GameManager::ScenePrefabManager()->SceneCount(); }
 
     /// Loads level index afresh, starts it with the first touch and lets the bot play it out.
-    Attempt Play(int index, app::SimBot& bot) {
+    Attempt Play(int index, app::SimBot& bot, bool stopWithoutRivals = false) {
         Attempt attempt;
-        g_deaths = &attempt.deathsAtZ;
+        g_attempt = &attempt;
         game::GameManager::ScenePrefabManager()->Load(index);
         Frame();
         Frame(); // the copy's first frame: its level manager has started
@@ -95,12 +116,14 @@ protected:
             ADD_FAILURE() << "level " << index << " did not load";
             return attempt;
         }
+        attempt.rivals = static_cast<int>(Rivals().size());
         m_input->PointerDown({270, 480});
         bool holding = true;
         level->StartGameplay();
         const double start = engine::Time::UnscaledTime();
         while (level->m_state() == game::LevelState::Playing &&
-               engine::Time::UnscaledTime() - start < kMaxAttemptSeconds) {
+               engine::Time::UnscaledTime() - start < kMaxAttemptSeconds &&
+               !(stopWithoutRivals && static_cast<int>(attempt.rivalDeathsAtZ.size()) >= attempt.rivals)) {
             const bool hold = bot.WantsToHold(*level);
             if (hold != holding) {
                 hold ? m_input->PointerDown({270, 480}) : m_input->PointerUp();
@@ -115,7 +138,18 @@ protected:
             attempt.endZ = player->transform().GetPosition().z;
         }
         attempt.seconds = engine::Time::UnscaledTime() - start;
-        g_deaths = nullptr;
+        float finishZ = 1e9f;
+        if (auto* finish = engine::GameObject::FindObjectOfType<game::FinishTrigger>()) {
+            finishZ = finish->transform().GetPosition().z;
+        }
+        for (game::AIInput* rival : Rivals()) {
+            game::Mover* mover = rival->GetComponent<game::Mover>();
+            if (mover && !mover->IsDead()) {
+                ++attempt.rivalsAlive;
+                attempt.rivalsFinished += mover->transform().GetPosition().z >= finishZ - 1.f ? 1 : 0;
+            }
+        }
+        g_attempt = nullptr;
         return attempt;
     }
 
@@ -126,6 +160,11 @@ protected:
                                                                    : "stuck") +
                            " after " + std::to_string(a.seconds) + " s at z " + std::to_string(static_cast<int>(a.endZ)) + ", deaths at z";
         for (float z : a.deathsAtZ) {
+            text += " " + std::to_string(static_cast<int>(z));
+        }
+        text += "; rivals " + std::to_string(a.rivals) + ", alive " + std::to_string(a.rivalsAlive) + ", finished " +
+                std::to_string(a.rivalsFinished) + ", deaths at z";
+        for (float z : a.rivalDeathsAtZ) {
             text += " " + std::to_string(static_cast<int>(z));
         }
         return text;
@@ -169,6 +208,18 @@ TEST_F(LevelPlaythroughTest, TheHoldBotFailsAtLeastHalfTheLevels) {
     }
     std::printf("%s", trace.c_str());
     EXPECT_GE(failed * 2, LevelCount()) << trace;
+}
+
+TEST_F(LevelPlaythroughTest, DISABLED_RivalsAlone) {
+    int total = 0, finished = 0;
+    for (int index = 0; index < LevelCount(); ++index) {
+        StandBot bot;
+        const Attempt a = Play(index, bot, true);
+        total += a.rivals;
+        finished += a.rivalsFinished;
+        std::printf("%s\n", Describe(index, a).c_str());
+    }
+    std::printf("rivals %d finished %d\n", total, finished);
 }
 
 } // namespace

@@ -31,10 +31,11 @@ TEST_F(UIFixture, ScreenRectanglesOfUIRectangles) {
         Vector2 point;
         bool inside;
     };
-    const Case cases[] = {{{541, 959}, true}, {{540, 960}, true}, {{940, 760}, true}, {{941, 800}, false},
-                          {{600, 759}, false}, {{539, 900}, false}};
+    const Case cases[] = {{{541, 959}, true},  {{540, 960}, true},  {{940, 760}, true},
+                          {{941, 800}, false}, {{600, 759}, false}, {{539, 900}, false}};
     for (const Case& c : cases) {
-        EXPECT_EQ(HelperFunctions::IsScreenPositionInRectangleBounds(c.point, *rt), c.inside) << ToString(c.point);
+        EXPECT_EQ(HelperFunctions::IsScreenPositionInRectangleBounds(c.point, *rt), c.inside)
+            << ToString(c.point);
     }
 }
 
@@ -55,7 +56,8 @@ TEST_F(UIFixture, TouchPositionsAndTheCanvasOfTheScene) {
 
     // Without a main camera nothing can be projected: logged, and the canvas's origin comes back.
     const Vector2 p = HelperFunctions::WorldToCanvasSpace({1, 2, 3}, *m_canvas);
-    EXPECT_TRUE(m_log.Contains(LogLevel::Error, "failed to convert worldPosition to canvas space. worldPosition: "));
+    EXPECT_TRUE(
+        m_log.Contains(LogLevel::Error, "failed to convert worldPosition to canvas space. worldPosition: "));
     EXPECT_NEAR(p.x, 540.f, 1e-3f);
     EXPECT_NEAR(p.y, 960.f, 1e-3f);
 }

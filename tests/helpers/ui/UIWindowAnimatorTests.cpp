@@ -83,7 +83,7 @@ TEST_F(AnimatorFixture, AlphaOnlyColoursScaleTheDesignedAlpha) {
     UIWindowAnimationStep fade = Step(1.f, {0, 0});
     fade.colorGradient.alphaKeys = {{0.f, 0.f}, {1.f, 1.f}};
     fade.colorGradient.colorKeys = {{Color{0, 0, 0, 1}, 0.f}};
-    UIWindowAnimator* animator = MakeAnimated(OneAnimation({fade}));
+    MakeAnimated(OneAnimation({fade}));
     auto* label = m_rect->gameObject().AddComponent<Text>();
     label->SetColor({0.2f, 0.4f, 0.6f, 0.5f});
     m_rect->gameObject().SetActive(true); // auto start: animation 0

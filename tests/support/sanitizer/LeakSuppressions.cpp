@@ -12,4 +12,6 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libLLVM\n";
 }
 
-extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
