@@ -4,6 +4,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifetime.h"
+#include "engine/core/ProjectSettings.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
@@ -101,7 +102,11 @@ void GameManager::Update() {
         return;
     }
     helpers::EventManager::Process(kEventProcessBudget);
-    const int saved = m_saveDataManager->Data().m_settings.graphicsQuality;
+    // A saved level beyond the project's levels (a record of another build) stands for the nearest
+    // one; compared as saved it would differ for ever and the quality would be set again every frame.
+    const int levels = static_cast<int>(engine::ProjectSettings::Current().qualityLevels.size());
+    const int saved =
+        std::clamp(m_saveDataManager->Data().m_settings.graphicsQuality, 0, std::max(levels - 1, 0));
     if (engine::QualitySettings::GetQualityLevel() != saved) {
         engine::QualitySettings::SetQualityLevel(saved, true);
     }

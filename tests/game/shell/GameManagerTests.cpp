@@ -238,6 +238,26 @@ TEST_F(GameManagerTest, StartsAtTheSavedLevelWithTheSavedQualityAndKeepsThatQual
     EXPECT_EQ(QualitySettings::GetQualityLevel(), 1) << "set back to the saved one on the next frame";
 }
 
+TEST_F(GameManagerTest, ASavedQualityBeyondTheProjectsLevelsIsSetOnceAsTheHighest) {
+    SaveData saved;
+    saved.m_settings.graphicsQuality = 99;
+    WriteSave(saved);
+    CreateGameManager();
+    const int highest = static_cast<int>(QualitySettings::names().size()) - 1;
+    ASSERT_GT(highest, 0);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), highest);
+    static int s_changes;
+    s_changes = 0;
+    void (*count)(int, bool) = [](int, bool) {
+        ++s_changes;
+    };
+    QualitySettings::qualityLevelChanged.Subscribe(count);
+    Frames(3);
+    QualitySettings::qualityLevelChanged.Unsubscribe(count);
+    EXPECT_EQ(s_changes, 0) << "the clamped level already matches";
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), highest);
+}
+
 TEST_F(GameManagerTest, ASecondGameManagerDestroysItselfAndChangesNothing) {
     GameManager& first = CreateGameManager();
     Frames(1);
