@@ -422,8 +422,18 @@ class Level:
                                     "children": [mesh("BarMesh", "Cylinder", [0, 0.1, 0], [0.18, 1.8, 0.18], shared("HangBar"), rot=[0, 0, 90]),
                                                  mesh("Hook", "Cube", [0, 0.9, 0], [0.12, 1.6, 0.12], shared("Metal"))]}]})
         self.add(mesh(self.uid("Cable"), "Cube", [self.x, 5.9, (a + b) / 2], [0.12, 0.12, b - a + 2], shared("Metal")))
+        self.rival_hold(e, g1 + 0.5)
         self._land(g1, g1 + 6)
         self.camera(self.z, "follow", 0.5)
+
+    def rival_hold(self, z0, z1):
+        """A rival lets go of a bar as soon as it wants to run, so the stretch over the pit carries a
+        marker on the obstacle layer above the course that only a hanging rival's check volume
+        reaches (a runner on the ground does not; it is a trigger, so it stops and kills nobody and
+        the player's ray casts do not see it): a rival holds on while it is in its check volume and
+        lets go once the bar has carried it out over the far ground."""
+        self.add({"name": f"RivalHold{self.counter}", "layer": "Obstacle", "position": [r(self.x), 4.5, r((z0 + z1) / 2)],
+                  "components": [{"type": "BoxCollider", "m_isTrigger": True, "m_size": [self.width, 3, r(z1 - z0)]}]})
 
     def speed_zone(self, length=24, slide=False):
         z0 = self.z
@@ -568,12 +578,16 @@ LOOKS = {
                    {"Ground": "#9C9CB4", "Edge": "#FFC928", "Deco": "#7A7A98"}),
 }
 
-# Rival stop rules: (random stay: delay min, max, duration min, max), obstacle stop (delay max,
-# duration min, max), obstacle walk (delay min, max). A rival stops as soon as an obstacle is in its
-# check volume and stays until shortly after the obstacle has left it; harder rivals go sooner.
-EASY = ((2, 4, 0.6, 1.4), (0.05, 3.0, 4.0), (0.25, 0.45))
-MEDIUM = ((3, 5, 0.4, 1.0), (0.05, 3.0, 4.0), (0.15, 0.35))
-HARD = ((4, 7, 0.3, 0.7), (0.05, 3.0, 4.0), (0.05, 0.25))
+# Rival stop rules: (random stay: delay min, max, duration min, max, or None), obstacle stop (delay
+# max, duration min, max), obstacle walk (delay min, max). A rival stops as soon as an obstacle is in
+# its check volume and goes again shortly after the obstacle has left it, like a cautious player; the
+# long stop only bounds the wait (an obstacle that never leaves, a hanging rival carried over a pit).
+# Harder rivals go sooner. No rival stops at random: a random stop cuts any other stop short (it
+# restarts the stop timer with its own short duration), so it lets go of a bar over a pit or sends
+# the rival on into a closing door, and one that comes on the way through leaves it under a crusher.
+EASY = (None, (0.05, 6.0, 8.0), (0.2, 0.35))
+MEDIUM = (None, (0.05, 6.0, 8.0), (0.15, 0.3))
+HARD = (None, (0.05, 6.0, 8.0), (0.0, 0.1))
 
 
 def level(index, name, theme, lives, rivals, sections):
@@ -642,23 +656,23 @@ LEVELS = [
       ("checkpoint", "high"), ("run", 6), ("hang",), ("run", 8), ("hammer", 2.6, 0.3), ("run", 6),
       ("sweeper", 2.6, 0.0), ("run", 18)]),
     # 9: neon: doors and pushers in quick succession, four rivals.
-    ("Neon", "Neon", 3, [("Rival", -2.0, 4.8, HARD), ("RivalBlue", -0.8, 4.6, HARD), ("RivalGreen", 0.8, 4.9, HARD),
-                         ("RivalPurple", 2.0, 4.7, HARD)],
+    ("Neon", "Neon", 3, [("Rival", -2.0, 4.3, HARD), ("RivalBlue", -0.8, 4.1, HARD), ("RivalGreen", 0.8, 4.4, HARD),
+                         ("RivalPurple", 2.0, 4.2, HARD)],
      [("run", 14), ("doors", 3.0, 0.0), ("run", 6), ("pusher", 1, 2.6, 0.4), ("run", 6), ("doors", 3.0, 1.5),
       ("run", 10), ("checkpoint",), ("lane_switch", 3.0), ("run", 6), ("sweeper", 2.6, 0.0), ("run", 6),
       ("pusher", -1, 2.4, 0.0), ("run", 6), ("crusher", 2.8, 0.0, 0.32), ("run", 10), ("checkpoint", "high"),
       ("speed_zone", 20), ("run", 8), ("doors", 2.8, 0.6), ("run", 6), ("hammer", 2.6, 0.0), ("run", 6),
       ("pusher", 1, 2.4, 1.2), ("run", 18)]),
     # 10: the canyon: long, with jumps, a bar and a sprint.
-    ("Canyon", "Canyon", 3, [("RivalBlue", -1.6, 4.9, HARD), ("Rival", 1.6, 4.8, HARD), ("RivalPurple", 0, 4.7, HARD)],
+    ("Canyon", "Canyon", 3, [("RivalBlue", -1.6, 3.9, MEDIUM), ("Rival", 1.6, 3.8, MEDIUM), ("RivalPurple", 0, 3.7, MEDIUM)],
      [("run", 14), ("gap", 3.0), ("run", 8), ("hammer", 2.8, 0.0), ("run", 8), ("crusher", 2.8, 0.7, 0.32),
       ("run", 10), ("checkpoint",), ("speed_zone", 26), ("run", 6), ("platform_gap",), ("run", 8),
       ("sweeper", 2.6, 0.0), ("run", 6), ("doors", 3.0, 0.4), ("run", 10), ("checkpoint", "high"), ("run", 6),
       ("hang",), ("run", 8), ("pusher", -1, 2.4, 0.0), ("run", 6), ("hammer", 2.6, 1.0), ("run", 6),
       ("gap", 3.0), ("run", 18)]),
     # 11: the summit: every obstacle, four rivals.
-    ("Summit", "Summit", 3, [("Rival", -2.0, 5.0, HARD), ("RivalBlue", -0.8, 4.9, HARD), ("RivalGreen", 0.8, 4.8, HARD),
-                             ("RivalPurple", 2.0, 5.0, HARD)],
+    ("Summit", "Summit", 3, [("Rival", -2.0, 4.6, HARD), ("RivalBlue", -0.8, 4.5, HARD), ("RivalGreen", 0.8, 4.4, HARD),
+                             ("RivalPurple", 2.0, 4.6, HARD)],
      [("run", 14), ("crusher", 2.8, 0.0, 0.32), ("run", 6), ("hammer", 2.6, 0.5), ("run", 6), ("sweeper", 2.6, 0.0),
       ("run", 10), ("checkpoint",), ("run", 6), ("hang",), ("run", 8), ("doors", 2.8, 0.0), ("run", 6),
       ("pusher", 1, 2.4, 0.6), ("run", 10), ("checkpoint", "high"), ("speed_zone", 24, True), ("run", 6),

@@ -97,6 +97,19 @@ def model(colours):
             "components": [{"type": "Animator", "id": "animator", "m_controller": "anim/Runner.controller.asset.json"}],
             "children": [nodes["Hips"]]}
 
+# A rival's check volume, relative to the runner's centre (which rides 0.9 above the track): from
+# the track to just under a raised crusher (whose underside is 3.45 above the track), and from a
+# little ahead of the runner's front to a stopping distance beyond, so a crusher coming down, a door
+# closing or a bar sweeping into the lane is seen while there is still room to stop in front of it.
+# A rival hanging from a bar rides 0.5 higher and so reaches the rival-only markers the levels put
+# above the course (see make_levels.py).
+CHECK_BOTTOM, CHECK_TOP = -0.75, 1.95
+CHECK_NEAR, CHECK_FAR = 0.5, 2.0
+CHECK_WIDTH = 3.0
+CHECK_CENTRE = [0, (CHECK_BOTTOM + CHECK_TOP) / 2, (CHECK_NEAR + CHECK_FAR) / 2]
+CHECK_SIZE = [CHECK_WIDTH, CHECK_TOP - CHECK_BOTTOM, CHECK_FAR - CHECK_NEAR]
+
+
 def runner(name, colours, player):
     comps = [
         {"type": "Rigidbody", "m_mass": 1, "m_isKinematic": True, "m_constraints": "FreezeRotation"},
@@ -111,8 +124,8 @@ def runner(name, colours, player):
         root["tag"] = "Player"
         comps.append({"type": "Player"})
     else:
-        children.append({"name": "Check", "layer": "AICheck", "position": [0, 0, 1.5], "components": [
-            {"type": "BoxCollider", "m_isTrigger": True, "m_size": [1, 1.5, 1.5]},
+        children.append({"name": "Check", "layer": "AICheck", "position": CHECK_CENTRE, "components": [
+            {"type": "BoxCollider", "m_isTrigger": True, "m_size": CHECK_SIZE},
             {"type": "AICheckTrigger"}]})
     return {"kind": "prefab", "root": root}
 

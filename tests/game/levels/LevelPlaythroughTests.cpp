@@ -7,8 +7,8 @@
 #include "engine/content/Assets.h"
 #include "engine/content/ContentCheck.h"
 #include "engine/core/Application.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/input/ScriptedInput.h"
@@ -158,12 +158,13 @@ protected:
                            (a.result == game::LevelState::Won      ? "won"
                             : a.result == game::LevelState::Failed ? "failed"
                                                                    : "stuck") +
-                           " after " + std::to_string(a.seconds) + " s at z " + std::to_string(static_cast<int>(a.endZ)) + ", deaths at z";
+                           " after " + std::to_string(a.seconds) + " s at z " +
+                           std::to_string(static_cast<int>(a.endZ)) + ", deaths at z";
         for (float z : a.deathsAtZ) {
             text += " " + std::to_string(static_cast<int>(z));
         }
-        text += "; rivals " + std::to_string(a.rivals) + ", alive " + std::to_string(a.rivalsAlive) + ", finished " +
-                std::to_string(a.rivalsFinished) + ", deaths at z";
+        text += "; rivals " + std::to_string(a.rivals) + ", alive " + std::to_string(a.rivalsAlive) +
+                ", finished " + std::to_string(a.rivalsFinished) + ", deaths at z";
         for (float z : a.rivalDeathsAtZ) {
             text += " " + std::to_string(static_cast<int>(z));
         }
@@ -177,11 +178,12 @@ protected:
 
 TEST_F(LevelPlaythroughTest, TheCarefulBotWinsEveryLevelWithinThreeAttemptsInThirtyToNinetySeconds) {
     ASSERT_EQ(LevelCount(), 12);
+    int rivals = 0, rivalsAtTheWin = 0;
+    std::string wins;
     for (int index = 0; index < LevelCount(); ++index) {
         app::CarefulBot bot;
         std::vector<Attempt> attempts;
-        while (attempts.size() < 3 &&
-               (attempts.empty() || attempts.back().result != game::LevelState::Won)) {
+        while (attempts.size() < 3 && (attempts.empty() || attempts.back().result != game::LevelState::Won)) {
             attempts.push_back(Play(index, bot));
         }
         std::string trace;
@@ -193,7 +195,32 @@ TEST_F(LevelPlaythroughTest, TheCarefulBotWinsEveryLevelWithinThreeAttemptsInThi
         // The careful bot waits at every obstacle, so its time is an upper bound of a good player's.
         EXPECT_GE(attempts.back().seconds, 30.0) << trace;
         EXPECT_LE(attempts.back().seconds, 90.0) << trace;
+        rivals += attempts.back().rivals;
+        rivalsAtTheWin += attempts.back().rivalsAlive;
+        wins += Describe(index, attempts.back()) + "\n";
     }
+    // Rivals stop for obstacles like a cautious player, so at least half of them are still running
+    // when the player wins (not one at a time dying at the first crusher).
+    EXPECT_GE(rivalsAtTheWin * 2, rivals) << rivalsAtTheWin << " of " << rivals << " rivals left\n" << wins;
+}
+
+TEST_F(LevelPlaythroughTest, RivalsReachTheFinishOfMostLevelsWhenThePlayerWaits) {
+    // The player's runner stands at the start: the rivals run the course alone, and the first one
+    // over the line fails the level. They are a real threat when most levels end that way.
+    int reached = 0;
+    std::string trace;
+    for (int index = 0; index < LevelCount(); ++index) {
+        StandBot bot;
+        const Attempt a = Play(index, bot, true);
+        ASSERT_GT(a.rivals, 0) << Describe(index, a);
+        if (a.rivalsFinished > 0) {
+            ++reached;
+            EXPECT_EQ(a.result, game::LevelState::Failed) << Describe(index, a);
+        }
+        trace += Describe(index, a) + "\n";
+    }
+    std::printf("%s", trace.c_str());
+    EXPECT_GE(reached * 2, LevelCount()) << trace;
 }
 
 TEST_F(LevelPlaythroughTest, TheHoldBotFailsAtLeastHalfTheLevels) {
@@ -208,18 +235,6 @@ TEST_F(LevelPlaythroughTest, TheHoldBotFailsAtLeastHalfTheLevels) {
     }
     std::printf("%s", trace.c_str());
     EXPECT_GE(failed * 2, LevelCount()) << trace;
-}
-
-TEST_F(LevelPlaythroughTest, DISABLED_RivalsAlone) {
-    int total = 0, finished = 0;
-    for (int index = 0; index < LevelCount(); ++index) {
-        StandBot bot;
-        const Attempt a = Play(index, bot, true);
-        total += a.rivals;
-        finished += a.rivalsFinished;
-        std::printf("%s\n", Describe(index, a).c_str());
-    }
-    std::printf("rivals %d finished %d\n", total, finished);
 }
 
 } // namespace
