@@ -12,6 +12,13 @@
 #include "helpers/audio/BaseAudioManager2D.h"
 #include "helpers/audio/ButtonSoundHandler.h"
 #include "helpers/audio/SoundTable.h"
+#include "helpers/LocalizationData.h"
+#include "helpers/LocalizationSystem.h"
+#include "helpers/effects/RagdollComponent.h"
+#include "helpers/AutoDestroyParticle.h"
+#include "helpers/DestroyTimer.h"
+#include "helpers/ObjectPool.h"
+#include "helpers/TimeScaleManager.h"
 
 namespace helpers {
 
@@ -23,6 +30,13 @@ void RegisterHelperTypes() {
     engine::TypeRegistry::Register<SoundTable>();
     engine::TypeRegistry::Register<BaseAudioManager2D>();
     engine::TypeRegistry::Register<ButtonSoundHandler>();
+    engine::TypeRegistry::Register<LocalizationData>();
+    engine::TypeRegistry::Register<LocalizationSystem>();
+    engine::TypeRegistry::Register<RagdollComponent>();
+    engine::TypeRegistry::Register<TimeScaleManager>();
+    engine::TypeRegistry::Register<ObjectPool>();
+    engine::TypeRegistry::Register<DestroyTimer>();
+    engine::TypeRegistry::Register<AutoDestroyParticle>();
     engine::TypeRegistry::Register<UIManager>();
     engine::TypeRegistry::Register<UIEmptyElement>();
     engine::TypeRegistry::Register<UIMessageBox>();

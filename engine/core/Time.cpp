@@ -23,6 +23,11 @@ void Time::SetTimeScale(float scale) {
     s_fixedUnscaledDeltaTime = s_timeScale > 0.f ? s_fixedDeltaTime / s_timeScale : s_fixedDeltaTime;
 }
 
+void Time::SetFixedDeltaTime(float seconds) {
+    s_fixedDeltaTime = seconds < 0.f ? 0.f : seconds;
+    s_fixedUnscaledDeltaTime = s_timeScale > 0.f ? s_fixedDeltaTime / s_timeScale : s_fixedDeltaTime;
+}
+
 float Time::RealtimeSinceStartup() {
     return s_clock ? static_cast<float>(s_clock->Now() - s_clockStart) : 0.f;
 }

@@ -20,6 +20,8 @@ public:
     static float FixedUnscaledDeltaTime() { return s_fixedUnscaledDeltaTime; }
     static float TimeScale() { return s_timeScale; }
     static void SetTimeScale(float scale);
+    /// Sets the physics step length in scaled seconds (negative reads as 0; 0 runs no physics steps).
+    static void SetFixedDeltaTime(float seconds);
     /// Scaled seconds since start-up (at the start of this frame, or of this fixed step).
     static float time() {
         return s_inFixedStep ? static_cast<float>(s_fixedTime) : static_cast<float>(s_time);

@@ -1,0 +1,90 @@
+#include "helpers/ObjectPool.h"
+
+#include "engine/core/Debug.h"
+#include "engine/core/Format.h"
+#include "engine/core/Lifetime.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/core/TypeBuilder.h"
+
+#include <algorithm>
+
+namespace helpers {
+
+void ObjectPool::Reflect(engine::TypeBuilder<ObjectPool>& t) {
+    t.Field("m_prefab", &ObjectPool::m_prefab).Field("m_capacity", &ObjectPool::m_capacity);
+}
+
+void ObjectPool::Awake() {
+    m_initialized = false;
+}
+
+void ObjectPool::OnDestroy() {
+    engine::SceneManager::activeSceneChanged.Unsubscribe(this, &ObjectPool::OnActiveSceneChanged);
+}
+
+void ObjectPool::Init() {
+    const size_t count = static_cast<size_t>(std::max(0, m_capacity));
+    m_objects.assign(count, nullptr);
+    m_objectsInUse.assign(count, false);
+    if (!m_prefab) {
+        engine::Debug::LogError(
+            engine::Format("ObjectPool {0} has no prefab; it lends nothing", gameObject().name()));
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            engine::GameObject* copy = engine::Instantiate(*m_prefab, &transform());
+            if (copy) {
+                copy->SetActive(false);
+            }
+            m_objects[i] = copy;
+        }
+    }
+    // A repeated Init must not leave a second subscription behind after OnDestroy removes one.
+    engine::SceneManager::activeSceneChanged.Unsubscribe(this, &ObjectPool::OnActiveSceneChanged);
+    engine::SceneManager::activeSceneChanged.Subscribe(this, &ObjectPool::OnActiveSceneChanged);
+    m_initialized = true;
+}
+
+ObjectHandle ObjectPool::AcquireObject(const engine::Vector3& position, const engine::Quaternion& rotation,
+                                       const engine::Vector3& scale) {
+    for (size_t i = 0; i < m_objectsInUse.size(); ++i) {
+        if (m_objectsInUse[i]) {
+            continue;
+        }
+        engine::GameObject* copy = m_objects[i].Get();
+        if (!copy) {
+            continue; // the copy was destroyed from outside; the slot has nothing to lend
+        }
+        m_objectsInUse[i] = true;
+        copy->SetActive(true);
+        engine::Transform& t = copy->transform();
+        t.SetPosition(position);
+        t.SetRotation(rotation);
+        t.SetLocalScale(scale);
+        return ObjectHandle{copy, this, static_cast<int32_t>(i)};
+    }
+    engine::Debug::LogWarning(
+        engine::Format("ObjectPool {0} capacity {1} reached!", gameObject().name(), m_capacity));
+    return ObjectHandle{nullptr, this, -1};
+}
+
+void ObjectPool::FreeObject(const ObjectHandle& handle) {
+    if (engine::GameObject* copy = handle.obj.Get()) {
+        copy->SetActive(false);
+    }
+    // An invalid handle (slot -1) or one of an uninitialised pool names no slot.
+    if (handle.indexInPool >= 0 && static_cast<size_t>(handle.indexInPool) < m_objectsInUse.size()) {
+        m_objectsInUse[static_cast<size_t>(handle.indexInPool)] = false;
+    }
+}
+
+void ObjectPool::OnActiveSceneChanged(engine::Scene*, engine::Scene*) {
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        if (engine::GameObject* copy = m_objects[i].Get()) {
+            copy->SetActive(false);
+        }
+        m_objectsInUse[i] = false;
+    }
+}
+
+} // namespace helpers
