@@ -12,10 +12,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 using namespace engine;
 
 namespace {

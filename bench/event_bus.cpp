@@ -12,10 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/signals2.hpp>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 namespace {

@@ -25,11 +25,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <new>
 #include <vector>
 
 namespace {

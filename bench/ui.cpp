@@ -25,10 +25,8 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 
 namespace {
 std::atomic<long> g_allocations{0};

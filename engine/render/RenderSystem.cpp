@@ -125,6 +125,26 @@ Matrix4x4 OrthoBox(float left, float right, float bottom, float top, float nearZ
     return p;
 }
 
+/// A vertex array over a fresh vertex and index buffer for vertices with position (positionComponents
+/// floats first), uv and an 8-bit colour; the buffers are filled each frame.
+template <typename V>
+void MakeStreamVertexArray(GLint positionComponents, GLuint& vao, GLuint& vertices, GLuint& indices) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vertices);
+    glGenBuffers(1, &indices);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vertices);
+    glEnableVertexAttribArray(gl::kPosition);
+    glVertexAttribPointer(gl::kPosition, positionComponents, GL_FLOAT, GL_FALSE, sizeof(V), nullptr);
+    glEnableVertexAttribArray(gl::kUV);
+    glVertexAttribPointer(gl::kUV, 2, GL_FLOAT, GL_FALSE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, uv)));
+    glEnableVertexAttribArray(gl::kColor);
+    glVertexAttribPointer(gl::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V),
+                          reinterpret_cast<void*>(offsetof(V, color)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+}
+
 } // namespace
 
 class RenderSystem::Impl {
@@ -244,37 +264,9 @@ RenderSystem::Impl::Impl(IGraphicsSurface& s, const RenderOptions& o) : surface(
     glBufferData(GL_ARRAY_BUFFER, 4096 * sizeof(Instance), nullptr, GL_STREAM_DRAW);
     cache = std::make_unique<gl::ResourceCache>(instanceBuffer);
 
-    // The stream of generated geometry (positions, texture coordinates, colours).
-    glGenVertexArrays(1, &streamVao);
-    glGenBuffers(1, &streamVertices);
-    glGenBuffers(1, &streamIndices);
-    glBindVertexArray(streamVao);
-    glBindBuffer(GL_ARRAY_BUFFER, streamVertices);
-    glEnableVertexAttribArray(gl::kPosition);
-    glVertexAttribPointer(gl::kPosition, 3, GL_FLOAT, GL_FALSE, sizeof(RenderVertex), nullptr);
-    glEnableVertexAttribArray(gl::kUV);
-    glVertexAttribPointer(gl::kUV, 2, GL_FLOAT, GL_FALSE, sizeof(RenderVertex),
-                          reinterpret_cast<void*>(offsetof(RenderVertex, uv)));
-    glEnableVertexAttribArray(gl::kColor);
-    glVertexAttribPointer(gl::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RenderVertex),
-                          reinterpret_cast<void*>(offsetof(RenderVertex, color)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndices);
-
-    glGenVertexArrays(1, &overlayVao);
-    glGenBuffers(1, &overlayVertices);
-    glGenBuffers(1, &overlayIndices);
-    glBindVertexArray(overlayVao);
-    glBindBuffer(GL_ARRAY_BUFFER, overlayVertices);
-    using OV = OverlayDrawList::Vertex;
-    glEnableVertexAttribArray(gl::kPosition);
-    glVertexAttribPointer(gl::kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(OV), nullptr);
-    glEnableVertexAttribArray(gl::kUV);
-    glVertexAttribPointer(gl::kUV, 2, GL_FLOAT, GL_FALSE, sizeof(OV),
-                          reinterpret_cast<void*>(offsetof(OV, uv)));
-    glEnableVertexAttribArray(gl::kColor);
-    glVertexAttribPointer(gl::kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(OV),
-                          reinterpret_cast<void*>(offsetof(OV, color)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, overlayIndices);
+    // The stream of generated geometry and the overlay: positions, texture coordinates, colours.
+    MakeStreamVertexArray<RenderVertex>(3, streamVao, streamVertices, streamIndices);
+    MakeStreamVertexArray<OverlayDrawList::Vertex>(2, overlayVao, overlayVertices, overlayIndices);
 
     glGenVertexArrays(1, &emptyVao);
     glBindVertexArray(0);

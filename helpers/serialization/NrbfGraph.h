@@ -48,6 +48,26 @@ enum class NrbfPrimitiveType : uint8_t {
     String = 18,
 };
 
+/// The primitive types with a value here, the ones the reader accepts and the writer writes.
+constexpr bool IsSupportedPrimitive(NrbfPrimitiveType type) {
+    switch (type) {
+    case NrbfPrimitiveType::Boolean:
+    case NrbfPrimitiveType::Byte:
+    case NrbfPrimitiveType::SByte:
+    case NrbfPrimitiveType::Int16:
+    case NrbfPrimitiveType::UInt16:
+    case NrbfPrimitiveType::Int32:
+    case NrbfPrimitiveType::UInt32:
+    case NrbfPrimitiveType::Int64:
+    case NrbfPrimitiveType::UInt64:
+    case NrbfPrimitiveType::Single:
+    case NrbfPrimitiveType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
 /// The declared type of a member, as the class record states it.
 struct NrbfMemberType {
     NrbfBinaryType binaryType = NrbfBinaryType::Object;

@@ -254,31 +254,12 @@ private:
         return true;
     }
 
-    static bool IsSupportedPrimitive(uint8_t type) {
-        switch (static_cast<NrbfPrimitiveType>(type)) {
-        case NrbfPrimitiveType::Boolean:
-        case NrbfPrimitiveType::Byte:
-        case NrbfPrimitiveType::SByte:
-        case NrbfPrimitiveType::Int16:
-        case NrbfPrimitiveType::UInt16:
-        case NrbfPrimitiveType::Int32:
-        case NrbfPrimitiveType::UInt32:
-        case NrbfPrimitiveType::Int64:
-        case NrbfPrimitiveType::UInt64:
-        case NrbfPrimitiveType::Single:
-        case NrbfPrimitiveType::Double:
-            return true;
-        default:
-            return false;
-        }
-    }
-
     bool ReadPrimitiveType(NrbfPrimitiveType& type) {
         uint8_t b = 0;
         if (!ReadByte(b)) {
             return false;
         }
-        if (!IsSupportedPrimitive(b)) {
+        if (!IsSupportedPrimitive(static_cast<NrbfPrimitiveType>(b))) {
             return FailAt(m_pos - 1, "unsupported primitive type " + std::to_string(b));
         }
         type = static_cast<NrbfPrimitiveType>(b);

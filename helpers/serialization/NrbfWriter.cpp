@@ -116,31 +116,12 @@ private:
         return true;
     }
 
-    static bool IsWritablePrimitive(NrbfPrimitiveType type) {
-        switch (type) {
-        case NrbfPrimitiveType::Boolean:
-        case NrbfPrimitiveType::Byte:
-        case NrbfPrimitiveType::SByte:
-        case NrbfPrimitiveType::Int16:
-        case NrbfPrimitiveType::UInt16:
-        case NrbfPrimitiveType::Int32:
-        case NrbfPrimitiveType::UInt32:
-        case NrbfPrimitiveType::Int64:
-        case NrbfPrimitiveType::UInt64:
-        case NrbfPrimitiveType::Single:
-        case NrbfPrimitiveType::Double:
-            return true;
-        default:
-            return false;
-        }
-    }
-
     bool CheckType(const NrbfObject& object, const NrbfMember& m) {
         const NrbfMemberType& t = m.type;
         switch (t.binaryType) {
         case NrbfBinaryType::Primitive:
         case NrbfBinaryType::PrimitiveArray:
-            if (!IsWritablePrimitive(t.primitiveType)) {
+            if (!IsSupportedPrimitive(t.primitiveType)) {
                 return Fail(object.className + "." + m.name + ": no supported primitive type");
             }
             return true;
