@@ -1,6 +1,7 @@
 // Level loading: index wrapping, the two load events, templates without a level root, navigation
 // data, level names, and templates loaded from archive files over frames.
 #include "EngineFixture.h"
+#include "ScratchDir.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -126,8 +127,7 @@ TEST_F(LevelLoadingTest, TheLevelIndexIsReadFromTheTemplateName) {
 }
 
 TEST_F(EngineFixture, ArchivedLevelTemplatesLoadOverFrames) {
-    const auto root = std::filesystem::temp_directory_path() / "holdrun-bundles";
-    std::filesystem::remove_all(root);
+    const testing_support::ScratchDir root("holdrun-bundles");
     std::filesystem::create_directories(root / "StreamingAssets" / "Android");
     std::ofstream(root / "StreamingAssets" / "Android" / "level_02.bundle")
         << R"({"kind": "bundle", "prefabs": {"Level_01": {"name": "First", "children": [{"name": "Track"}]}}})";
@@ -152,7 +152,6 @@ TEST_F(EngineFixture, ArchivedLevelTemplatesLoadOverFrames) {
     EXPECT_EQ(LevelPrefabLoader::FormatIndex("Level_{0:00}", 3), "Level_03");
     EXPECT_EQ(LevelPrefabLoader::FormatIndex("l{0}_{0:D3}{{x}}", 7), "l7_007{x}");
     Application::SetDataPath("content");
-    std::filesystem::remove_all(root);
 }
 
 } // namespace

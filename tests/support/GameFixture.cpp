@@ -19,9 +19,6 @@
 #include "helpers/EventManager.h"
 #include "helpers/ScenePrefabManager.h"
 
-#include <filesystem>
-#include <unistd.h>
-
 namespace testing_support {
 
 void GameFixture::SetUp() {
@@ -29,12 +26,7 @@ void GameFixture::SetUp() {
     helpers::EventManager::ResetForTests();
     engine::Assets::SetRoot(HOLDRUN_TEST_DATA_DIR);
     // The game manager reads and writes its save file: never the developer's own.
-    char pattern[] = "/tmp/holdrun-gamefixture-XXXXXX";
-    if (const char* made = mkdtemp(pattern)) {
-        m_dataDir = made;
-    }
-    ASSERT_FALSE(m_dataDir.empty());
-    engine::Application::SetPersistentDataPath(m_dataDir);
+    engine::Application::SetPersistentDataPath(m_dataDir.string());
     engine::EngineConfig config;
     engine::LoadProjectSettings("ProjectSettings.json", config.settings);
     ASSERT_TRUE(engine::Assets::TakeErrors().empty());
@@ -64,10 +56,6 @@ void GameFixture::TearDown() {
     helpers::EventManager::ResetForTests();
     engine::Assets::ClearCache();
     engine::Application::SetPersistentDataPath("");
-    if (!m_dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(m_dataDir, ec);
-    }
 }
 
 game::LevelManager& GameFixture::LoadLevel(const std::string& path) {

@@ -4,6 +4,8 @@
 // the game loads them.
 #pragma once
 
+#include "ScratchDir.h"
+
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/input/ScriptedInput.h"
@@ -63,7 +65,7 @@ private:
     engine::ScriptedInput* m_input = nullptr;
     game::GameCamera* m_camera = nullptr;
     /// The persistent folder of this test (the game manager loads and saves its record there).
-    std::string m_dataDir;
+    ScratchDir m_dataDir{"holdrun-gamefixture"};
 };
 
 } // namespace testing_support

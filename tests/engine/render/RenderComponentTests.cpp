@@ -1,6 +1,7 @@
 // Rendering components as data (no GL): materials shared and copied, built-in meshes, render
 // settings, particles, trails, lines and image loading.
 #include "EngineFixture.h"
+#include "ScratchDir.h"
 
 #include "engine/content/Assets.h"
 #include "engine/core/GameObject.h"
@@ -24,7 +25,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 using namespace engine;
 
@@ -308,17 +308,14 @@ class ImageLoadingTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        m_dir = std::filesystem::path(::testing::TempDir()) / "holdrun_images";
-        std::filesystem::create_directories(m_dir);
         Assets::SetRoot(m_dir.string());
         RegisterRenderTypes();
     }
     void TearDown() override {
         Assets::ClearCache();
-        std::filesystem::remove_all(m_dir);
         EngineFixture::TearDown();
     }
-    std::filesystem::path m_dir;
+    testing_support::ScratchDir m_dir{"holdrun-images"};
 };
 
 TEST_F(ImageLoadingTest, PngLoadsAsASpriteOrATextureBottomRowFirst) {

@@ -204,14 +204,20 @@ TEST_F(WindowedGameTest, F12SavesTheFrameOnScreenAndF3ShowsColliderOutlines) {
 TEST_F(WindowedGameTest, MinimisingPausesAndStopsDrawingAndClicksArriveWithYUp) {
     BuildScene();
     auto* probe = GameObject::Create("probe")->AddComponent<PauseProbe>();
-    m_host.Engine().Step();
+    // The X server's own events about the new window (shown, exposed, focus) arrive when they
+    // will: let them through first, then count from there.
+    for (int i = 0; i < 5; ++i) {
+        m_host.Engine().Step();
+    }
+    probe->calls.clear();
+    const int64_t drawn = m_renderer->PresentedFrameCount();
     PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
     m_host.Engine().Step();
     m_host.Engine().Step();
-    EXPECT_EQ(m_renderer->PresentedFrameCount(), 1) << "nothing is drawn while minimised";
+    EXPECT_EQ(m_renderer->PresentedFrameCount(), drawn) << "nothing is drawn while minimised";
     PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
     m_host.Engine().Step();
-    EXPECT_EQ(m_renderer->PresentedFrameCount(), 2);
+    EXPECT_EQ(m_renderer->PresentedFrameCount(), drawn + 1);
     EXPECT_EQ(probe->calls, (std::vector<std::string>{"pause", "resume"}));
 
     SDL_Event click{};

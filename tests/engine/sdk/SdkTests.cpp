@@ -1,5 +1,6 @@
 // The local SDKs: initialisation completes on a later frame, and every call lands as one JSON line.
 #include "EngineFixture.h"
+#include "ScratchDir.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/FileSystem.h"
@@ -8,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <filesystem>
 #include <sstream>
 
 using namespace engine;
@@ -20,14 +20,11 @@ class SdkTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        m_dir = std::filesystem::temp_directory_path() / "holdrun-sdk-test";
-        std::filesystem::remove_all(m_dir);
         Application::SetPersistentDataPath(m_dir.string());
     }
     void TearDown() override {
         EngineFixture::TearDown();
         Application::SetPersistentDataPath("");
-        std::filesystem::remove_all(m_dir);
     }
     static std::vector<nlohmann::ordered_json> Lines(const std::string& path) {
         std::string text;
@@ -39,7 +36,7 @@ protected:
         }
         return lines;
     }
-    std::filesystem::path m_dir;
+    testing_support::ScratchDir m_dir{"holdrun-sdk"};
 };
 
 TEST_F(SdkTest, SocialInitialisationCompletesOnALaterFrameAndEventsAreWrittenInOrder) {

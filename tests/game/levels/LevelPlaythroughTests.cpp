@@ -2,6 +2,7 @@
 // careful bot (lets go while an obstacle is close ahead, waits on hanging bars) wins each within
 // three attempts, the hold bot (never lets go) fails at least half of them, and every level passes
 // the level checks of `holdrun check`.
+#include "ScratchDir.h"
 #include "app/SimBot.h"
 
 #include "engine/content/Assets.h"
@@ -25,10 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -71,14 +70,11 @@ protected:
     static constexpr double kMaxAttemptSeconds = 150.0;
 
     void SetUp() override {
-        char pattern[] = "/tmp/holdrun-levels-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         helpers::EventManager::ResetForTests();
         m_host = std::make_unique<game::GameHost>();
         game::GameHost::Options options;
         options.contentDir = HOLDRUN_CONTENT_DIR;
-        options.dataDir = m_dir;
+        options.dataDir = m_dir.string();
         options.seed = 1;
         options.firstScene = 1; // straight into the game scene; the boot screen has its own tests
         options.backends = game::GameHost::Options::Backends::Headless;
@@ -98,8 +94,6 @@ protected:
         helpers::EventManager::ResetForTests();
         engine::Assets::ClearCache();
         engine::Application::SetPersistentDataPath("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
     void Frame() { m_host->Engine().Step(1.0 / 60.0); }
     int LevelCount() { return game::GameManager::ScenePrefabManager()->SceneCount(); }
@@ -171,7 +165,7 @@ protected:
         return text;
     }
 
-    std::string m_dir;
+    testing_support::ScratchDir m_dir{"holdrun-levels"};
     std::unique_ptr<game::GameHost> m_host;
     engine::ScriptedInput* m_input = nullptr;
 };

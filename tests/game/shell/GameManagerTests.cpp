@@ -2,6 +2,7 @@
 // loop counter, continue and retry, the saved level and quality level at start, the event-bus pump,
 // the single instance, and the hand-over to the UI manager.
 #include "EngineFixture.h"
+#include "ScratchDir.h"
 #include "RecordingSdks.h"
 
 #include "engine/core/Application.h"
@@ -17,10 +18,8 @@
 #include "helpers/SaveDataFunctions.h"
 #include "helpers/ScenePrefabBase.h"
 
-#include <filesystem>
 #include <map>
 #include <set>
-#include <unistd.h>
 
 using namespace engine;
 using game::GameManager;
@@ -63,10 +62,7 @@ struct ProbeListener final : helpers::IEventListener {
 class GameManagerTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/holdrun-gm-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        Application::SetPersistentDataPath(m_dir);
+        Application::SetPersistentDataPath(m_dir.string());
         EngineFixture::SetUp();
         helpers::EventManager::ResetForTests();
         helpers::EventManager::AddListener(m_loads, helpers::LoadingScenePrefabEvent::ID);
@@ -77,8 +73,6 @@ protected:
         EngineFixture::TearDown();
         helpers::EventManager::ResetForTests();
         Application::SetPersistentDataPath("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     /// The game scene's root as content builds it: game manager, level loader with n templates, and
@@ -119,7 +113,7 @@ protected:
     }
     void Complete(int levelIndex) { LevelManager::OnLevelCompleted.Invoke(levelIndex); }
 
-    std::string m_dir;
+    testing_support::ScratchDir m_dir{"holdrun-gm"};
     LoadListener m_loads;
     std::shared_ptr<game::GameManagerData> m_data;
 };

@@ -1,5 +1,6 @@
 // The whole game headless, through the real content: boot, the saved level, a bot playing it with
 // the player's input, a win, continue, and the save file and SDK logs that result.
+#include "ScratchDir.h"
 #include "app/SimBot.h"
 
 #include "engine/content/Assets.h"
@@ -20,31 +21,23 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
 class HeadlessGameTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/holdrun-headless-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-        helpers::EventManager::ResetForTests();
-    }
+    void SetUp() override { helpers::EventManager::ResetForTests(); }
     void TearDown() override {
         m_host.reset();
         helpers::EventManager::ResetForTests();
         engine::Assets::ClearCache();
         engine::Application::SetPersistentDataPath("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
     void StartGame() {
         m_host = std::make_unique<game::GameHost>();
         game::GameHost::Options options;
         options.contentDir = HOLDRUN_CONTENT_DIR;
-        options.dataDir = m_dir;
+        options.dataDir = m_dir.string();
         options.backends = game::GameHost::Options::Backends::Headless;
         ASSERT_TRUE(m_host->Start(options));
         m_input = engine::GetScriptedInput(m_host->Engine());
@@ -58,7 +51,7 @@ protected:
         return pred();
     }
     std::vector<std::string> LogLines(const std::string& name) {
-        std::ifstream in(engine::FileSystem::Join(m_dir, name));
+        std::ifstream in(engine::FileSystem::Join(m_dir.string(), name));
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);) {
             lines.push_back(line);
@@ -67,7 +60,7 @@ protected:
     }
 
     engine::LogCapture m_log;
-    std::string m_dir;
+    testing_support::ScratchDir m_dir{"holdrun-headless"};
     std::unique_ptr<game::GameHost> m_host;
     engine::ScriptedInput* m_input = nullptr;
 };
@@ -102,7 +95,7 @@ TEST_F(HeadlessGameTest, BootPlayLevelZeroWinContinueAndTheSaveSaysLevelOne) {
     m_input->PointerUp();
 
     const std::string savePath = game::GameManager::SaveDataManager()->FilePath();
-    EXPECT_EQ(savePath, engine::FileSystem::Join(m_dir, "HoldRun.dat"));
+    EXPECT_EQ(savePath, engine::FileSystem::Join(m_dir.string(), "HoldRun.dat"));
     game::GameManager::Instance()->OnWinContinue();
     Frame();
     EXPECT_EQ(game::GameManager::CurrentLevelIndex(), 1);
@@ -137,7 +130,7 @@ TEST_F(HeadlessGameTest, TheGameStartsAtTheSavedLevel) {
     data.m_numCompletedLevels = 3;
     std::string folder;
     std::string file;
-    engine::Application::SetPersistentDataPath(m_dir);
+    engine::Application::SetPersistentDataPath(m_dir.string());
     helpers::SaveDataFunctions::MakePaths("HoldRun", folder, file);
     ASSERT_TRUE(helpers::SaveDataFunctions::Save(game::SaveDataFormat::ToGraph(data), folder, file));
     StartGame();

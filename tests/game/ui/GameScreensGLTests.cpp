@@ -3,6 +3,7 @@
 // in the test's temporary folder for a look.
 #include "../../engine/render/RenderTestSupport.h"
 #include "GameUIScene.h"
+#include "ScratchDir.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -30,10 +31,10 @@ class GameScreensRender : public ::testing::Test {
 protected:
     void SetUp() override {
         helpers::EventManager::ResetForTests();
+        // The pictures are kept for a look; the game's data folder is the test's own.
         m_dir = std::filesystem::path(::testing::TempDir()) / "holdrun_ui_screens";
-        std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
-        GameHost::Options options{HOLDRUN_CONTENT_DIR, (m_dir / "data").string(), 1, nullptr, -1};
+        GameHost::Options options{HOLDRUN_CONTENT_DIR, m_data.string(), 1, nullptr, -1};
         options.backends = GameHost::Options::Backends::Offscreen;
         options.offscreenWidth = kWidth;
         options.offscreenHeight = kHeight;
@@ -85,6 +86,7 @@ protected:
     }
     static Rect ScreenRectOf(Component& c) { return c.GetComponent<RectTransform>()->ScreenRect(); }
 
+    testing_support::ScratchDir m_data{"holdrun-ui-screens"};
     GameHost m_host;
     std::filesystem::path m_dir;
     LogCapture m_log;

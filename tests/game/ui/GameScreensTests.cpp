@@ -1,5 +1,7 @@
 // The game's screens with the real content: the HUD's first touch, the win and lose screens after
 // their delays in real time, Continue, Retry and Restart, as a player meets them.
+#include "ScratchDir.h"
+
 #include "engine/anim/AnimationSystem.h"
 #include "engine/content/Assets.h"
 #include "engine/content/ProjectSettingsLoader.h"
@@ -31,9 +33,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <unistd.h>
-
 using namespace engine;
 using namespace game;
 
@@ -45,12 +44,7 @@ protected:
         GameHost::RegisterAllTypes();
         helpers::EventManager::ResetForTests();
         Assets::SetRoot(HOLDRUN_CONTENT_DIR);
-        char pattern[] = "/tmp/holdrun-gamescreens-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) {
-            m_dataDir = made;
-        }
-        ASSERT_FALSE(m_dataDir.empty());
-        Application::SetPersistentDataPath(m_dataDir);
+        Application::SetPersistentDataPath(m_dataDir.string());
         Screen::SetSize(540, 960);
         EngineConfig config;
         LoadProjectSettings("ProjectSettings.json", config.settings);
@@ -71,8 +65,6 @@ protected:
         helpers::EventManager::ResetForTests();
         Assets::ClearCache();
         Application::SetPersistentDataPath("");
-        std::error_code ec;
-        std::filesystem::remove_all(m_dataDir, ec);
     }
 
     void Frames(int n, double dt = 1.0 / 60.0) { m_engine->StepFrames(n, dt); }
@@ -96,8 +88,8 @@ protected:
         return e && e->gameObject().activeInHierarchy() ? e : nullptr;
     }
 
+    testing_support::ScratchDir m_dataDir{"holdrun-gamescreens"};
     std::unique_ptr<Engine> m_engine;
-    std::string m_dataDir;
     LogCapture m_log;
 };
 
