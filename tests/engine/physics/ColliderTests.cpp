@@ -5,6 +5,8 @@
 #include "engine/physics/CapsuleCollider.h"
 
 #include <functional>
+#include <ostream>
+#include <string>
 
 using namespace engine;
 using namespace physics_test;
@@ -19,6 +21,10 @@ struct RestCase {
     float restingY;     ///< the object's y once it rests on the ground's top face (0.5)
     Vector3 boundsSize; ///< world bounds of the collider at rest
 };
+
+void PrintTo(const RestCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class ColliderRestTest : public ColliderTest, public ::testing::WithParamInterface<RestCase> {};
 

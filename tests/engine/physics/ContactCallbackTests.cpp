@@ -4,6 +4,8 @@
 
 #include "engine/core/Lifetime.h"
 
+#include <string>
+
 using namespace engine;
 using namespace physics_test;
 
@@ -124,9 +126,15 @@ TEST_P(LeavingTest, AColliderLeavingWhileInsideReportsExitToTheOtherSide) {
     }
 }
 
+std::string LeaveName(const ::testing::TestParamInfo<Leave>& info) {
+    static const char* const kNames[] = {"DestroyObject", "DeactivateObject", "DisableCollider"};
+    return kNames[int(info.param)];
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, LeavingTest,
                          ::testing::Values(Leave::DestroyObject, Leave::DeactivateObject,
-                                           Leave::DisableCollider));
+                                           Leave::DisableCollider),
+                         LeaveName);
 
 struct PairModeCase {
     ContactPairsMode mode;
@@ -158,12 +166,18 @@ TEST_P(ContactPairsModeTest, DecidesWhetherPairsWithoutADynamicBodyReport) {
     EXPECT_NEAR(gate->transform().GetPosition().x, 0.f, 1e-6f) << "reported, never pushed";
 }
 
+std::string PairModeCaseName(const ::testing::TestParamInfo<PairModeCase>& info) {
+    static const char* const kNames[] = {"Default", "KinematicKinematic", "KinematicStatic", "All"};
+    return kNames[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Modes, ContactPairsModeTest,
     ::testing::Values(PairModeCase{ContactPairsMode::DefaultContactPairs, false, false},
                       PairModeCase{ContactPairsMode::EnableKinematicKinematicPairs, false, true},
                       PairModeCase{ContactPairsMode::EnableKinematicStaticPairs, true, false},
-                      PairModeCase{ContactPairsMode::EnableAllContactPairs, true, true}));
+                      PairModeCase{ContactPairsMode::EnableAllContactPairs, true, true}),
+    PairModeCaseName);
 
 TEST_F(ContactCallbackTest, ATriggerOnAChildOfARunnerIsPartOfTheRunnersBody) {
     GameObject* runner = Box("Runner", {-4, 0, 0}, {1, 1, 1}, BodyKind::Kinematic);

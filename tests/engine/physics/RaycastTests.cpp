@@ -5,6 +5,7 @@
 #include "engine/physics/Physics.h"
 
 #include <array>
+#include <string>
 
 using namespace engine;
 using namespace physics_test;
@@ -97,11 +98,17 @@ TEST_P(RaycastTriggerTest, TriggersAreSeenAsTheSettingOrTheArgumentSays) {
     EXPECT_EQ(m_hits[0].collider->gameObject().name(), GetParam().seesTrigger ? "Volume" : "Floor");
 }
 
+std::string TriggerQueryCaseName(const ::testing::TestParamInfo<TriggerQueryCase>& info) {
+    static const char* const kNames[] = {"GlobalOn", "GlobalOff", "IgnoreOverOn", "CollideOverOff"};
+    return kNames[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(Settings, RaycastTriggerTest,
                          ::testing::Values(TriggerQueryCase{true, QueryTriggerInteraction::UseGlobal, true},
                                            TriggerQueryCase{false, QueryTriggerInteraction::UseGlobal, false},
                                            TriggerQueryCase{true, QueryTriggerInteraction::Ignore, false},
-                                           TriggerQueryCase{false, QueryTriggerInteraction::Collide, true}));
+                                           TriggerQueryCase{false, QueryTriggerInteraction::Collide, true}),
+                         TriggerQueryCaseName);
 
 TEST_F(RaycastTest, AHitOnACompoundBodyNamesTheChildColliderAndTheBody) {
     GameObject* body = Object("Body", {0, 0, 0});

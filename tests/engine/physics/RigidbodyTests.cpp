@@ -7,6 +7,8 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 
+#include <string>
+
 using namespace engine;
 using namespace physics_test;
 
@@ -62,11 +64,17 @@ TEST_P(ForceModeTest, ChangesVelocityAsTheModeSays) {
     EXPECT_FALSE(rb->IsSleeping());
 }
 
+std::string ForceCaseName(const ::testing::TestParamInfo<ForceCase>& info) {
+    static const char* const kNames[] = {"Force", "Acceleration", "Impulse", "VelocityChange"};
+    return kNames[info.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
                          ::testing::Values(ForceCase{ForceMode::Force, 0.1f},
                                            ForceCase{ForceMode::Acceleration, 0.2f},
                                            ForceCase{ForceMode::Impulse, 5.f},
-                                           ForceCase{ForceMode::VelocityChange, 10.f}));
+                                           ForceCase{ForceMode::VelocityChange, 10.f}),
+                         ForceCaseName);
 
 TEST_F(RigidbodyTest, ChildDynamicBodyKeepsItsWorldPoseWhenItsParentMovesAndFollowsItsOwnTransform) {
     GameObject* parent = Object("Parent", {0, 0, 0});

@@ -13,6 +13,7 @@
 #include "game/level/LevelTriggers.h"
 #include "game/runner/Mover.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,10 @@ struct LevelFile {
     const char* path;
     int index; ///< the level index written in the template's name
 };
+
+void PrintTo(const LevelFile& file, std::ostream* out) {
+    *out << file.path;
+}
 
 /// One fresh game per level: a level loaded over another shares that frame with it.
 class TestLevelTest : public GameFixture, public ::testing::WithParamInterface<LevelFile> {};
