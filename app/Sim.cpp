@@ -1,9 +1,11 @@
 #include "Sim.h"
 
 #include "AllocationCounter.h"
+#include "CommandLine.h"
 #include "SimBot.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/FileSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/input/ScriptedInput.h"
@@ -18,9 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <unistd.h>
+#include <optional>
 
 namespace app {
 namespace {
@@ -58,12 +58,6 @@ struct SimOptions {
     uint32_t seed = 1;
     bool help = false;
 };
-
-bool ParseNumber(const std::string& text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text.c_str(), &end);
-    return end && *end == '\0' && end != text.c_str() && std::isfinite(out);
-}
 
 bool Parse(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -159,16 +153,14 @@ public:
 };
 
 int Run(SimOptions o) {
-    std::string tempDir;
+    std::optional<engine::FileSystem::TemporaryFolder> tempDir;
     if (o.dataDir.empty()) {
-        char pattern[] = "/tmp/holdrun-sim-XXXXXX";
-        if (char* made = mkdtemp(pattern)) {
-            tempDir = made;
-            o.dataDir = tempDir;
-        } else {
+        tempDir.emplace("holdrun-sim");
+        if (tempDir->path().empty()) {
             std::fprintf(stderr, "holdrun sim: cannot make a temporary data folder; pass --data-dir\n");
             return 2;
         }
+        o.dataDir = tempDir->path();
     }
     std::unique_ptr<SimBot> bot = MakeSimBot(o.bot);
     int exitCode = 0;
@@ -348,10 +340,6 @@ int Run(SimOptions o) {
                     attempts, wins, fails, static_cast<double>(engine::Time::UnscaledTime()), wall,
                     frameMicros.size(), p99, allocsPerFrame);
         std::fflush(stdout);
-    }
-    if (!tempDir.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(tempDir, ec);
     }
     return exitCode;
 }

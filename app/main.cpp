@@ -1,11 +1,12 @@
 // holdrun: plays the game in a window, and the developer commands around it (sim, screenshot, check).
-#include "AllocationCounter.h"
+#include "CommandLine.h"
 #include "Sim.h"
 
 #include "engine/content/ContentCheck.h"
 #include "engine/core/Application.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
+#include "engine/core/FileSystem.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Backends.h"
 #include "engine/platform/PlatformSystem.h"
@@ -20,11 +21,10 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -82,7 +82,6 @@ struct Options {
     std::string command = "play";
     std::string contentDir = HOLDRUN_CONTENT_DIR;
     std::string dataDir;
-    bool dataDirGiven = false;
     long frames = -1;
     double framesPerSecond = 60.0;
     uint32_t seed = 1;
@@ -100,12 +99,6 @@ struct Options {
     bool debugLines = false;
 };
 
-bool ParseNumber(const char* text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text, &end);
-    return end && *end == '\0' && end != text;
-}
-
 bool Parse(int argc, char** argv, Options& o, std::string& error) {
     int i = 1;
     if (i < argc && argv[i][0] != '-') {
@@ -113,55 +106,56 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
     }
     for (; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&](const char* name) -> const char* {
+        // The option's value, or null with the error set.
+        auto value = [&]() -> const char* {
             if (i + 1 >= argc) {
-                error = std::string(name) + " needs a value";
+                error = arg + " needs a value";
                 return nullptr;
             }
             return argv[++i];
         };
+        auto text = [&](std::string& out) {
+            const char* v = value();
+            if (v) {
+                out = v;
+            }
+            return v != nullptr;
+        };
         // A whole number within [low, high] for the option, or false with the error set.
-        auto integer = [&](const char* name, double low, double high, long& out) {
-            const char* v = value(name);
+        auto integer = [&](double low, double high, long& out) {
+            const char* v = value();
             double number = 0;
-            if (!v || !ParseNumber(v, number) || number < low || number > high ||
+            if (!v || !app::ParseNumber(v, number) || number < low || number > high ||
                 number != std::floor(number)) {
-                error = error.empty() ? std::string(name) + " needs a whole number from " +
-                                            std::to_string(long(low)) + " to " + std::to_string(long(high))
+                error = error.empty() ? arg + " needs a whole number from " + std::to_string(long(low)) +
+                                            " to " + std::to_string(long(high))
                                       : error;
                 return false;
             }
             out = static_cast<long>(number);
             return true;
         };
-        double number = 0;
+        bool ok = true;
         long whole = 0;
         if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--content") {
-            const char* v = value("--content");
-            if (!v)
-                return false;
-            o.contentDir = v;
+            ok = text(o.contentDir);
         } else if (arg == "--data-dir") {
-            const char* v = value("--data-dir");
-            if (!v)
-                return false;
-            o.dataDir = v;
-            o.dataDirGiven = true;
+            ok = text(o.dataDir);
         } else if (arg == "--frames") {
-            if (!integer("--frames", 0, 1e9, o.frames))
-                return false;
+            ok = integer(0, 1e9, o.frames);
         } else if (arg == "--frames-per-second") {
-            const char* v = value("--frames-per-second");
-            if (!v || !ParseNumber(v, number) || number <= 0) {
-                error = error.empty() ? "--frames-per-second needs a positive number" : error;
-                return false;
+            const char* v = value();
+            double number = 0;
+            ok = v && app::ParseNumber(v, number) && number > 0;
+            if (ok) {
+                o.framesPerSecond = number;
+            } else if (error.empty()) {
+                error = "--frames-per-second needs a positive number";
             }
-            o.framesPerSecond = number;
         } else if (arg == "--seed") {
-            if (!integer("--seed", 0, 4294967295.0, whole))
-                return false;
+            ok = integer(0, 4294967295.0, whole);
             o.seed = static_cast<uint32_t>(whole);
         } else if (arg == "--fullscreen") {
             o.fullscreen = true;
@@ -172,35 +166,26 @@ bool Parse(int argc, char** argv, Options& o, std::string& error) {
         } else if (arg == "--print-startup") {
             o.printStartup = true;
         } else if (arg == "--first-frame") {
-            const char* v = value("--first-frame");
-            if (!v)
-                return false;
-            o.firstFrameOut = v;
+            ok = text(o.firstFrameOut);
         } else if (arg == "--scene") {
-            const char* v = value("--scene");
-            if (!v)
-                return false;
-            o.scene = v;
+            ok = text(o.scene);
         } else if (arg == "--level") {
-            if (!integer("--level", 0, 1e6, o.level))
-                return false;
+            ok = integer(0, 1e6, o.level);
         } else if (arg == "--out") {
-            const char* v = value("--out");
-            if (!v)
-                return false;
-            o.out = v;
+            ok = text(o.out);
         } else if (arg == "--width") {
-            if (!integer("--width", 16, 8192, whole))
-                return false;
+            ok = integer(16, 8192, whole);
             o.width = int(whole);
         } else if (arg == "--height") {
-            if (!integer("--height", 16, 8192, whole))
-                return false;
+            ok = integer(16, 8192, whole);
             o.height = int(whole);
         } else if (arg == "--debug-lines") {
             o.debugLines = true;
         } else {
             error = "unknown option " + arg;
+            ok = false;
+        }
+        if (!ok) {
             return false;
         }
     }
@@ -305,7 +290,7 @@ int Play(const Options& o) {
 /// The build index of a scene given by index or by name (its file name without ".scene.json").
 int FindScene(const engine::ProjectSettings& settings, const std::string& nameOrIndex) {
     double number = 0;
-    if (ParseNumber(nameOrIndex.c_str(), number)) {
+    if (app::ParseNumber(nameOrIndex, number)) {
         const int index = int(number);
         return index >= 0 && index < int(settings.scenes.size()) && double(index) == number ? index : -1;
     }
@@ -340,78 +325,67 @@ int Screenshot(Options o) {
         return 2;
     }
     // Without a data folder of its own the picture is taken on a fresh save, leaving the player's alone.
-    std::string tempDir;
+    std::optional<engine::FileSystem::TemporaryFolder> tempDir;
     if (o.dataDir.empty()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "holdrun-screenshot-XXXXXX").string();
-        if (char* made = mkdtemp(pattern.data())) {
-            tempDir = made;
-            o.dataDir = tempDir;
+        tempDir.emplace("holdrun-screenshot");
+        if (tempDir->path().empty()) {
+            std::fprintf(stderr,
+                         "holdrun screenshot: cannot make a temporary data folder; pass --data-dir\n");
+            return 2;
+        }
+        o.dataDir = tempDir->path();
+    }
+    game::GameHost host;
+    game::GameHost::Options hostOptions{o.contentDir, o.dataDir, o.seed, nullptr, -1};
+    hostOptions.backends = game::GameHost::Options::Backends::Offscreen;
+    hostOptions.offscreenWidth = o.width;
+    hostOptions.offscreenHeight = o.height;
+    if (!host.Start(hostOptions)) {
+        std::fprintf(stderr, "holdrun screenshot: the engine could not start (no OpenGL context?)\n");
+        return 2;
+    }
+    engine::Engine& engine = host.Engine();
+    engine::RenderSystem* renderer = engine::GetRenderer(engine);
+    renderer->SetDebugLinesVisible(o.debugLines);
+    const double dt = 1.0 / o.framesPerSecond;
+    const std::string sceneName = o.scene.empty() ? "Game" : o.scene;
+    const int scene = FindScene(engine.Settings(), sceneName);
+    if (scene < 0) {
+        std::fprintf(stderr, "holdrun screenshot: the project has no scene '%s'\n", sceneName.c_str());
+        return 1;
+    }
+    engine.LoadScene(scene);
+    long done = 0;
+    if (o.level >= 0) {
+        // The game manager loads the saved level on its first frame; the asked-for one replaces it.
+        engine.Step(dt);
+        ++done;
+        helpers::ScenePrefabManager* levels = game::GameManager::ScenePrefabManager();
+        if (!levels) {
+            std::fprintf(stderr, "holdrun screenshot: the game scene has no level loader\n");
+            return 1;
+        }
+        if (o.level >= levels->SceneCount()) {
+            std::fprintf(stderr, "holdrun screenshot: there is no level %ld (the game has %d)\n", o.level,
+                         levels->SceneCount());
+            return 1;
+        }
+        levels->Load(int(o.level));
+        // The HUD's label counts levels from the record in memory; it is not saved here.
+        if (game::SaveDataManager* save = game::GameManager::SaveDataManager()) {
+            save->Data().m_levelIndex = static_cast<int32_t>(o.level);
+            save->Data().m_levelCount = static_cast<int32_t>(o.level);
         }
     }
-    int result = 1;
-    {
-        game::GameHost host;
-        game::GameHost::Options hostOptions{o.contentDir, o.dataDir, o.seed, nullptr, -1};
-        hostOptions.backends = game::GameHost::Options::Backends::Offscreen;
-        hostOptions.offscreenWidth = o.width;
-        hostOptions.offscreenHeight = o.height;
-        if (!host.Start(hostOptions)) {
-            std::fprintf(stderr, "holdrun screenshot: the engine could not start (no OpenGL context?)\n");
-            result = 2;
-        } else {
-            engine::Engine& engine = host.Engine();
-            engine::RenderSystem* renderer = engine::GetRenderer(engine);
-            renderer->SetDebugLinesVisible(o.debugLines);
-            const double dt = 1.0 / o.framesPerSecond;
-            const int scene = FindScene(engine.Settings(), o.scene.empty() ? "Game" : o.scene);
-            long done = 0;
-            bool ok = true;
-            if (scene < 0) {
-                std::fprintf(stderr, "holdrun screenshot: the project has no scene '%s'\n",
-                             o.scene.empty() ? "Game" : o.scene.c_str());
-                ok = false;
-            } else {
-                engine.LoadScene(scene);
-            }
-            if (ok && o.level >= 0) {
-                // The game manager loads the saved level on its first frame; the asked-for one replaces it.
-                engine.Step(dt);
-                ++done;
-                helpers::ScenePrefabManager* levels = game::GameManager::ScenePrefabManager();
-                if (!levels) {
-                    std::fprintf(stderr, "holdrun screenshot: the game scene has no level loader\n");
-                    ok = false;
-                } else if (o.level >= levels->SceneCount()) {
-                    std::fprintf(stderr, "holdrun screenshot: there is no level %ld (the game has %d)\n",
-                                 o.level, levels->SceneCount());
-                    ok = false;
-                } else {
-                    levels->Load(int(o.level));
-                    // The HUD's label counts levels from the record in memory; it is not saved here.
-                    if (game::SaveDataManager* save = game::GameManager::SaveDataManager()) {
-                        save->Data().m_levelIndex = static_cast<int32_t>(o.level);
-                        save->Data().m_levelCount = static_cast<int32_t>(o.level);
-                    }
-                }
-            }
-            if (ok) {
-                for (; done < frames; ++done) {
-                    engine.Step(dt);
-                }
-                ok = renderer->SavePresentedFrame(o.out);
-                if (ok) {
-                    std::printf("wrote %s (%d x %d, %ld frames)\n", o.out.c_str(), renderer->Width(),
-                                renderer->Height(), frames);
-                }
-            }
-            result = ok ? 0 : 1;
-        }
+    for (; done < frames; ++done) {
+        engine.Step(dt);
     }
-    if (!tempDir.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(tempDir, ec);
+    if (!renderer->SavePresentedFrame(o.out)) {
+        return 1;
     }
-    return result;
+    std::printf("wrote %s (%d x %d, %ld frames)\n", o.out.c_str(), renderer->Width(), renderer->Height(),
+                frames);
+    return 0;
 }
 
 } // namespace

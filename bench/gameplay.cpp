@@ -1,24 +1,18 @@
 // Gameplay: a race level with the player and 5 rivals running for 60 s of game time, measured per
 // frame (gameplay, physics, animation and tweens of one headless frame, in thread CPU time) and
 // counted in heap allocations per frame once the level runs steadily.
-#include "engine/anim/AnimationSystem.h"
 #include "engine/content/Assets.h"
-#include "engine/content/ProjectSettingsLoader.h"
+#include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Lifetime.h"
-#include "engine/input/InputSystem.h"
+#include "engine/core/FileSystem.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/render/Camera.h"
-#include "engine/tween/TweenSystem.h"
-#include "game/GameHost.h"
+#include "engine/platform/Backends.h"
 #include "game/GameManager.h"
-#include "game/camera/CameraPoint.h"
 #include "game/level/LevelManager.h"
 #include "game/runner/Mover.h"
 #include "helpers/ScenePrefabManager.h"
+#include "tests/support/GameScene.h"
 
 #include "AllocationCounter.h"
 
@@ -26,7 +20,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <filesystem>
 #include <vector>
 
 namespace {
@@ -37,43 +30,28 @@ double ThreadCpuMicroseconds() {
     return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }
 
-/// The test content: tests/data next to this folder.
-std::string TestDataDir() {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "data").string();
-}
-
 void BM_RaceOfSixRunners(benchmark::State& state) {
     engine::Debug::SetConsoleEnabled(false);
-    game::GameHost::RegisterAllTypes();
-    engine::Assets::SetRoot(TestDataDir());
-    engine::EngineConfig config;
-    engine::LoadProjectSettings("ProjectSettings.json", config.settings);
-    engine::Engine engine(std::move(config));
-    engine::ScriptedInput& input = engine.AddSystem(std::make_unique<engine::InputSystem>()).Script();
-    engine.AddSystem(std::make_unique<engine::PhysicsWorld>());
-    engine.AddSystem(std::make_unique<engine::AnimationSystem>());
-    engine.AddSystem(std::make_unique<engine::TweenSystem>());
-
-    std::unique_ptr<engine::GameObject> manager = engine::GameObject::CreateDetached("GameManager");
-    auto* gm = manager->AddComponent<game::GameManager>();
-    gm->m_data = engine::Assets::Load<game::GameManagerData>("data/GameManagerData.asset.json");
-    manager->AddComponent<helpers::ScenePrefabManager>();
-    engine::Instantiate(*manager);
-    std::unique_ptr<engine::GameObject> camera = engine::GameObject::CreateDetached("Main Camera");
-    camera->SetTag("MainCamera");
-    camera->AddComponent<engine::Camera>();
-    camera->AddComponent<game::GameCamera>();
-    engine::Instantiate(*camera);
+    // The game manager loads and saves its record: in a folder of its own, never the player's.
+    engine::FileSystem::TemporaryFolder dataDir("holdrun-bench-gameplay");
+    if (dataDir.path().empty()) {
+        state.SkipWithError("no temporary data folder");
+        return;
+    }
+    engine::Application::SetPersistentDataPath(dataDir.path());
+    std::unique_ptr<engine::Engine> engine = testing_support::CreateGameEngine(HOLDRUN_TEST_DATA_DIR);
+    engine::ScriptedInput& input = *engine::GetScriptedInput(*engine);
+    testing_support::InstantiateGameScene();
 
     auto prefab = engine::Assets::Load<engine::Prefab>("levels/Race.prefab.json");
-    if (!prefab || !gm->m_data || !engine::Assets::TakeErrors().empty()) {
+    if (!prefab || !game::GameManager::Instance()->m_data || !engine::Assets::TakeErrors().empty()) {
         state.SkipWithError("the race level or the game data did not load");
         return;
     }
     helpers::ScenePrefabManager* levels = game::GameManager::ScenePrefabManager();
     levels->m_scenePrefabs = {prefab};
     levels->Load(0);
-    engine.StepFrames(1);
+    engine->StepFrames(1);
     game::LevelManager* level = game::LevelManager::Instance();
     level->StartGameplay();
     input.PointerDown({270, 480});
@@ -94,7 +72,7 @@ void BM_RaceOfSixRunners(benchmark::State& state) {
             }
             const uint64_t allocationsBefore = app::AllocationCount();
             const double start = ThreadCpuMicroseconds();
-            engine.Step(kDt);
+            engine->Step(kDt);
             const double spent = ThreadCpuMicroseconds() - start;
             if (frame >= kWarmUp) {
                 steadyAllocations += app::AllocationCount() - allocationsBefore;

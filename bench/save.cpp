@@ -8,17 +8,14 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/FileSystem.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -27,20 +24,13 @@ constexpr size_t kMegabyte = 1024 * 1024;
 /// A persistent folder of its own for the length of one benchmark.
 class TempPersistentFolder {
 public:
-    explicit TempPersistentFolder(const char* name)
-        : m_path(fs::temp_directory_path() /
-                 ("holdrun-bench-save-" + std::to_string(::getpid()) + "-" + name)) {
-        fs::remove_all(m_path);
-        engine::Application::SetPersistentDataPath(m_path.string());
+    explicit TempPersistentFolder(const char* name) : m_folder(std::string("holdrun-bench-save-") + name) {
+        engine::Application::SetPersistentDataPath(m_folder.path());
     }
-    ~TempPersistentFolder() {
-        engine::Application::SetPersistentDataPath("");
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
+    ~TempPersistentFolder() { engine::Application::SetPersistentDataPath(""); }
 
 private:
-    fs::path m_path;
+    engine::FileSystem::TemporaryFolder m_folder;
 };
 
 game::SaveData SampleRecord() {

@@ -2,11 +2,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <unistd.h>
 
 namespace engine::FileSystem {
@@ -100,6 +102,25 @@ std::string Join(const std::string& a, const std::string& b) {
         return b;
     }
     return (std::filesystem::path(a) / b).string();
+}
+
+TemporaryFolder::TemporaryFolder(const std::string& prefix) {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) {
+        base = "/tmp";
+    }
+    std::string pattern = (base / (prefix + "-XXXXXX")).string();
+    if (const char* made = mkdtemp(pattern.data())) {
+        m_path = made;
+    }
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    if (!m_path.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
 }
 
 } // namespace engine::FileSystem

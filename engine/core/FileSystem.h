@@ -1,4 +1,5 @@
-// Small file helpers: whole-file reads, and writes that never leave a half-written file behind.
+// Small file helpers: whole-file reads, writes that never leave a half-written file behind, and
+// folders of a run's own.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +18,22 @@ bool WriteAtomically(const std::string& path, const std::string& text, std::stri
 bool CreateDirectories(const std::string& path);
 bool Exists(const std::string& path);
 std::string Join(const std::string& a, const std::string& b);
+
+/// A new empty folder in the system's temporary folder, unique to this process and moment, removed
+/// with everything in it when the object goes.
+class TemporaryFolder {
+public:
+    /// The folder's name is prefix followed by a unique suffix.
+    explicit TemporaryFolder(const std::string& prefix);
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    /// Empty when the folder could not be made.
+    const std::string& path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
 
 } // namespace engine::FileSystem

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace testing_support {
 
@@ -28,15 +26,6 @@ protected:
 
     engine::LogCapture m_log;
     std::unique_ptr<engine::Engine> m_engine;
-};
-
-/// Records hook calls as "name:Hook" strings, shared by every instance in a test.
-class HookRecorder {
-public:
-    static std::vector<std::string>& Calls() {
-        static std::vector<std::string> calls;
-        return calls;
-    }
 };
 
 } // namespace testing_support

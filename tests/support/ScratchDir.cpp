@@ -2,26 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <system_error>
-
 namespace testing_support {
 
-ScratchDir::ScratchDir(const std::string& prefix) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-    if (const char* made = mkdtemp(pattern.data())) {
-        m_path = made;
-    }
+ScratchDir::ScratchDir(const std::string& prefix) : m_folder(prefix) {
     // Every test that asks for one writes into it: without it the test cannot mean anything.
-    if (m_path.empty()) {
-        ADD_FAILURE() << "could not create a scratch folder from " << pattern;
-    }
-}
-
-ScratchDir::~ScratchDir() {
-    if (!m_path.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
+    if (m_folder.path().empty()) {
+        ADD_FAILURE() << "could not create a scratch folder named " << prefix << "-XXXXXX";
     }
 }
 

@@ -3,6 +3,8 @@
 // other's files. Removed with everything in it when the object goes.
 #pragma once
 
+#include "engine/core/FileSystem.h"
+
 #include <filesystem>
 #include <string>
 
@@ -10,18 +12,16 @@ namespace testing_support {
 
 class ScratchDir {
 public:
-    /// Creates a new empty folder named after prefix in the system's temporary folder.
+    /// Creates a new empty folder named after prefix in the system's temporary folder; a test that
+    /// cannot have one fails.
     explicit ScratchDir(const std::string& prefix = "holdrun-test");
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
 
-    const std::filesystem::path& path() const { return m_path; }
-    std::string string() const { return m_path.string(); }
-    std::filesystem::path operator/(const std::filesystem::path& child) const { return m_path / child; }
+    std::filesystem::path path() const { return m_folder.path(); }
+    const std::string& string() const { return m_folder.path(); }
+    std::filesystem::path operator/(const std::filesystem::path& child) const { return path() / child; }
 
 private:
-    std::filesystem::path m_path;
+    engine::FileSystem::TemporaryFolder m_folder;
 };
 
 } // namespace testing_support
