@@ -10,7 +10,9 @@ PACKAGES=(
   libglm-dev libbullet-dev nlohmann-json3-dev libtweeny-dev libstb-dev
   libfontconfig-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
-  xvfb xauth sox
+  xvfb xauth
+  # the content tools in tools/: sounds (sox), levels and runners (python3)
+  sox python3
 )
 
 missing=()
