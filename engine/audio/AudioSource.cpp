@@ -13,7 +13,13 @@ namespace engine {
 
 namespace {
 bool s_warnedNoAudio = false;
+
+/// The running engine's backend, or null (without a warning).
+IAudioBackend* CurrentBackend() {
+    AudioSystem* system = AudioSystem::Current();
+    return system ? &system->Backend() : nullptr;
 }
+} // namespace
 
 void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
     t.Field("m_clip", &AudioSource::m_clip)
@@ -25,16 +31,12 @@ void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
 }
 
 IAudioBackend* AudioSource::Backend() const {
-    AudioSystem* system = AudioSystem::Current();
-    if (!system) {
-        if (!s_warnedNoAudio) {
-            s_warnedNoAudio = true;
-            Debug::LogWarning(
-                "AudioSource: the engine has no audio system; sounds are neither played nor timed");
-        }
-        return nullptr;
+    IAudioBackend* backend = CurrentBackend();
+    if (!backend && !s_warnedNoAudio) {
+        s_warnedNoAudio = true;
+        Debug::LogWarning("AudioSource: the engine has no audio system; sounds are neither played nor timed");
     }
-    return &system->Backend();
+    return backend;
 }
 
 float AudioSource::EffectiveVolume() const {
@@ -109,17 +111,17 @@ bool AudioSource::IsPlaying() const {
     if (!m_voice || m_paused || m_heldByDisable) {
         return false;
     }
-    const AudioSystem* system = AudioSystem::Current();
-    return system && const_cast<AudioSystem*>(system)->Backend().IsActive(m_voice);
+    const IAudioBackend* b = CurrentBackend();
+    return b && b->IsActive(m_voice);
 }
 
 float AudioSource::time() const {
-    AudioSystem* system = AudioSystem::Current();
-    return m_voice && system ? system->Backend().PlaybackTime(m_voice) : 0.f;
+    const IAudioBackend* b = m_voice ? CurrentBackend() : nullptr;
+    return b ? b->PlaybackTime(m_voice) : 0.f;
 }
 
 void AudioSource::OnEnable() {
-    IAudioBackend* b = AudioSystem::Current() ? &AudioSystem::Current()->Backend() : nullptr;
+    IAudioBackend* b = CurrentBackend();
     if (m_heldByDisable) {
         m_heldByDisable = false;
         if (b && m_voice && b->IsActive(m_voice)) {
@@ -139,7 +141,7 @@ void AudioSource::OnDisable() {
     if (!m_voice) {
         return;
     }
-    IAudioBackend* b = AudioSystem::Current() ? &AudioSystem::Current()->Backend() : nullptr;
+    IAudioBackend* b = CurrentBackend();
     if (b && b->IsActive(m_voice)) {
         m_heldByDisable = true;
         b->SetPaused(m_voice, true);
@@ -150,8 +152,8 @@ void AudioSource::OnDisable() {
 
 void AudioSource::OnDestroy() {
     if (m_voice) {
-        if (AudioSystem* system = AudioSystem::Current()) {
-            system->Backend().Stop(m_voice);
+        if (IAudioBackend* b = CurrentBackend()) {
+            b->Stop(m_voice);
         }
         m_voice = 0;
     }

@@ -19,6 +19,12 @@ constexpr int kChannelBits = 16;
 VoiceId MakeVoice(int channel, uint64_t generation) {
     return (generation << kChannelBits) | uint64_t(channel);
 }
+int ChannelOf(VoiceId voice) {
+    return int(voice & ((1u << kChannelBits) - 1));
+}
+int MixVolume(float volume) {
+    return int(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME));
+}
 } // namespace
 
 std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* error) {
@@ -50,13 +56,17 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* error) {
     return backend;
 }
 
+void MixerAudioBackend::FreeChunks(Decoded& decoded) {
+    Mix_FreeChunk(decoded.chunk);
+    for (auto& p : decoded.pitched) {
+        Mix_FreeChunk(p.chunk);
+    }
+}
+
 MixerAudioBackend::~MixerAudioBackend() {
     Mix_HaltChannel(-1);
     for (auto& [key, d] : m_decoded) {
-        Mix_FreeChunk(d.chunk);
-        for (auto& p : d.pitched) {
-            Mix_FreeChunk(p.chunk);
-        }
+        FreeChunks(d);
     }
     m_decoded.clear();
     Mix_CloseAudio();
@@ -68,12 +78,7 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const std::shared_ptr<AudioClip>& clip, f
     auto it = m_decoded.find(clip.get());
     if (it != m_decoded.end() && it->second.clip.lock() != clip) {
         // A new clip at the address of one that died.
-        if (it->second.chunk) {
-            Mix_FreeChunk(it->second.chunk);
-        }
-        for (auto& p : it->second.pitched) {
-            Mix_FreeChunk(p.chunk);
-        }
+        FreeChunks(it->second);
         m_decoded.erase(it);
         it = m_decoded.end();
     }
@@ -133,7 +138,8 @@ VoiceId MixerAudioBackend::Play(const std::shared_ptr<AudioClip>& clip, const Vo
     if (!clip) {
         return 0;
     }
-    Mix_Chunk* chunk = ChunkFor(clip, params.pitch > 0.f ? params.pitch : 1.f);
+    const float pitch = params.pitch > 0.f ? params.pitch : 1.f;
+    Mix_Chunk* chunk = ChunkFor(clip, pitch);
     if (!chunk) {
         return 0;
     }
@@ -147,20 +153,20 @@ VoiceId MixerAudioBackend::Play(const std::shared_ptr<AudioClip>& clip, const Vo
         Debug::LogWarning("Audio: no channel free for '" + clip->path() + "'");
         return 0;
     }
-    Mix_Volume(channel, int(std::lround(std::clamp(params.volume, 0.f, 1.f) * MIX_MAX_VOLUME)));
+    Mix_Volume(channel, MixVolume(params.volume));
     Channel& c = m_channels[size_t(channel)];
     ++c.generation;
     c.chunk = chunk;
     c.position = 0.0;
     c.length = clip->length();
-    c.pitch = params.pitch > 0.f ? params.pitch : 1.f;
+    c.pitch = pitch;
     c.loop = params.loop;
     c.paused = false;
     return MakeVoice(channel, c.generation);
 }
 
 MixerAudioBackend::Channel* MixerAudioBackend::Find(VoiceId voice) {
-    const size_t channel = size_t(voice & ((1u << kChannelBits) - 1));
+    const size_t channel = size_t(ChannelOf(voice));
     if (voice == 0 || channel >= m_channels.size()) {
         return nullptr;
     }
@@ -174,7 +180,7 @@ const MixerAudioBackend::Channel* MixerAudioBackend::Find(VoiceId voice) const {
 
 void MixerAudioBackend::Stop(VoiceId voice) {
     if (Channel* c = Find(voice)) {
-        Mix_HaltChannel(int(voice & ((1u << kChannelBits) - 1)));
+        Mix_HaltChannel(ChannelOf(voice));
         ++c->generation; // the id no longer names this channel
         c->chunk = nullptr;
     }
@@ -182,11 +188,10 @@ void MixerAudioBackend::Stop(VoiceId voice) {
 
 void MixerAudioBackend::SetPaused(VoiceId voice, bool paused) {
     if (Channel* c = Find(voice)) {
-        const int channel = int(voice & ((1u << kChannelBits) - 1));
         if (paused) {
-            Mix_Pause(channel);
+            Mix_Pause(ChannelOf(voice));
         } else {
-            Mix_Resume(channel);
+            Mix_Resume(ChannelOf(voice));
         }
         c->paused = paused;
     }
@@ -194,13 +199,12 @@ void MixerAudioBackend::SetPaused(VoiceId voice, bool paused) {
 
 void MixerAudioBackend::SetVolume(VoiceId voice, float volume) {
     if (Find(voice)) {
-        Mix_Volume(int(voice & ((1u << kChannelBits) - 1)),
-                   int(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME)));
+        Mix_Volume(ChannelOf(voice), MixVolume(volume));
     }
 }
 
 bool MixerAudioBackend::IsActive(VoiceId voice) const {
-    return Find(voice) && Mix_Playing(int(voice & ((1u << kChannelBits) - 1))) != 0;
+    return Find(voice) && Mix_Playing(ChannelOf(voice)) != 0;
 }
 
 int MixerAudioBackend::ActiveVoiceCount() const {
@@ -249,10 +253,7 @@ void MixerAudioBackend::Sweep() {
             ++it;
             continue;
         }
-        Mix_FreeChunk(it->second.chunk);
-        for (auto& p : it->second.pitched) {
-            Mix_FreeChunk(p.chunk);
-        }
+        FreeChunks(it->second);
         it = m_decoded.erase(it);
     }
 }

@@ -60,6 +60,7 @@ private:
     const Channel* Find(VoiceId voice) const;
     Mix_Chunk* ChunkFor(const std::shared_ptr<AudioClip>& clip, float pitch);
     void Sweep();
+    static void FreeChunks(Decoded& decoded);
 
     std::vector<Channel> m_channels;
     std::unordered_map<const AudioClip*, Decoded> m_decoded;

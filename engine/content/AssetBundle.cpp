@@ -1,7 +1,7 @@
 #include "engine/content/AssetBundle.h"
 
 #include "engine/content/Assets.h"
-#include "engine/content/Json.h"
+#include "engine/content/AssetsInternal.h"
 #include "engine/content/ObjectTree.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/GameObject.h"
@@ -79,9 +79,7 @@ bool AssetBundleRequest::isDone() {
     content::ObjectTreeBuilder builder(doc, errors);
     std::unique_ptr<GameObject> root = builder.Build(doc.Root()["prefabs"][m_name]);
     builder.ApplyFields();
-    for (ContentError& e : errors) {
-        Assets::Report(std::move(e));
-    }
+    content::ReportAll(errors);
     if (root) {
         m_asset = std::make_shared<Prefab>();
         m_asset->SetPath(m_name);

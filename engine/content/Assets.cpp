@@ -39,7 +39,10 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-std::shared_ptr<Asset> LoadJsonAsset(const std::string& path);
+/// Reports an error about a whole file (no line or column).
+void ReportFile(std::string file, std::string message) {
+    Assets::Report({std::move(file), 0, 0, std::move(message)});
+}
 
 } // namespace
 
@@ -66,10 +69,7 @@ std::vector<ContentError> Assets::TakeErrors() {
 }
 
 void Assets::ReportWrongType(std::string_view path, std::string_view wanted) {
-    ContentError e;
-    e.file = std::string(path);
-    e.message = "this asset is not a " + std::string(wanted);
-    Report(std::move(e));
+    ReportFile(std::string(path), "this asset is not a " + std::string(wanted));
 }
 
 void Assets::RegisterLoader(std::string extension, AssetLoader loader) {
@@ -114,17 +114,16 @@ std::shared_ptr<Asset> Assets::LoadAny(std::string_view rawPath) {
     }
     const std::string path = content::NormalisePath(rawPath);
     if (path.empty()) {
-        ContentError e;
-        e.file = std::string(rawPath);
-        e.message = "an asset path is relative to the content folder and never leaves it";
-        Report(std::move(e));
+        ReportFile(std::string(rawPath),
+                   "an asset path is relative to the content folder and never leaves it");
         return nullptr;
     }
     if (auto it = db.cache.find(path); it != db.cache.end()) {
         return it->second;
     }
     if (EndsWith(path, ".json")) {
-        return LoadJsonAsset(path);
+        content::JsonDocument doc;
+        return content::LoadDocument(path, doc) ? content::LoadJsonAsset(path, doc) : nullptr;
     }
     // The longest registered extension that matches wins (".tex.png" before ".png").
     const AssetLoader* best = nullptr;
@@ -136,18 +135,12 @@ std::shared_ptr<Asset> Assets::LoadAny(std::string_view rawPath) {
         }
     }
     if (!best) {
-        ContentError e;
-        e.file = path;
-        e.message = "no loader knows files of this kind";
-        Report(std::move(e));
+        ReportFile(path, "no loader knows files of this kind");
         return nullptr;
     }
     const std::string full = FullPath(path);
     if (!FileSystem::Exists(full)) {
-        ContentError e;
-        e.file = path;
-        e.message = "the file does not exist";
-        Report(std::move(e));
+        ReportFile(path, "the file does not exist");
         return nullptr;
     }
     std::vector<ContentError> errors;
@@ -204,10 +197,7 @@ std::string NormalisePath(std::string_view path) {
 bool LoadDocument(const std::string& path, JsonDocument& doc) {
     std::string text;
     if (!FileSystem::ReadText(Assets::FullPath(path), text)) {
-        ContentError e;
-        e.file = path;
-        e.message = "the file does not exist or cannot be read";
-        Assets::Report(std::move(e));
+        ReportFile(path, "the file does not exist or cannot be read");
         return false;
     }
     ContentError error;
@@ -221,19 +211,20 @@ bool LoadDocument(const std::string& path, JsonDocument& doc) {
     return true;
 }
 
-} // namespace content
-
-namespace {
-
-using content::Json;
-using content::JsonDocument;
-
 void ReportAll(std::vector<ContentError>& errors) {
     for (ContentError& e : errors) {
         Assets::Report(std::move(e));
     }
     errors.clear();
 }
+
+} // namespace content
+
+namespace {
+
+using content::Json;
+using content::JsonDocument;
+using content::ReportAll;
 
 std::shared_ptr<Asset> LoadPrefab(const std::string& path, const JsonDocument& doc) {
     Database& db = Db();
@@ -266,12 +257,6 @@ std::shared_ptr<Asset> LoadPrefab(const std::string& path, const JsonDocument& d
     return prefab;
 }
 
-class NoIds final : public content::ReadContext {
-public:
-    using ReadContext::ReadContext;
-    Object* ResolveId(std::string_view) override { return nullptr; }
-};
-
 std::shared_ptr<Asset> LoadDataAsset(const std::string& path, const JsonDocument& doc) {
     const Json& root = doc.Root();
     if (!root.contains("type") || !root["type"].is_string()) {
@@ -288,7 +273,7 @@ std::shared_ptr<Asset> LoadDataAsset(const std::string& path, const JsonDocument
     asset->SetPath(path);
     Db().cache[path] = asset;
     std::vector<ContentError> errors;
-    NoIds ctx(doc, errors);
+    content::NoIdContext ctx(doc, errors);
     Asset* raw = asset.get();
     content::ReadFields(*type, [raw](const TypeInfo& declaring) { return declaring.fromAsset(raw); }, root,
                         ctx, {"kind", "type"});
@@ -296,11 +281,9 @@ std::shared_ptr<Asset> LoadDataAsset(const std::string& path, const JsonDocument
     return asset;
 }
 
-std::shared_ptr<Asset> LoadJsonAsset(const std::string& path) {
-    JsonDocument doc;
-    if (!content::LoadDocument(path, doc)) {
-        return nullptr;
-    }
+} // namespace
+
+std::shared_ptr<Asset> content::LoadJsonAsset(const std::string& path, const JsonDocument& doc) {
     const Json& root = doc.Root();
     if (!root.is_object() || !root.contains("kind") || !root["kind"].is_string()) {
         Assets::Report(doc.ErrorAt(root, "a content file is an object with a \"kind\""));
@@ -317,7 +300,5 @@ std::shared_ptr<Asset> LoadJsonAsset(const std::string& path) {
         doc.ErrorAt(root["kind"], "a file of kind '" + kind + "' is not an asset that fields can refer to"));
     return nullptr;
 }
-
-} // namespace
 
 } // namespace engine

@@ -1,7 +1,6 @@
 #include "engine/content/ContentCheck.h"
 
 #include "engine/content/AssetsInternal.h"
-#include "engine/content/ContentSceneSource.h"
 #include "engine/content/ProjectSettingsLoader.h"
 #include "engine/core/GameObject.h"
 
@@ -49,11 +48,14 @@ std::vector<ContentError> ContentCheck::Run(const std::string& settingsPath) {
                 continue;
             }
             const std::string kind = doc.Root().is_object() ? doc.Root().value("kind", "") : "";
+            // Built from the document already read: reading it again would report its problems twice.
             if (kind == "scene") {
                 std::vector<std::unique_ptr<GameObject>> roots;
-                ContentSceneSource::BuildSceneFile(file, roots);
+                content::BuildScene(doc, roots);
             } else if (kind == "prefab" || kind == "asset") {
-                Assets::LoadAny(file);
+                if (!Assets::Find(file)) {
+                    content::LoadJsonAsset(file, doc);
+                }
             } else {
                 Assets::Report(doc.ErrorAt(doc.Root(), "unknown kind of content file '" + kind + "'"));
             }

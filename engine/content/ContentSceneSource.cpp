@@ -32,11 +32,12 @@ bool ContentSceneSource::BuildScene(int buildIndex, std::vector<std::unique_ptr<
 bool ContentSceneSource::BuildSceneFile(const std::string& path,
                                         std::vector<std::unique_ptr<GameObject>>& roots) {
     content::JsonDocument doc;
-    if (!content::LoadDocument(path, doc)) {
-        return false;
-    }
+    return content::LoadDocument(path, doc) && content::BuildScene(doc, roots);
+}
+
+bool content::BuildScene(const JsonDocument& doc, std::vector<std::unique_ptr<GameObject>>& roots) {
     std::vector<ContentError> errors;
-    const content::Json& root = doc.Root();
+    const Json& root = doc.Root();
     if (!root.is_object() || root.value("kind", "") != "scene" || !root.contains("roots") ||
         !root["roots"].is_array()) {
         Assets::Report(doc.ErrorAt(root, "a scene file is {\"kind\": \"scene\", \"roots\": [...]}"));
@@ -47,16 +48,14 @@ bool ContentSceneSource::BuildSceneFile(const std::string& path,
             errors.push_back(doc.ErrorAt(item.value(), "unknown key '" + item.key() + "' in a scene file"));
         }
     }
-    content::ObjectTreeBuilder builder(doc, errors);
-    for (const content::Json& node : root["roots"]) {
+    ObjectTreeBuilder builder(doc, errors);
+    for (const Json& node : root["roots"]) {
         if (std::unique_ptr<GameObject> object = builder.Build(node)) {
             roots.push_back(std::move(object));
         }
     }
     builder.ApplyFields();
-    for (ContentError& e : errors) {
-        Assets::Report(std::move(e));
-    }
+    ReportAll(errors);
     return true;
 }
 

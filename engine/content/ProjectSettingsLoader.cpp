@@ -13,12 +13,6 @@ namespace {
 
 using content::Json;
 
-class SettingsContext final : public content::ReadContext {
-public:
-    using ReadContext::ReadContext;
-    Object* ResolveId(std::string_view) override { return nullptr; }
-};
-
 template <class V> void ReadKey(const Json& root, const char* key, V& out, content::ReadContext& ctx) {
     if (root.contains(key)) {
         content::ReadValue(TypeOf<V>(), &out, root[key], ctx, key);
@@ -38,7 +32,7 @@ bool LoadProjectSettings(const std::string& path, ProjectSettings& settings) {
         return false;
     }
     std::vector<ContentError> errors;
-    SettingsContext ctx(doc, errors);
+    content::NoIdContext ctx(doc, errors);
     const Json& root = doc.Root();
     if (!root.is_object() || root.value("kind", "") != "projectSettings") {
         ctx.Error(root, "the project settings file is an object with \"kind\": \"projectSettings\"");
@@ -142,9 +136,7 @@ bool LoadProjectSettings(const std::string& path, ProjectSettings& settings) {
             settings.fixedTimestep = 0.02f;
         }
     }
-    for (ContentError& e : errors) {
-        Assets::Report(std::move(e));
-    }
+    content::ReportAll(errors);
     return true;
 }
 

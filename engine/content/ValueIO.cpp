@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace engine::content {
 
@@ -86,6 +87,18 @@ template <class I> bool ReadInteger(const Json& value, I& out) {
     return false;
 }
 
+/// The id of a reference "@id", or nothing when value is not one.
+std::optional<std::string> ReferenceId(const Json& value) {
+    if (!value.is_string()) {
+        return std::nullopt;
+    }
+    const auto& text = value.get_ref<const std::string&>();
+    if (text.rfind('@', 0) != 0) {
+        return std::nullopt;
+    }
+    return text.substr(1);
+}
+
 std::string Expected(const std::string& what, const std::string& form, const Json& value) {
     return what + " must be " + form + ", not " + DescribeKind(value);
 }
@@ -106,14 +119,14 @@ void ReadEvent(Event& event, const Json& value, ReadContext& ctx, const std::str
         Event::PersistentCall call;
         call.method = binding["method"].get<std::string>();
         const Json& target = binding["target"];
-        if (!target.is_string() || target.get<std::string>().rfind('@', 0) != 0) {
+        const std::optional<std::string> targetId = ReferenceId(target);
+        if (!targetId) {
             ctx.Error(target, what + ": the target must be \"@id\"");
             continue;
         }
-        Object* object = ctx.ResolveId(target.get<std::string>().substr(1));
+        Object* object = ctx.ResolveId(*targetId);
         if (!object) {
-            ctx.Error(target, what + ": no object or component has the id '" +
-                                  target.get<std::string>().substr(1) + "'");
+            ctx.Error(target, what + ": no object or component has the id '" + *targetId + "'");
             continue;
         }
         call.target = object;
@@ -152,14 +165,13 @@ void ReadEvent(Event& event, const Json& value, ReadContext& ctx, const std::str
                 if (ok)
                     call.argument.stringValue = arg.get<std::string>();
                 break;
-            case ArgKind::Object:
-                ok = arg.is_string() && arg.get<std::string>().rfind('@', 0) == 0;
-                if (ok) {
-                    Object* o = ctx.ResolveId(arg.get<std::string>().substr(1));
-                    ok = o != nullptr;
-                    call.argument.objectValue = o;
-                }
+            case ArgKind::Object: {
+                const std::optional<std::string> id = ReferenceId(arg);
+                Object* o = id ? ctx.ResolveId(*id) : nullptr;
+                ok = o != nullptr;
+                call.argument.objectValue = o;
                 break;
+            }
             }
             if (!ok) {
                 ctx.Error(arg, what + ": the argument does not fit the operation '" + call.method + "'");
@@ -337,18 +349,18 @@ void ReadValue(const ValueType& type, void* field, const Json& value, ReadContex
             refType.Bind(field, nullptr);
             return;
         }
-        if (!value.is_string() || value.get<std::string>().rfind('@', 0) != 0) {
+        const std::optional<std::string> id = ReferenceId(value);
+        if (!id) {
             ctx.Error(value, Expected(what, "a reference \"@id\" or null", value));
             return;
         }
-        const std::string id = value.get<std::string>().substr(1);
-        Object* target = ctx.ResolveId(id);
+        Object* target = ctx.ResolveId(*id);
         if (!target) {
-            ctx.Error(value, what + ": no object or component has the id '" + id + "'");
+            ctx.Error(value, what + ": no object or component has the id '" + *id + "'");
             return;
         }
         if (!refType.Bind(field, target)) {
-            ctx.Error(value, what + ": '" + id + "' has no component of the kind this field holds");
+            ctx.Error(value, what + ": '" + *id + "' has no component of the kind this field holds");
         }
         return;
     }
@@ -423,6 +435,11 @@ void ReadFields(const TypeInfo& type, const FieldOwner& owner, const Json& objec
 }
 
 namespace {
+/// "@id" for an object, null for none.
+Json Reference(Object* target, const std::function<std::string(Object*)>& idOf) {
+    return target ? Json("@" + idOf(target)) : Json(nullptr);
+}
+
 std::string HexColor(const Color& c) {
     auto byte = [](float v) {
         return static_cast<int>(std::lround(Mathf::Clamp01(v) * 255.f));
@@ -485,13 +502,8 @@ Json WriteValue(const ValueType& type, const void* field, const std::function<st
         }
         return v;
     }
-    case ValueKind::ObjectRef: {
-        Object* target = static_cast<const ObjectRefType&>(type).Get(field);
-        if (!target) {
-            return nullptr;
-        }
-        return "@" + idOf(target);
-    }
+    case ValueKind::ObjectRef:
+        return Reference(static_cast<const ObjectRefType&>(type).Get(field), idOf);
     case ValueKind::AssetRef: {
         std::shared_ptr<Asset> asset = static_cast<const AssetRefType&>(type).Get(field);
         if (!asset) {
@@ -517,8 +529,7 @@ Json WriteValue(const ValueType& type, const void* field, const std::function<st
         Json out = Json::array();
         for (const Event::PersistentCall& call : static_cast<const Event*>(field)->PersistentCalls()) {
             Json binding = Json::object();
-            binding["target"] =
-                call.target.GetObject() ? Json("@" + idOf(call.target.GetObject())) : Json(nullptr);
+            binding["target"] = Reference(call.target.GetObject(), idOf);
             binding["method"] = call.method;
             switch (call.argument.kind) {
             case ArgKind::None:
@@ -536,9 +547,7 @@ Json WriteValue(const ValueType& type, const void* field, const std::function<st
                 binding["arg"] = call.argument.stringValue;
                 break;
             case ArgKind::Object:
-                binding["arg"] = call.argument.objectValue.GetObject()
-                                     ? Json("@" + idOf(call.argument.objectValue.GetObject()))
-                                     : Json(nullptr);
+                binding["arg"] = Reference(call.argument.objectValue.GetObject(), idOf);
                 break;
             }
             out.push_back(std::move(binding));

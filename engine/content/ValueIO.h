@@ -28,11 +28,17 @@ public:
     void Error(const Json& at, std::string message) {
         m_errors.push_back(m_doc.ErrorAt(at, std::move(message)));
     }
-    const JsonDocument& Document() const { return m_doc; }
 
 private:
     const JsonDocument& m_doc;
     std::vector<ContentError>& m_errors;
+};
+
+/// The context of files without ids (data assets, project settings): no reference resolves.
+class NoIdContext final : public ReadContext {
+public:
+    using ReadContext::ReadContext;
+    Object* ResolveId(std::string_view) override { return nullptr; }
 };
 
 /// Reads value into the field; on a mismatch reports an error naming `what` and leaves the field as it was.

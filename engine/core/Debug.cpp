@@ -32,7 +32,7 @@ void Write(LogLevel level, std::string_view message) {
         std::fprintf(stderr, "[%s] %.*s\n", ToString(level), static_cast<int>(message.size()),
                      message.data());
     }
-    // A sink may remove itself while writing; iterate over the count at the start.
+    // A sink may remove itself while writing: the size is read again at every step.
     auto& sinks = Sinks();
     for (size_t i = 0; i < sinks.size(); ++i) {
         sinks[i]->Write(level, message);

@@ -23,12 +23,6 @@ void Event::RemoveAllListeners() {
     m_listeners.clear();
 }
 
-namespace {
-const MethodInfo* FindMethod(Component& component, std::string_view name, const TypeInfo** owner) {
-    return component.GetType().FindMethod(name, owner);
-}
-} // namespace
-
 std::string Event::ValidateCall(const PersistentCall& call) {
     Object* target = call.target.GetObject();
     if (!target) {
@@ -45,7 +39,7 @@ std::string Event::ValidateCall(const PersistentCall& call) {
         return "the target of '" + call.method + "' is neither a scene object nor a component";
     }
     const TypeInfo* owner = nullptr;
-    const MethodInfo* method = FindMethod(*component, call.method, &owner);
+    const MethodInfo* method = component->GetType().FindMethod(call.method, &owner);
     if (!method) {
         return component->GetType().name + " has no bindable operation '" + call.method + "'";
     }
@@ -72,7 +66,7 @@ void Event::Invoke() {
         }
         auto* component = dynamic_cast<Component*>(target);
         const TypeInfo* owner = nullptr;
-        const MethodInfo* method = component ? FindMethod(*component, call.method, &owner) : nullptr;
+        const MethodInfo* method = component ? component->GetType().FindMethod(call.method, &owner) : nullptr;
         if (method && method->arg == call.argument.kind) {
             method->invoke(owner->fromComponent(component), call.argument);
         }

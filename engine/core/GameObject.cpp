@@ -30,8 +30,13 @@ GameObject::~GameObject() {
 }
 
 GameObject* GameObject::Create(std::string name, Transform* parent) {
+    GameObject* go = Place(std::unique_ptr<GameObject>(new GameObject(std::move(name))), parent);
+    go->RefreshActiveInHierarchy();
+    return go;
+}
+
+GameObject* GameObject::Place(std::unique_ptr<GameObject> owned, Transform* parent) {
     Engine& engine = Engine::Get();
-    std::unique_ptr<GameObject> owned(new GameObject(std::move(name)));
     GameObject* go = owned.get();
     if (parent) {
         GameObject& p = parent->gameObject();
@@ -44,7 +49,6 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
         go->SetSceneRecursive(&scene);
     }
     go->m_transform->MarkWorldDirty();
-    go->RefreshActiveInHierarchy();
     return go;
 }
 

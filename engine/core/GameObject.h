@@ -147,6 +147,8 @@ private:
     friend void DontDestroyOnLoad(GameObject*);
 
     explicit GameObject(std::string name);
+    /// Puts a detached object under parent (or at the root of the active scene); no hooks run yet.
+    static GameObject* Place(std::unique_ptr<GameObject> owned, Transform* parent);
     static void ForEachRootInLoadedScenes(void (*fn)(GameObject&, void*), void* context);
 
     /// Moves this object (and subtree) under newParent, or to the root of scene; no hooks run.

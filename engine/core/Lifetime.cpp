@@ -88,20 +88,7 @@ private:
 public:
     /// Puts a detached copy under parent (or at the root of the active scene); no hooks run yet.
     static GameObject* Place(std::unique_ptr<GameObject> copy, Transform* parent) {
-        Engine& engine = Engine::Get();
-        GameObject* go = copy.get();
-        if (parent) {
-            GameObject& p = parent->gameObject();
-            go->m_parent = &p;
-            p.m_children.push_back(std::move(copy));
-            go->SetSceneRecursive(p.m_scene);
-        } else {
-            Scene& scene = engine.ActiveScene();
-            scene.m_roots.push_back(std::move(copy));
-            go->SetSceneRecursive(&scene);
-        }
-        go->transform().MarkWorldDirty();
-        return go;
+        return GameObject::Place(std::move(copy), parent);
     }
 
     static void Activate(GameObject& go) { go.RefreshActiveInHierarchy(); }

@@ -8,7 +8,17 @@ namespace engine {
 
 namespace {
 uint64_t s_versionCounter = 0;
+
+/// The local position under parent (null: a scene root) that puts a point at worldPosition.
+Vector3 LocalPositionUnder(const Transform* parent, const Vector3& worldPosition) {
+    return parent ? Vector3(parent->WorldToLocalMatrix() * Vector4(worldPosition, 1.f)) : worldPosition;
 }
+
+/// The local rotation under parent (null: a scene root) that gives worldRotation.
+Quaternion LocalRotationUnder(const Transform* parent, const Quaternion& worldRotation) {
+    return glm::normalize(parent ? glm::inverse(parent->GetRotation()) * worldRotation : worldRotation);
+}
+} // namespace
 
 Transform* Transform::parent() const {
     GameObject* p = gameObject().parent();
@@ -53,11 +63,7 @@ Vector3 Transform::GetPosition() const {
 }
 
 void Transform::SetPosition(const Vector3& worldPosition) {
-    if (const Transform* p = parent()) {
-        m_localPosition = Vector3(p->WorldToLocalMatrix() * Vector4(worldPosition, 1.f));
-    } else {
-        m_localPosition = worldPosition;
-    }
+    m_localPosition = LocalPositionUnder(parent(), worldPosition);
     MarkWorldDirty();
 }
 
@@ -67,22 +73,14 @@ Quaternion Transform::GetRotation() const {
 }
 
 void Transform::SetRotation(const Quaternion& worldRotation) {
-    if (const Transform* p = parent()) {
-        m_localRotation = glm::normalize(glm::inverse(p->GetRotation()) * worldRotation);
-    } else {
-        m_localRotation = glm::normalize(worldRotation);
-    }
+    m_localRotation = LocalRotationUnder(parent(), worldRotation);
     MarkWorldDirty();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& worldPosition, const Quaternion& worldRotation) {
-    if (const Transform* p = parent()) {
-        m_localPosition = Vector3(p->WorldToLocalMatrix() * Vector4(worldPosition, 1.f));
-        m_localRotation = glm::normalize(glm::inverse(p->GetRotation()) * worldRotation);
-    } else {
-        m_localPosition = worldPosition;
-        m_localRotation = glm::normalize(worldRotation);
-    }
+    const Transform* p = parent();
+    m_localPosition = LocalPositionUnder(p, worldPosition);
+    m_localRotation = LocalRotationUnder(p, worldRotation);
     MarkWorldDirty();
 }
 
@@ -177,8 +175,8 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     self.Reattach(newParent ? &newParent->gameObject() : nullptr, scene, -1);
     if (worldPositionStays) {
         if (newParent) {
-            m_localPosition = Vector3(newParent->WorldToLocalMatrix() * Vector4(worldPosition, 1.f));
-            m_localRotation = glm::normalize(glm::inverse(newParent->GetRotation()) * worldRotation);
+            m_localPosition = LocalPositionUnder(newParent, worldPosition);
+            m_localRotation = LocalRotationUnder(newParent, worldRotation);
             const Vector3 parentScale = newParent->GetLossyScale();
             m_localScale = Vector3(parentScale.x != 0.f ? worldScale.x / parentScale.x : 0.f,
                                    parentScale.y != 0.f ? worldScale.y / parentScale.y : 0.f,

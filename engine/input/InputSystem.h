@@ -20,8 +20,6 @@ public:
 
     /// The scripted backend, created on first use.
     ScriptedInput& Script();
-    /// The scripted backend if one was created, else null.
-    ScriptedInput* ScriptOrNull() const { return m_script.get(); }
 
 private:
     std::unique_ptr<ScriptedInput> m_script;

@@ -2,6 +2,7 @@
 // SDL2_mixer backend (dummy and disk drivers), clips from content, and the silent fallback when no
 // sound device opens.
 #include "EngineFixture.h"
+#include "ScratchDir.h"
 
 #include "engine/EngineTypes.h"
 #include "engine/audio/AudioClip.h"
@@ -22,7 +23,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 using namespace engine;
@@ -165,9 +165,7 @@ TEST_F(RecordedAudioTest, PlayRestartsAndDestroyingTheSourceStopsItsSound) {
 
 TEST(AudioClipTest, ClipsLoadFromWavAndOggContentAndBrokenFilesAreContentErrors) {
     RegisterEngineTypes();
-    const std::filesystem::path dir =
-        std::filesystem::path(::testing::TempDir()) / ("holdrun_audio_clips_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
+    const testing_support::ScratchDir dir{"holdrun-audio-clips"};
     const std::shared_ptr<AudioClip> made = Tone("made", 0.5f);
     ASSERT_TRUE(FileSystem::WriteAtomically((dir / "made.wav").string(),
                                             std::span<const uint8_t>(made->EncodedBytes())));
@@ -197,7 +195,6 @@ TEST(AudioClipTest, ClipsLoadFromWavAndOggContentAndBrokenFilesAreContentErrors)
         EXPECT_NE(errors.front().ToString().find(bad), std::string::npos) << errors.front().ToString();
     }
     Assets::ClearCache();
-    std::filesystem::remove_all(dir);
 }
 
 class MixerAudioTest : public testing_support::EngineFixture {
@@ -287,9 +284,8 @@ TEST_F(MixerAudioTest, SourcePlaysLoopsStopsAndCleansUpThroughTheMixer) {
 }
 
 TEST_F(MixerAudioTest, WhatPlaysIsReallyMixedIntoTheDeviceOutput) {
-    const std::string file =
-        ::testing::TempDir() + "/holdrun_mixed_audio_" + std::to_string(getpid()) + ".raw";
-    std::filesystem::remove(file);
+    const testing_support::ScratchDir dir{"holdrun-mixed-audio"};
+    const std::string file = (dir / "mixed.raw").string();
     {
         ScopedEnv disk("SDL_DISKAUDIOFILE", file.c_str());
         MixerAudioBackend* mixer = OpenMixer("disk");
@@ -309,7 +305,6 @@ TEST_F(MixerAudioTest, WhatPlaysIsReallyMixedIntoTheDeviceOutput) {
     }
     EXPECT_GT(peak, 12000);
     EXPECT_LT(peak, 20000);
-    std::filesystem::remove(file);
 }
 
 TEST_F(MixerAudioTest, WithoutASoundDeviceTheGameGoesOnSilentlyAfterOneWarning) {

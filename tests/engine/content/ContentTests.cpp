@@ -1,6 +1,7 @@
 // Content: field values of every kind, templates and their copies, nesting with overrides, data
 // assets, and the errors bad content produces.
 #include "EngineFixture.h"
+#include "ScratchDir.h"
 
 #include "engine/content/Assets.h"
 #include "engine/content/ContentCheck.h"
@@ -106,17 +107,11 @@ protected:
         EngineFixture::SetUp();
         TypeRegistry::Register<AllKinds>();
         TypeRegistry::Register<Tuning>();
-        m_root = std::filesystem::temp_directory_path() /
-                 ("holdrun-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_root);
-        std::filesystem::create_directories(m_root);
         Assets::SetRoot(m_root.string());
         Assets::TakeErrors();
     }
     void TearDown() override {
         Assets::ClearCache();
-        std::filesystem::remove_all(m_root);
         EngineFixture::TearDown();
     }
     void Write(const std::string& path, const std::string& text) {
@@ -131,7 +126,7 @@ protected:
         return errors.empty() ? "" : errors[0].ToString();
     }
 
-    std::filesystem::path m_root;
+    testing_support::ScratchDir m_root{"holdrun-content"};
 };
 
 const char* kAllKinds = R"({
@@ -314,6 +309,16 @@ TEST_F(ContentTest, CheckReportsEveryBrokenFile) {
     EXPECT_NE(problems[1].ToString().find("BadTag.prefab.json:1:36: the tag 'Nope' is not defined"),
               std::string::npos)
         << problems[1].ToString();
+}
+
+TEST_F(ContentTest, CheckReportsARepeatedKeyOnce) {
+    Write("ProjectSettings.json", R"({"kind": "projectSettings"})");
+    Write("Twice.prefab.json", R"({"kind": "prefab", "root": {"name": "a", "name": "b"}})");
+    Write("Twice.scene.json", R"({"kind": "scene", "roots": [{"name": "a", "name": "b"}]})");
+    std::vector<ContentError> problems = ContentCheck::Run();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].file, "Twice.prefab.json");
+    EXPECT_EQ(problems[1].file, "Twice.scene.json");
 }
 
 } // namespace

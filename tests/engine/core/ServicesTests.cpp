@@ -1,5 +1,6 @@
 // Shared services: random numbers, multicast callbacks, preferences, atomic files, addresses.
 #include "EngineFixture.h"
+#include "ScratchDir.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/Callback.h"
@@ -75,18 +76,13 @@ class PrefsTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        m_dir =
-            std::filesystem::temp_directory_path() /
-            ("holdrun-prefs-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(m_dir);
         Application::SetPersistentDataPath(m_dir.string());
     }
     void TearDown() override {
         Application::SetPersistentDataPath("");
-        std::filesystem::remove_all(m_dir);
         EngineFixture::TearDown();
     }
-    std::filesystem::path m_dir;
+    testing_support::ScratchDir m_dir{"holdrun-prefs"};
 };
 
 TEST_F(PrefsTest, ValuesSurviveAReloadAndDamagedLinesLoseOnlyThemselves) {
@@ -113,14 +109,14 @@ TEST_F(PrefsTest, ValuesSurviveAReloadAndDamagedLinesLoseOnlyThemselves) {
 
 TEST_F(PrefsTest, AtomicWriteReplacesWholeFilesAndLeavesNoTemporary) {
     const std::string path = (m_dir / "file.dat").string();
-    std::filesystem::create_directories(m_dir);
     ASSERT_TRUE(FileSystem::WriteAtomically(path, std::string("first version")));
     ASSERT_TRUE(FileSystem::WriteAtomically(path, std::string("second")));
     std::string text;
     ASSERT_TRUE(FileSystem::ReadText(path, text));
     EXPECT_EQ(text, "second");
-    EXPECT_EQ(
-        std::distance(std::filesystem::directory_iterator(m_dir), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
     std::string error;
     EXPECT_FALSE(
         FileSystem::WriteAtomically((m_dir / "no/such/folder/x").string(), std::string("x"), &error));
