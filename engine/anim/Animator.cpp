@@ -872,16 +872,10 @@ void Animator::Runtime::Evaluate() {
             continue;
         }
         // Copies between buffers of equal size reuse their storage.
-        sampleA.position = accumulated.position;
-        sampleA.rotation = accumulated.rotation;
-        sampleA.scale = accumulated.scale;
-        sampleA.fields = accumulated.fields;
+        sampleA = accumulated;
         Sample(l.current, l.time, sampleA);
         if (l.next >= 0) {
-            sampleB.position = accumulated.position;
-            sampleB.rotation = accumulated.rotation;
-            sampleB.scale = accumulated.scale;
-            sampleB.fields = accumulated.fields;
+            sampleB = accumulated;
             Sample(l.next, l.nextTime, sampleB);
             Blend(sampleA, sampleB, TransitionProgress(l));
         }
@@ -895,6 +889,16 @@ void Animator::Runtime::Evaluate() {
 }
 
 void Animator::Runtime::Write() const {
+    // The axes in mask take the pose's value, the others keep the transform's.
+    const auto masked = [](const Vector3& current, const Vector3& pose, uint8_t mask) {
+        Vector3 v = current;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (mask & (1u << axis)) {
+                v[axis] = pose[axis];
+            }
+        }
+        return v;
+    };
     for (size_t i = 0; i < transforms.size(); ++i) {
         const TransformTarget& target = transforms[i];
         Transform* t = target.transform.Get();
@@ -902,14 +906,8 @@ void Animator::Runtime::Write() const {
             continue;
         }
         if (target.positionMask) {
-            const Vector3& old = t->GetLocalPosition();
-            Vector3 p = old;
-            for (int axis = 0; axis < 3; ++axis) {
-                if (target.positionMask & (1u << axis)) {
-                    p[axis] = accumulated.position[i][axis];
-                }
-            }
-            if (p != old) {
+            const Vector3 p = masked(t->GetLocalPosition(), accumulated.position[i], target.positionMask);
+            if (p != t->GetLocalPosition()) {
                 t->SetLocalPosition(p);
             }
         }
@@ -917,14 +915,8 @@ void Animator::Runtime::Write() const {
             t->SetLocalRotation(accumulated.rotation[i]);
         }
         if (target.scaleMask) {
-            const Vector3& old = t->GetLocalScale();
-            Vector3 s = old;
-            for (int axis = 0; axis < 3; ++axis) {
-                if (target.scaleMask & (1u << axis)) {
-                    s[axis] = accumulated.scale[i][axis];
-                }
-            }
-            if (s != old) {
+            const Vector3 s = masked(t->GetLocalScale(), accumulated.scale[i], target.scaleMask);
+            if (s != t->GetLocalScale()) {
                 t->SetLocalScale(s);
             }
         }

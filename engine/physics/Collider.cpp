@@ -2,7 +2,6 @@
 // the shape description and the object's transform (no simulation needed).
 #include "engine/physics/Collider.h"
 
-#include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mesh.h"
 #include "engine/core/Transform.h"
@@ -20,13 +19,9 @@ namespace {
 constexpr int kCircleSegments = 16;
 constexpr float kTwoPi = 6.2831853f;
 
-Vector3 AbsVector(const Vector3& v) {
-    return Vector3(std::fabs(v.x), std::fabs(v.y), std::fabs(v.z));
-}
-
 /// Half-length of a capsule's straight part and its radius, in world units.
 void CapsuleExtent(const ColliderShape& s, const Vector3& scale, float& halfSegment, float& radius) {
-    const Vector3 a = AbsVector(scale);
+    const Vector3 a = glm::abs(scale);
     const int axis = std::clamp(s.direction, 0, 2);
     radius = std::fabs(s.radius) * std::max(a[(axis + 1) % 3], a[(axis + 2) % 3]);
     halfSegment = std::max(std::fabs(s.height) * a[axis] * 0.5f - radius, 0.f);
@@ -55,13 +50,9 @@ Collider::~Collider() {
 }
 
 void Collider::OnEnable() {
-    PhysicsWorld* world = PhysicsWorld::Find();
-    if (!world) {
-        Debug::LogError(std::string(GetType().name) + " on '" + gameObject().name() +
-                        "' does not collide: no PhysicsWorld is running (add one with Engine::AddSystem)");
-        return;
+    if (PhysicsWorld* world = detail::WorldToJoin(*this, "does not collide")) {
+        world->AddCollider(*this);
     }
-    world->AddCollider(*this);
 }
 
 void Collider::OnDisable() {
@@ -109,13 +100,13 @@ Bounds Collider::GetBounds() const {
     const glm::mat3 rotation = glm::mat3_cast(t.GetRotation());
     glm::mat3 absRotation;
     for (int c = 0; c < 3; ++c) {
-        absRotation[c] = AbsVector(rotation[c]);
+        absRotation[c] = glm::abs(rotation[c]);
     }
     switch (s.kind) {
     case ColliderShape::Kind::Box:
-        return Bounds(center, absRotation * (AbsVector(s.size * scale)));
+        return Bounds(center, absRotation * (glm::abs(s.size * scale)));
     case ColliderShape::Kind::Sphere: {
-        const Vector3 a = AbsVector(scale);
+        const Vector3 a = glm::abs(scale);
         const float radius = std::fabs(s.radius) * std::max({a.x, a.y, a.z});
         return Bounds(center, Vector3(2.f * radius));
     }
@@ -166,7 +157,7 @@ void Collider::AppendDebugLines(DebugLineList& lines, const Color& color) const 
         return;
     }
     case ColliderShape::Kind::Sphere: {
-        const Vector3 a = AbsVector(t.GetLossyScale());
+        const Vector3 a = glm::abs(t.GetLossyScale());
         const float radius = std::fabs(s.radius) * std::max({a.x, a.y, a.z});
         const Vector3 center = t.TransformPoint(s.center);
         const Vector3 x = t.Right();

@@ -1,8 +1,6 @@
 // Joint: joining and leaving the world, and the parameters shared by every joint.
 #include "engine/physics/Joint.h"
 
-#include "engine/core/Debug.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/TypeBuilder.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -25,13 +23,9 @@ Joint::~Joint() {
 }
 
 void Joint::OnEnable() {
-    PhysicsWorld* world = PhysicsWorld::Find();
-    if (!world) {
-        Debug::LogError(std::string(GetType().name) + " on '" + gameObject().name() +
-                        "' holds nothing: no PhysicsWorld is running (add one with Engine::AddSystem)");
-        return;
+    if (PhysicsWorld* world = detail::WorldToJoin(*this, "holds nothing")) {
+        world->AddJoint(*this);
     }
-    world->AddJoint(*this);
 }
 
 void Joint::OnDisable() {

@@ -43,11 +43,21 @@ inline btTransform ToBt(const Vector3& position, const Quaternion& rotation) {
 /// The world pose of a transform as Bullet sees it (position and rotation; scale lives in shapes).
 btTransform WorldPose(const Transform& transform);
 
-/// What the user pointer of every Bullet collision object points at.
+/// The running world for a component about to join it; without one, logs what the component
+/// goes without (e.g. "does not collide") and returns null.
+PhysicsWorld* WorldToJoin(const Component& component, const char* withoutWorld);
+
+/// What the user pointer of every Bullet collision object points at: a body's or a collider's
+/// record, with what both keep of their component's object.
 struct WorldObject {
     enum class Kind : uint8_t { Body, Collider };
     explicit WorldObject(Kind k) : kind(k) {}
     Kind kind;
+    PhysicsWorld* world = nullptr;
+    GameObject* object = nullptr;
+    Transform* transform = nullptr;
+    int layer = 0;  ///< the object's layer when last synced
+    int index = -1; ///< place in the world's list of bodies or of colliders
 };
 
 struct ColliderRecord;
@@ -55,10 +65,7 @@ struct ColliderRecord;
 struct BodyRecord : WorldObject {
     BodyRecord() : WorldObject(Kind::Body) {}
 
-    PhysicsWorld* world = nullptr;
     Rigidbody* component = nullptr;
-    GameObject* object = nullptr;
-    Transform* transform = nullptr;
     btRigidBody* body = nullptr;
     btCompoundShape* compound = nullptr;
     std::vector<ColliderRecord*> solids;   ///< compound children, by child index
@@ -69,9 +76,7 @@ struct BodyRecord : WorldObject {
     uint64_t version = 0; ///< transform version when last synced
     Vector3 localPosition{0.f};
     Quaternion localRotation{1.f, 0.f, 0.f, 0.f};
-    int layer = 0;
     int depth = 0;
-    int index = -1;
     bool kinematic = false;            ///< the component's flag as last applied to Bullet (ApplyBodyKind)
     btVector3 pendingLinear{0, 0, 0};  ///< velocity change queued for the next step
     btVector3 pendingAngular{0, 0, 0}; ///< radians per second
@@ -84,10 +89,7 @@ struct BodyRecord : WorldObject {
 struct ColliderRecord : WorldObject {
     ColliderRecord() : WorldObject(Kind::Collider) {}
 
-    PhysicsWorld* world = nullptr;
     Collider* component = nullptr;
-    GameObject* object = nullptr;
-    Transform* transform = nullptr;
     ColliderShape desc;
     Vector3 bakedScale{1.f};
     uint64_t meshVersion = 0;
@@ -100,8 +102,6 @@ struct ColliderRecord : WorldObject {
     uint64_t version = 0;
     uint64_t chainSignature = 0;
     uint32_t slot = 0; ///< the component's instance slot: orders the two sides of a pair
-    int layer = 0;
-    int index = -1;
     bool trigger = false;
     bool homed = false;
     bool shapeDirty = true;
@@ -204,7 +204,6 @@ struct PhysicsWorld::Impl {
     std::array<uint32_t, ProjectSettings::kLayerCount> layerMasks{};
     Vector3 gravity{0.f, -9.81f, 0.f};
     bool queriesHitTriggers = true;
-    ContactPairsMode contactPairsMode = ContactPairsMode::DefaultContactPairs;
 
     std::vector<detail::BodyRecord*> bodies;
     std::vector<detail::ColliderRecord*> colliders;

@@ -16,10 +16,6 @@ constexpr float kMinDimension = 1e-4f;
 constexpr float kDefaultMargin = 0.04f;
 constexpr float kPi = 3.14159265f;
 
-Vector3 AbsScale(const Vector3& s) {
-    return Vector3(std::fabs(s.x), std::fabs(s.y), std::fabs(s.z));
-}
-
 /// Whether the points span a volume: some point lies off the plane through the widest triangle.
 /// A hull of coplanar (or collinear) points has vertices but nothing to collide with.
 bool SpansVolume(const btAlignedObjectArray<btVector3>& points) {
@@ -61,13 +57,13 @@ btTransform WorldPose(const Transform& transform) {
 
 btCollisionShape* BuildShape(const ColliderShape& desc, const Vector3& scale, btTransform& offset,
                              float& volume) {
-    const Vector3 s = AbsScale(scale);
+    const Vector3 s = glm::abs(scale);
     offset = btTransform::getIdentity();
     offset.setOrigin(ToBt(desc.center * scale));
     volume = 0.f;
     switch (desc.kind) {
     case ColliderShape::Kind::Box: {
-        const Vector3 half = glm::max(AbsScale(desc.size) * s * 0.5f, Vector3(kMinDimension));
+        const Vector3 half = glm::max(glm::abs(desc.size) * s * 0.5f, Vector3(kMinDimension));
         auto* box = new btBoxShape(ToBt(half));
         // The box keeps its outer size; a margin larger than a fifth of its thinnest side would
         // leave no inner box.

@@ -48,13 +48,25 @@ BodyRecord* OwnerOf(WorldObject* object) {
     return static_cast<ColliderRecord*>(object)->owner;
 }
 
-int LayerOf(const WorldObject* object) {
-    return object->kind == WorldObject::Kind::Body ? static_cast<const BodyRecord*>(object)->layer
-                                                   : static_cast<const ColliderRecord*>(object)->layer;
-}
-
 bool IsDynamic(const BodyRecord* body) {
     return body && !body->kinematic;
+}
+
+/// Whether contacts between two sides (their bodies, null for static) are resolved or reported.
+/// Solid pairs without a dynamic body are never resolved; they only matter when the mode reports them.
+bool PairMatters(bool trigger, const BodyRecord* a, const BodyRecord* b, ContactPairsMode mode) {
+    if (!a && !b) {
+        return false;
+    }
+    if (trigger || IsDynamic(a) || IsDynamic(b)) {
+        return true;
+    }
+    if (a && b) {
+        return mode == ContactPairsMode::EnableKinematicKinematicPairs ||
+               mode == ContactPairsMode::EnableAllContactPairs;
+    }
+    return mode == ContactPairsMode::EnableKinematicStaticPairs ||
+           mode == ContactPairsMode::EnableAllContactPairs;
 }
 
 uint64_t ChainSignature(const GameObject* object) {
@@ -240,6 +252,16 @@ struct RayCollector final : public btCollisionWorld::RayResultCallback {
 
 } // namespace
 
+PhysicsWorld* detail::WorldToJoin(const Component& component, const char* withoutWorld) {
+    PhysicsWorld* world = PhysicsWorld::Find();
+    if (!world) {
+        Debug::LogError(std::string(component.GetType().name) + " on '" + component.gameObject().name() +
+                        "' " + withoutWorld +
+                        ": no PhysicsWorld is running (add one with Engine::AddSystem)");
+    }
+    return world;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pair filter and construction.
 
@@ -251,33 +273,19 @@ bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBro
     if (!w0 || !w1) {
         return false;
     }
-    const int l0 = LayerOf(w0);
-    const int l1 = LayerOf(w1);
-    if (!(((*masks)[static_cast<size_t>(l0)] >> l1) & 1u)) {
+    if (!(((*masks)[static_cast<size_t>(w0->layer)] >> w1->layer) & 1u)) {
         return false;
     }
     BodyRecord* b0 = OwnerOf(w0);
     BodyRecord* b1 = OwnerOf(w1);
-    if ((!b0 && !b1) || b0 == b1) {
-        return false;
+    if (b0 == b1) {
+        return false; // two static sides, or two colliders of one body
     }
     const bool trigger0 =
         w0->kind == WorldObject::Kind::Collider && static_cast<ColliderRecord*>(w0)->trigger;
     const bool trigger1 =
         w1->kind == WorldObject::Kind::Collider && static_cast<ColliderRecord*>(w1)->trigger;
-    if (trigger0 || trigger1) {
-        return true;
-    }
-    if (IsDynamic(b0) || IsDynamic(b1)) {
-        return true;
-    }
-    // Solid pairs without a dynamic body are never resolved; they only matter when reported.
-    if (b0 && b1) {
-        return mode == ContactPairsMode::EnableKinematicKinematicPairs ||
-               mode == ContactPairsMode::EnableAllContactPairs;
-    }
-    return mode == ContactPairsMode::EnableKinematicStaticPairs ||
-           mode == ContactPairsMode::EnableAllContactPairs;
+    return PairMatters(trigger0 || trigger1, b0, b1, mode);
 }
 
 PhysicsWorld::Impl::Impl()
@@ -291,9 +299,8 @@ PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
     w.layerMasks = settings.layerCollisionMasks;
     w.gravity = settings.gravity;
     w.queriesHitTriggers = settings.queriesHitTriggers;
-    w.contactPairsMode = settings.contactPairsMode;
     w.filter.masks = &w.layerMasks;
-    w.filter.mode = w.contactPairsMode;
+    w.filter.mode = settings.contactPairsMode;
     w.world.getPairCache()->setOverlapFilterCallback(&w.filter);
     w.world.setGravity(ToBt(w.gravity));
     // Only moving objects need their bounds refreshed each step; moved static ones are updated
@@ -968,22 +975,8 @@ void PhysicsWorld::CollectPairs() {
             p.minDistance = std::min(p.minDistance, found[order[i + 1].index].minDistance);
             ++i;
         }
-        const BodyRecord* ba = p.a->owner;
-        const BodyRecord* bb = p.b->owner;
         p.trigger = p.a->trigger || p.b->trigger;
-        bool qualifies;
-        if (p.trigger) {
-            qualifies = ba || bb;
-        } else if (IsDynamic(ba) || IsDynamic(bb)) {
-            qualifies = true;
-        } else if (ba && bb) {
-            qualifies = w.contactPairsMode == ContactPairsMode::EnableKinematicKinematicPairs ||
-                        w.contactPairsMode == ContactPairsMode::EnableAllContactPairs;
-        } else {
-            qualifies = (ba || bb) && (w.contactPairsMode == ContactPairsMode::EnableKinematicStaticPairs ||
-                                       w.contactPairsMode == ContactPairsMode::EnableAllContactPairs);
-        }
-        if (!qualifies) {
+        if (!PairMatters(p.trigger, p.a->owner, p.b->owner, w.filter.mode)) {
             continue;
         }
         const PairRecord* old = FindPair(w.pairs, p.key);

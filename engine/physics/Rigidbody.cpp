@@ -2,8 +2,6 @@
 // operations that set a body's kind (dynamic or kinematic), mass and pose.
 #include "engine/physics/Rigidbody.h"
 
-#include "engine/core/Debug.h"
-#include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
@@ -43,13 +41,9 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::OnEnable() {
-    PhysicsWorld* world = PhysicsWorld::Find();
-    if (!world) {
-        Debug::LogError("Rigidbody on '" + gameObject().name() +
-                        "' is not simulated: no PhysicsWorld is running (add one with Engine::AddSystem)");
-        return;
+    if (PhysicsWorld* world = WorldToJoin(*this, "is not simulated")) {
+        world->AddBody(*this);
     }
-    world->AddBody(*this);
 }
 
 void Rigidbody::OnDisable() {
@@ -218,22 +212,25 @@ void Rigidbody::Sleep() {
 // ---------------------------------------------------------------------------------------------
 // Poses.
 
-Vector3 Rigidbody::GetPosition() const {
+bool Rigidbody::PoseFromSimulation() const {
+    // Only when an ancestor moved since the last step: the body stays where the simulation has it.
+    // A transform in step with the body, or moved by code (a teleport at the next step), is the pose.
     const Transform& t = transform();
-    if (!m_record || m_isKinematic || t.Version() == m_record->version ||
-        t.GetLocalPosition() != m_record->localPosition || t.GetLocalRotation() != m_record->localRotation) {
-        return t.GetPosition(); // in step with the body, or moved by code (a teleport at the next step)
+    return m_record && !m_isKinematic && t.Version() != m_record->version &&
+           t.GetLocalPosition() == m_record->localPosition && t.GetLocalRotation() == m_record->localRotation;
+}
+
+Vector3 Rigidbody::GetPosition() const {
+    if (!PoseFromSimulation()) {
+        return transform().GetPosition();
     }
-    // Only an ancestor moved since the last step: the body stays where the simulation has it.
     const btTransform pose = m_record->body->getWorldTransform() * m_record->massFrame.inverse();
     return FromBt(pose.getOrigin());
 }
 
 Quaternion Rigidbody::GetRotation() const {
-    const Transform& t = transform();
-    if (!m_record || m_isKinematic || t.Version() == m_record->version ||
-        t.GetLocalPosition() != m_record->localPosition || t.GetLocalRotation() != m_record->localRotation) {
-        return t.GetRotation();
+    if (!PoseFromSimulation()) {
+        return transform().GetRotation();
     }
     const btTransform pose = m_record->body->getWorldTransform() * m_record->massFrame.inverse();
     return FromBt(pose.getRotation());

@@ -125,6 +125,9 @@ public:
 private:
     friend class PhysicsWorld;
 
+    /// Whether the world pose is the simulated body's rather than the transform's.
+    bool PoseFromSimulation() const;
+
     float m_mass = 1.f;
     float m_drag = 0.f;
     float m_angularDrag = 0.05f;

@@ -75,10 +75,6 @@ TweenSystem::Data* TweenSystem::Resolve(uint32_t slot, uint32_t serial) const {
     return d->alive && d->serial == serial ? d : nullptr;
 }
 
-uint32_t TweenSystem::SerialOf(uint32_t slot) const {
-    return m_slots[slot]->serial;
-}
-
 void TweenSystem::Advance() {
     const int64_t frame = Time::FrameCount();
     const float scaled = Time::DeltaTime();

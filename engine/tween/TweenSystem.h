@@ -47,7 +47,6 @@ private:
     /// A new tween of the property, playing; returns its slot.
     uint32_t Create(Property property);
     Data* Resolve(uint32_t slot, uint32_t serial) const;
-    uint32_t SerialOf(uint32_t slot) const;
     /// Puts the tween (or sequence) at a time of its own, delay included: captures its start values
     /// when it starts, applies its value, runs what a sequence has due and, at the end, completes it.
     void GoTo(uint32_t slot, float position);

@@ -69,11 +69,7 @@ Vector2 Canvas::CanvasSize() const {
 }
 
 RectTransform& Canvas::rectTransform() {
-    auto* rt = ui_detail::Find<RectTransform>(gameObject());
-    if (!rt) {
-        rt = gameObject().AddComponent<RectTransform>();
-    }
-    return *rt;
+    return ui_detail::FindOrAdd<RectTransform>(gameObject());
 }
 
 void Canvas::UpdateLayout() {

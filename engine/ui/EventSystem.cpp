@@ -138,7 +138,8 @@ void EventSystem::UpdateHover(GameObject* target) {
     if (target == m_enter.Get()) {
         return;
     }
-    std::vector<GameObject*> newChain;
+    std::vector<GameObject*>& newChain = m_newChain;
+    newChain.clear();
     for (GameObject* o = target; o; o = o->parent()) {
         newChain.push_back(o);
     }
@@ -149,7 +150,8 @@ void EventSystem::UpdateHover(GameObject* target) {
             Execute<IPointerExitHandler>(o, [&](IPointerExitHandler& h) { h.OnPointerExit(m_data); });
         }
     }
-    std::vector<GameObject*> oldChain;
+    std::vector<GameObject*>& oldChain = m_oldChain;
+    oldChain.clear();
     for (const Ref<GameObject>& ref : m_hovered) {
         if (GameObject* o = ref.Get()) {
             oldChain.push_back(o);

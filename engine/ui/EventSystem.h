@@ -57,6 +57,8 @@ private:
     PointerEventData m_data;
     Ref<GameObject> m_press, m_drag, m_enter;
     std::vector<Ref<GameObject>> m_hovered;
+    /// Scratch of UpdateHover, kept so that a change of hover allocates nothing once warmed up.
+    std::vector<GameObject*> m_newChain, m_oldChain;
     bool m_pressed = false;
     Vector2 m_lastPosition{0.f};
 };

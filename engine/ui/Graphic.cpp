@@ -18,11 +18,7 @@ void Graphic::Reflect(TypeBuilder<Graphic>& t) {
 }
 
 RectTransform& Graphic::rectTransform() {
-    auto* rt = ui_detail::Find<RectTransform>(gameObject());
-    if (!rt) {
-        rt = gameObject().AddComponent<RectTransform>();
-    }
-    return *rt;
+    return ui_detail::FindOrAdd<RectTransform>(gameObject());
 }
 
 Canvas* Graphic::canvas() const {
@@ -67,24 +63,20 @@ void Image::DrawnArea(const Rect& screenRect, Rect& area, Rect& uv) const {
     }
     const float amount = std::clamp(m_fillAmount, 0.f, 1.f);
     const bool fromEnd = m_fillOrigin == 1;
+    // Shortens one axis of a span to the filled part, kept at its start or (fromEnd) at its end.
+    const auto fill = [&](float& start, float& size) {
+        const float filled = size * amount;
+        if (fromEnd) {
+            start += size - filled;
+        }
+        size = filled;
+    };
     if (m_fillMethod == FillMethod::Horizontal) {
-        const float w = area.width * amount;
-        const float uw = uv.width * amount;
-        if (fromEnd) {
-            area.x += area.width - w;
-            uv.x += uv.width - uw;
-        }
-        area.width = w;
-        uv.width = uw;
+        fill(area.x, area.width);
+        fill(uv.x, uv.width);
     } else {
-        const float h = area.height * amount;
-        const float uh = uv.height * amount;
-        if (fromEnd) {
-            area.y += area.height - h;
-            uv.y += uv.height - uh;
-        }
-        area.height = h;
-        uv.height = uh;
+        fill(area.y, area.height);
+        fill(uv.y, uv.height);
     }
 }
 

@@ -18,4 +18,12 @@ template <class T> T* Find(const GameObject& object) {
     return nullptr;
 }
 
+/// The object's T, added first when it has none.
+template <class T> T& FindOrAdd(GameObject& object) {
+    if (T* found = Find<T>(object)) {
+        return *found;
+    }
+    return *object.AddComponent<T>();
+}
+
 } // namespace engine::ui_detail

@@ -1,6 +1,7 @@
 // Clips and controllers as content: loaded from JSON files, played by an animator in a template, and
 // broken references reported without stopping the rest of the controller.
 #include "EngineFixture.h"
+#include "ScratchDir.h"
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/AnimationTypes.h"
@@ -25,27 +26,21 @@ protected:
         EngineFixture::SetUp();
         Engine().AddSystem(std::make_unique<AnimationSystem>());
         RegisterAnimationTypes();
-        m_root = std::filesystem::temp_directory_path() /
-                 ("holdrun-anim-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_root);
-        std::filesystem::create_directories(m_root);
-        Assets::SetRoot(m_root.string());
+        Assets::SetRoot(m_dir.string());
         Assets::TakeErrors();
     }
     void TearDown() override {
         Assets::ClearCache();
-        std::filesystem::remove_all(m_root);
         Time::SetTimeScale(1.f);
         EngineFixture::TearDown();
     }
     void Write(const std::string& path, const std::string& text) {
-        const auto full = m_root / path;
+        const auto full = m_dir / path;
         std::filesystem::create_directories(full.parent_path());
         std::ofstream(full) << text;
     }
 
-    std::filesystem::path m_root;
+    testing_support::ScratchDir m_dir{"holdrun-anim"};
 };
 
 const char* kWalk = R"({"kind": "asset", "type": "AnimationClip", "m_length": 1, "m_loop": true,
