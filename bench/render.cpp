@@ -1,7 +1,8 @@
 // Renderer: one frame of the smoke-test scene grown to 2000 cubes (a lit, fogged field of cubes
 // casting shadows on a ground plane) drawn into a 540 × 960 window and presented, with the GPU's
 // work waited for (on llvmpipe that work is CPU time of Mesa's threads). Counters: draw calls,
-// instanced batches, shadow casters. Run under xvfb-run (or with no display: SDL's offscreen driver).
+// instanced batches, shadow casters, heap allocations per frame (the whole process's, the GL
+// driver's included). Run under xvfb-run (or with no display: SDL's offscreen driver).
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
@@ -15,6 +16,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
+
+#include "AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,10 +98,13 @@ void BM_Render2000Cubes(benchmark::State& state) {
         state.SkipWithError("no window or OpenGL context (run under xvfb-run)");
         return;
     }
+    const uint64_t before = app::AllocationCount();
     for (auto _ : state) {
         field.renderer->Render();
         field.renderer->WaitForGpu();
     }
+    state.counters["allocs_per_frame"] =
+        benchmark::Counter(double(app::AllocationCount() - before), benchmark::Counter::kAvgIterations);
     const RenderStats& stats = field.renderer->LastFrameStats();
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["instanced_batches"] = stats.instancedBatches;

@@ -45,7 +45,6 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
         SDL_Delay(50);
     }
     std::unique_ptr<Window> window(new Window());
-    window->m_gles = options.gles;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.fullscreen) {
@@ -75,11 +74,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     }
     SDL_GL_MakeCurrent(window->m_window, window->m_context);
     window->SetVSync(options.vsync);
-    const bool gles = !epoxy_is_desktop_gl();
-    if (gles != options.gles) {
-        window->m_gles = gles;
-    }
-    if (!gles && epoxy_gl_version() < 33) {
+    // What the driver gave, which may differ from what was asked for.
+    window->m_gles = !epoxy_is_desktop_gl();
+    if (!window->m_gles && epoxy_gl_version() < 33) {
         Debug::LogError("Window: OpenGL 3.3 is needed, the driver offers " +
                         std::to_string(epoxy_gl_version()));
         return nullptr;

@@ -142,17 +142,14 @@ std::shared_ptr<Mesh> BuildCapsule() {
     MeshBuilder b(*mesh);
     constexpr int kCapRings = 8;
     std::vector<ProfilePoint> profile;
-    for (int r = 0; r <= kCapRings; ++r) { // bottom hemisphere, centred at y = -0.5
-        const float polar = float(r) / float(kCapRings) * kPi * 0.5f;
-        const float y = -std::cos(polar), radius = std::sin(polar);
-        const float py = -0.5f + y * 0.5f;
-        profile.push_back({radius * 0.5f, py, {radius, y}, (py + 1.f) * 0.5f});
-    }
-    for (int r = 0; r <= kCapRings; ++r) { // top hemisphere, centred at y = 0.5
-        const float polar = kPi * 0.5f + float(r) / float(kCapRings) * kPi * 0.5f;
-        const float y = -std::cos(polar), radius = std::sin(polar);
-        const float py = 0.5f + y * 0.5f;
-        profile.push_back({radius * 0.5f, py, {radius, y}, (py + 1.f) * 0.5f});
+    for (float centre : {-0.5f, 0.5f}) { // the bottom hemisphere, then the top one
+        const float firstPolar = centre < 0.f ? 0.f : kPi * 0.5f;
+        for (int r = 0; r <= kCapRings; ++r) {
+            const float polar = firstPolar + float(r) / float(kCapRings) * kPi * 0.5f;
+            const float y = -std::cos(polar), radius = std::sin(polar);
+            const float py = centre + y * 0.5f;
+            profile.push_back({radius * 0.5f, py, {radius, y}, (py + 1.f) * 0.5f});
+        }
     }
     Revolve(b, profile, 24);
     Finish(*mesh);
@@ -281,10 +278,9 @@ const std::shared_ptr<Texture2D>& BuiltinAssets::WhiteTexture() {
 }
 
 void BuiltinAssets::Register() {
-    const char* names[] = {"builtin/Sphere", "builtin/Capsule", "builtin/Cylinder",
-                           "builtin/Cube",   "builtin/Plane",   "builtin/Quad"};
     for (int i = 0; i < 6; ++i) {
-        Assets::Register(names[i], PrimitiveMesh(static_cast<PrimitiveType>(i)));
+        const std::shared_ptr<Mesh>& mesh = PrimitiveMesh(static_cast<PrimitiveType>(i));
+        Assets::Register(mesh->path(), mesh);
     }
     Assets::Register("builtin/Default-Material", DefaultMaterial());
     Assets::Register("builtin/Sprites-Default", SpriteMaterial());

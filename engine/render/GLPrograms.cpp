@@ -15,7 +15,6 @@ const char* const kUniformNames[kUniformCount] = {
     "u_cameraForward",
     "u_texture",
     "u_textureST",
-    "u_tint",
     "u_lit",
     "u_flat",
     "u_ambientSky",

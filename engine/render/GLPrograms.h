@@ -15,7 +15,6 @@ enum Uniform : int {
     kCameraForward,
     kTexture,
     kTextureST,
-    kTint,
     kLit,
     kFlat,
     kAmbientSky,

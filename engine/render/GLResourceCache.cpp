@@ -199,23 +199,20 @@ void ResourceCache::Upload(const Texture2D& texture, GpuTexture& gpu) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
 }
 
+template <class Map> void ResourceCache::FreeExpired(Map& entries) {
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (it->second.asset.expired()) {
+            Free(it->second.gpu);
+            it = entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void ResourceCache::Sweep() {
-    for (auto it = m_meshes.begin(); it != m_meshes.end();) {
-        if (it->second.asset.expired()) {
-            Free(it->second.gpu);
-            it = m_meshes.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = m_textures.begin(); it != m_textures.end();) {
-        if (it->second.asset.expired()) {
-            Free(it->second.gpu);
-            it = m_textures.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    FreeExpired(m_meshes);
+    FreeExpired(m_textures);
 }
 
 } // namespace engine::gl

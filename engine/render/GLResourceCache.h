@@ -54,6 +54,8 @@ private:
     void Upload(const Texture2D& texture, GpuTexture& gpu);
     static void Free(GpuMesh& gpu);
     static void Free(GpuTexture& gpu);
+    /// Frees and forgets the entries whose asset has died.
+    template <class Map> static void FreeExpired(Map& entries);
 
     unsigned int m_instanceBuffer;
     std::unordered_map<const engine::Mesh*, Entry<engine::Mesh, GpuMesh>> m_meshes;

@@ -125,6 +125,14 @@ Matrix4x4 OrthoBox(float left, float right, float bottom, float top, float nearZ
     return p;
 }
 
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
+    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        Debug::LogError("Renderer: cannot write the screenshot " + path);
+        return false;
+    }
+    return true;
+}
+
 /// A vertex array over a fresh vertex and index buffer for vertices with position (positionComponents
 /// floats first), uv and an 8-bit colour; the buffers are filled each frame.
 template <typename V>
@@ -179,7 +187,6 @@ public:
         return options.offscreenWidth > 0 ? Vector2Int(options.offscreenWidth, options.offscreenHeight)
                                           : surface.DrawableSize();
     }
-    void OnQualityChanged(int, bool) { shadowSettingsDirty = true; }
 
 private:
     struct ShadowView {
@@ -191,16 +198,18 @@ private:
 
     bool CreateTargets();
     bool EnsureShadowMap(int resolution);
-    void RenderCamera(Camera& camera, Vector2Int targetSize);
+    void RenderCamera(Camera& camera);
     void Collect(Camera& camera, const Frustum& frustum, const ViewInfo& view);
     void FitShadow(const Camera& camera, const Light& sun, int resolution, ShadowView& out) const;
     void RenderShadowMap(const ShadowView& shadow, int resolution);
-    void SetSceneUniforms(const Camera& camera, const Matrix4x4& viewProj, const Light* sun, bool shadows,
+    void SetSceneUniforms(const Camera& camera, const Matrix4x4& viewProj, const Light* sun,
                           const ShadowView& shadow);
     void DrawOpaque();
+    /// The lit program's state (in use) for one mesh item: shading, tiling, shadows, culling, texture.
+    void SetMeshItemState(const MeshItem& item);
     void DrawSky(const Camera& camera, const Matrix4x4& proj, const Matrix4x4& view);
-    void DrawTransparent(const Matrix4x4& viewProj);
-    void DrawDebugLines(Vector2Int targetSize);
+    void DrawTransparent();
+    void DrawDebugLines();
     void DrawOverlay(Vector2Int targetSize);
     void BindInstances(const gl::GpuMesh& mesh, size_t firstInstance);
     void UploadStream(const GeometryBuffer& geometry);
@@ -221,7 +230,6 @@ private:
     GLuint offscreenFbo = 0, offscreenColor = 0, offscreenDepth = 0;
     GLuint shadowFbo = 0, shadowTexture = 0, dummyShadowTexture = 0;
     int shadowResolution = 0;
-    bool shadowSettingsDirty = true;
     bool shadowsThisCamera = false;
     bool depthClamp = false;
     const gl::GpuTexture* whiteTexture = nullptr;
@@ -287,12 +295,10 @@ RenderSystem::Impl::Impl(IGraphicsSurface& s, const RenderOptions& o) : surface(
     if (!CreateTargets()) {
         return;
     }
-    QualitySettings::qualityLevelChanged.Subscribe(this, &Impl::OnQualityChanged);
     ready = true;
 }
 
 RenderSystem::Impl::~Impl() {
-    QualitySettings::qualityLevelChanged.Unsubscribe(this, &Impl::OnQualityChanged);
     cache.reset();
     const GLuint buffers[] = {instanceBuffer, streamVertices, streamIndices, overlayVertices, overlayIndices};
     glDeleteBuffers(5, buffers);
@@ -394,8 +400,13 @@ void RenderSystem::Impl::DrawFrame() {
     glDepthFunc(GL_LEQUAL);
 
     cameras.assign(Camera::allCameras().begin(), Camera::allCameras().end());
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->m_depth < b->m_depth; });
+    // By depth, keeping the order of equal depths: an insertion sort, as stable as std::stable_sort
+    // but without the buffer that one allocates on every call (there are only a few cameras).
+    for (size_t i = 1; i < cameras.size(); ++i) {
+        for (size_t j = i; j > 0 && cameras[j]->m_depth < cameras[j - 1]->m_depth; --j) {
+            std::swap(cameras[j], cameras[j - 1]);
+        }
+    }
     if (cameras.empty()) {
         glDisable(GL_SCISSOR_TEST);
         glViewport(0, 0, size.x, size.y);
@@ -403,11 +414,11 @@ void RenderSystem::Impl::DrawFrame() {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     for (Camera* camera : cameras) {
-        RenderCamera(*camera, size);
+        RenderCamera(*camera);
     }
     glDisable(GL_SCISSOR_TEST);
     if (debugVisible && debugSource) {
-        DrawDebugLines(size);
+        DrawDebugLines();
     }
     if (overlay) {
         DrawOverlay(size);
@@ -612,7 +623,7 @@ void RenderSystem::Impl::RenderShadowMap(const ShadowView& shadow, int resolutio
 }
 
 void RenderSystem::Impl::SetSceneUniforms(const Camera& camera, const Matrix4x4& viewProj, const Light* sun,
-                                          bool shadows, const ShadowView& shadow) {
+                                          const ShadowView& shadow) {
     const RenderSettings& settings = RenderSettings::Current();
     const Vector3 eye = camera.transform().GetPosition();
     const Vector3 forward = camera.transform().Forward();
@@ -621,11 +632,18 @@ void RenderSystem::Impl::SetSceneUniforms(const Camera& camera, const Matrix4x4&
     const int fogMode = settings.fog ? static_cast<int>(settings.fogMode) : 0;
     const Vector3 fogParams(settings.fogStartDistance, settings.fogEndDistance, settings.fogDensity);
 
+    // The view and the fog, for both programs of the scene; the lit one stays in use for the rest.
+    for (const gl::Program* p : {&programs.unlit, &programs.lit}) {
+        glUseProgram(p->id);
+        glUniformMatrix4fv(p->location[gl::kViewProj], 1, GL_FALSE, &viewProj[0][0]);
+        glUniform3fv(p->location[gl::kCameraPos], 1, &eye[0]);
+        glUniform3fv(p->location[gl::kCameraForward], 1, &forward[0]);
+        glUniform1i(p->location[gl::kFogMode], fogMode);
+        glUniform3f(p->location[gl::kFogColor], settings.fogColor.r, settings.fogColor.g,
+                    settings.fogColor.b);
+        glUniform3fv(p->location[gl::kFogParams], 1, &fogParams[0]);
+    }
     const gl::Program& lit = programs.lit;
-    glUseProgram(lit.id);
-    glUniformMatrix4fv(lit.location[gl::kViewProj], 1, GL_FALSE, &viewProj[0][0]);
-    glUniform3fv(lit.location[gl::kCameraPos], 1, &eye[0]);
-    glUniform3fv(lit.location[gl::kCameraForward], 1, &forward[0]);
     glUniform3f(lit.location[gl::kAmbientSky], sky.r, sky.g, sky.b);
     glUniform3f(lit.location[gl::kAmbientEquator], equator.r, equator.g, equator.b);
     glUniform3f(lit.location[gl::kAmbientGround], ground.r, ground.g, ground.b);
@@ -658,8 +676,8 @@ void RenderSystem::Impl::SetSceneUniforms(const Camera& camera, const Matrix4x4&
         glUniform4fv(lit.location[gl::kExtraPos], extras, &extraPos[0][0]);
         glUniform4fv(lit.location[gl::kExtraColor], extras, &extraColor[0][0]);
     }
-    glUniform1i(lit.location[gl::kShadows], shadows ? 1 : 0);
-    if (shadows) {
+    // Whether a draw samples the shadow map is set per draw (SetMeshItemState).
+    if (shadowsThisCamera) {
         glUniformMatrix4fv(lit.location[gl::kShadowMatrix], 1, GL_FALSE, &shadow.textureMatrix[0][0]);
         glUniform1f(lit.location[gl::kShadowStrength], Mathf::Clamp01(sun->m_shadowStrength));
         const float texel = 1.f / float(shadowResolution);
@@ -669,18 +687,6 @@ void RenderSystem::Impl::SetSceneUniforms(const Camera& camera, const Matrix4x4&
         glUniform1f(lit.location[gl::kShadowDepthBias],
                     sun->m_shadowBias * shadow.texelWorld / shadow.depthRange);
     }
-    glUniform1i(lit.location[gl::kFogMode], fogMode);
-    glUniform3f(lit.location[gl::kFogColor], settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
-    glUniform3fv(lit.location[gl::kFogParams], 1, &fogParams[0]);
-
-    const gl::Program& unlit = programs.unlit;
-    glUseProgram(unlit.id);
-    glUniformMatrix4fv(unlit.location[gl::kViewProj], 1, GL_FALSE, &viewProj[0][0]);
-    glUniform3fv(unlit.location[gl::kCameraPos], 1, &eye[0]);
-    glUniform3fv(unlit.location[gl::kCameraForward], 1, &forward[0]);
-    glUniform1i(unlit.location[gl::kFogMode], fogMode);
-    glUniform3f(unlit.location[gl::kFogColor], settings.fogColor.r, settings.fogColor.g, settings.fogColor.b);
-    glUniform3fv(unlit.location[gl::kFogParams], 1, &fogParams[0]);
 }
 
 void RenderSystem::Impl::DrawOpaque() {
@@ -705,8 +711,7 @@ void RenderSystem::Impl::DrawOpaque() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(Instance)), instances.data(),
                  GL_STREAM_DRAW);
 
-    const gl::Program& lit = programs.lit;
-    glUseProgram(lit.id);
+    glUseProgram(programs.lit.id);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -719,19 +724,7 @@ void RenderSystem::Impl::DrawOpaque() {
                opaque[j].material->m_textureOffset == m.m_textureOffset) {
             ++j;
         }
-        glUniform1i(lit.location[gl::kLit], m.m_lit ? 1 : 0);
-        glUniform1i(lit.location[gl::kFlat], m.m_flatShading ? 1 : 0);
-        glUniform4f(lit.location[gl::kTextureST], m.m_textureScale.x, m.m_textureScale.y, m.m_textureOffset.x,
-                    m.m_textureOffset.y);
-        if (m.m_doubleSided) {
-            glDisable(GL_CULL_FACE);
-        } else {
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
-        }
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureOf(first.texture));
-        glUniform1i(lit.location[gl::kShadows], first.receiveShadows && shadowsThisCamera ? 1 : 0);
+        SetMeshItemState(first);
         BindInstances(*first.mesh, i);
         glDrawElementsInstanced(GL_TRIANGLES, first.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                 GLsizei(j - i));
@@ -739,6 +732,24 @@ void RenderSystem::Impl::DrawOpaque() {
         ++stats.instancedBatches;
         i = j;
     }
+}
+
+void RenderSystem::Impl::SetMeshItemState(const MeshItem& item) {
+    const Material& m = *item.material;
+    const gl::Program& lit = programs.lit;
+    glUniform1i(lit.location[gl::kLit], m.m_lit ? 1 : 0);
+    glUniform1i(lit.location[gl::kFlat], m.m_flatShading ? 1 : 0);
+    glUniform4f(lit.location[gl::kTextureST], m.m_textureScale.x, m.m_textureScale.y, m.m_textureOffset.x,
+                m.m_textureOffset.y);
+    glUniform1i(lit.location[gl::kShadows], item.receiveShadows && shadowsThisCamera ? 1 : 0);
+    if (m.m_doubleSided) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, TextureOf(item.texture));
 }
 
 void RenderSystem::Impl::DrawSky(const Camera& camera, const Matrix4x4& proj, const Matrix4x4& view) {
@@ -782,8 +793,7 @@ void RenderSystem::Impl::UploadStream(const GeometryBuffer& g) {
                  GL_STREAM_DRAW);
 }
 
-void RenderSystem::Impl::DrawTransparent(const Matrix4x4& viewProj) {
-    (void)viewProj;
+void RenderSystem::Impl::DrawTransparent() {
     if (transparent.empty()) {
         return;
     }
@@ -799,31 +809,16 @@ void RenderSystem::Impl::DrawTransparent(const Matrix4x4& viewProj) {
         const TransparentRef& t = transparent[i];
         if (!t.generated) {
             const MeshItem& item = transparentMeshes[t.index];
-            const Material& m = *item.material;
-            const gl::Program& lit = programs.lit;
-            glUseProgram(lit.id);
-            glUniform1i(lit.location[gl::kLit], m.m_lit ? 1 : 0);
-            glUniform1i(lit.location[gl::kFlat], m.m_flatShading ? 1 : 0);
-            glUniform4f(lit.location[gl::kTextureST], m.m_textureScale.x, m.m_textureScale.y,
-                        m.m_textureOffset.x, m.m_textureOffset.y);
-            glUniform1i(lit.location[gl::kShadows], item.receiveShadows && shadowsThisCamera ? 1 : 0);
-            if (m.m_doubleSided) {
-                glDisable(GL_CULL_FACE);
-            } else {
-                glEnable(GL_CULL_FACE);
-                glCullFace(GL_BACK);
-            }
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, TextureOf(item.texture));
+            glUseProgram(programs.lit.id);
+            SetMeshItemState(item);
             BindInstances(*item.mesh, meshInstance++);
             glDrawElementsInstanced(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr, 1);
             CountDraw(item.mesh->indexCount / 3);
             ++i;
             continue;
         }
-        // Consecutive generated runs with the same texture and tiling are contiguous in the stream
-        // buffer only when built in drawing order, so merge by drawing each with its own range but
-        // one state change; adjacent ranges in the buffer are joined into one call.
+        // Generated runs that follow in drawing order with the same texture and tiling, and lie
+        // next to each other in the stream buffer, are drawn in one call.
         const GeneratedItem& g = generated[t.index];
         const gl::Program& unlit = programs.unlit;
         glUseProgram(unlit.id);
@@ -852,14 +847,13 @@ void RenderSystem::Impl::DrawTransparent(const Matrix4x4& viewProj) {
     glDisable(GL_BLEND);
 }
 
-void RenderSystem::Impl::RenderCamera(Camera& camera, Vector2Int targetSize) {
+void RenderSystem::Impl::RenderCamera(Camera& camera) {
     const Rect pr = camera.pixelRect();
     const GLint x = GLint(std::lround(pr.x)), y = GLint(std::lround(pr.y));
     const GLsizei w = GLsizei(std::lround(pr.width)), h = GLsizei(std::lround(pr.height));
     if (w <= 0 || h <= 0) {
         return;
     }
-    (void)targetSize;
     const Matrix4x4 view = camera.WorldToCameraMatrix();
     const Matrix4x4 proj = camera.ProjectionMatrix();
     const Matrix4x4 viewProj = proj * view;
@@ -873,9 +867,6 @@ void RenderSystem::Impl::RenderCamera(Camera& camera, Vector2Int targetSize) {
     Collect(camera, frustum, info);
 
     const Light* sun = Light::FindSun();
-    if (shadowSettingsDirty) {
-        shadowSettingsDirty = false;
-    }
     const int resolution = QualitySettings::current().shadowResolution;
     ShadowView shadow;
     shadowsThisCamera = false;
@@ -911,13 +902,13 @@ void RenderSystem::Impl::RenderCamera(Camera& camera, Vector2Int targetSize) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowsThisCamera ? shadowTexture : dummyShadowTexture);
     glActiveTexture(GL_TEXTURE0);
-    SetSceneUniforms(camera, viewProj, sun, shadowsThisCamera, shadow);
+    SetSceneUniforms(camera, viewProj, sun, shadow);
     DrawOpaque();
     DrawSky(camera, proj, view);
-    DrawTransparent(viewProj);
+    DrawTransparent();
 }
 
-void RenderSystem::Impl::DrawDebugLines(Vector2Int targetSize) {
+void RenderSystem::Impl::DrawDebugLines() {
     Camera* camera = Camera::main();
     if (!camera && !cameras.empty()) {
         camera = cameras.back();
@@ -943,7 +934,6 @@ void RenderSystem::Impl::DrawDebugLines(Vector2Int targetSize) {
     const Rect pr = camera->pixelRect();
     glViewport(GLint(std::lround(pr.x)), GLint(std::lround(pr.y)), GLsizei(std::lround(pr.width)),
                GLsizei(std::lround(pr.height)));
-    (void)targetSize;
     const Matrix4x4 viewProj = camera->ProjectionMatrix() * camera->WorldToCameraMatrix();
     const gl::Program& p = programs.unlit;
     glUseProgram(p.id);
@@ -1012,7 +1002,8 @@ bool RenderSystem::Impl::ReadPixels(std::vector<uint8_t>& rgba, int& width, int&
     if (width <= 0 || height <= 0) {
         return false;
     }
-    std::vector<uint8_t> bottomUp(size_t(width) * size_t(height) * 4);
+    // Read into the caller's buffer (kept frames reuse it) and turn it top row first in place.
+    rgba.resize(size_t(width) * size_t(height) * 4);
     glBindFramebuffer(GL_FRAMEBUFFER, offscreenFbo);
     if (!offscreenFbo) {
         // The front buffer of a window cannot be read back reliably (llvmpipe under X gives black):
@@ -1020,15 +1011,16 @@ bool RenderSystem::Impl::ReadPixels(std::vector<uint8_t>& rgba, int& width, int&
         glReadBuffer(GL_BACK);
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     if (glGetError() != GL_NO_ERROR) {
         Debug::LogError("Renderer: the frame could not be read back");
         return false;
     }
-    rgba.resize(bottomUp.size());
     const size_t row = size_t(width) * 4;
-    for (int yRow = 0; yRow < height; ++yRow) {
-        std::memcpy(&rgba[size_t(yRow) * row], &bottomUp[size_t(height - 1 - yRow) * row], row);
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        std::swap_ranges(rgba.begin() + std::ptrdiff_t(size_t(top) * row),
+                         rgba.begin() + std::ptrdiff_t(size_t(top + 1) * row),
+                         rgba.begin() + std::ptrdiff_t(size_t(bottom) * row));
     }
     return true;
 }
@@ -1048,8 +1040,7 @@ void RenderSystem::Impl::SaveKeyScreenshot(const std::vector<uint8_t>& rgba, int
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     const std::string path = FileSystem::Join(folder, std::string("HoldRun-") + stamp + "-" +
                                                           std::to_string(presentedFrames) + ".png");
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        Debug::LogError("Renderer: cannot write the screenshot " + path);
+    if (!WritePng(path, rgba, width, height)) {
         return;
     }
     lastScreenshot = path;
@@ -1151,16 +1142,6 @@ bool RenderSystem::CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& hei
     m_impl->DrawFrame();
     return m_impl->ReadPixels(rgba, width, height);
 }
-
-namespace {
-bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        Debug::LogError("Renderer: cannot write the screenshot " + path);
-        return false;
-    }
-    return true;
-}
-} // namespace
 
 bool RenderSystem::SaveScreenshot(const std::string& path) {
     std::vector<uint8_t> rgba;

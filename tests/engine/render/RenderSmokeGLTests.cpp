@@ -3,6 +3,7 @@
 // context: under xvfb-run (x11) or SDL's offscreen driver (EGL).
 #include "EngineFixture.h"
 #include "RenderTestSupport.h"
+#include "ScratchDir.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
@@ -24,11 +25,10 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 using namespace engine;
 
@@ -99,15 +99,11 @@ protected:
     void Capture() {
         ASSERT_TRUE(m_renderer->CaptureFrame(m_pixels, m_w, m_h));
         if (const char* dir = std::getenv("HOLDRUN_RENDER_DUMP")) {
-            const std::string name = std::string(dir) + "/" +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
-            std::string safe = name;
-            for (char& ch : safe) {
-                if (ch == '/' && &ch > &safe[std::string(dir).size()]) {
-                    ch = '_';
-                }
-            }
-            stbi_write_png(safe.c_str(), m_w, m_h, 4, m_pixels.data(), m_w * 4);
+            // Parameterised test names hold a '/'.
+            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            std::replace(name.begin(), name.end(), '/', '_');
+            const std::string path = std::string(dir) + "/" + name + ".png";
+            stbi_write_png(path.c_str(), m_w, m_h, 4, m_pixels.data(), m_w * 4);
         }
     }
     /// Screen pixel in the engine's convention (origin bottom-left).
@@ -251,6 +247,23 @@ TEST_P(RenderSmokeTest, CullsWhatTheCameraCannotSee) {
     EXPECT_EQ(m_renderer->LastFrameStats().renderersCulled, 3);
 }
 
+TEST_P(RenderSmokeTest, CamerasDrawByDepthAndEqualDepthsInTheOrderTheyWereEnabled) {
+    Camera* first = MakeCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f});
+    first->m_backgroundColor = Color(0.f, 1.f, 0.f);
+    first->m_depth = 1.f;
+    Camera* second = MakeCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f});
+    second->m_backgroundColor = Color(1.f, 0.f, 0.f);
+    second->m_depth = 0.f;
+    const Vector3 centre(float(kWidth) * 0.5f, float(kHeight) * 0.5f, 0.f);
+    Frames(1);
+    Capture();
+    ExpectNear(At(centre), first->m_backgroundColor, 1, "the deeper camera draws last");
+    second->m_depth = 1.f;
+    Frames(1);
+    Capture();
+    ExpectNear(At(centre), second->m_backgroundColor, 1, "equal depths: the one enabled later draws last");
+}
+
 TEST_P(RenderSmokeTest, MeshesEditedAtRunTimeAreUploadedAgain) {
     Camera* cam = MakeCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f});
     cam->m_backgroundColor = Color::Black();
@@ -340,8 +353,8 @@ TEST_P(RenderSmokeTest, OverlayIsDrawnOverTheSceneInScreenPixelsWithClipping) {
 TEST_P(RenderSmokeTest, ScreenshotIsAPngOfTheFrame) {
     MakeCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f})->m_backgroundColor = Color(0.f, 1.f, 0.f);
     Frames(1);
-    const std::string path = ::testing::TempDir() + "/holdrun_screenshot_" + std::to_string(getpid()) + "_" +
-                             std::to_string(int(GetParam())) + ".png";
+    const testing_support::ScratchDir dir{"holdrun_screenshot"};
+    const std::string path = (dir / "frame.png").string();
     ASSERT_TRUE(m_renderer->SaveScreenshot(path));
     int w = 0, h = 0, n = 0;
     stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
@@ -351,7 +364,6 @@ TEST_P(RenderSmokeTest, ScreenshotIsAPngOfTheFrame) {
     EXPECT_EQ(data[1], 255);
     EXPECT_EQ(data[0], 0);
     stbi_image_free(data);
-    std::remove(path.c_str());
     EXPECT_FALSE(m_renderer->SaveScreenshot("/nonexistent-folder/x.png"));
     EXPECT_TRUE(m_log.Contains(LogLevel::Error, "cannot write the screenshot"));
 }

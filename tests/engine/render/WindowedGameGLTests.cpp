@@ -3,6 +3,7 @@
 // collider outlines; minimising pauses the game and stops drawing; a click in the window arrives
 // with y up from the bottom. Needs a display: CTest runs these under xvfb-run (x11 on llvmpipe).
 #include "RenderTestSupport.h"
+#include "ScratchDir.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Application.h"
@@ -31,7 +32,6 @@
 #include <filesystem>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace engine;
@@ -50,10 +50,6 @@ public:
 class WindowedGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // One folder per test process: CTest runs these tests side by side.
-        m_dataDir = std::filesystem::path(::testing::TempDir()) /
-                    ("holdrun_windowed_game_" + std::to_string(getpid()));
-        std::filesystem::remove_all(m_dataDir);
         RenderSettings::Reset();
         game::GameHost::Options options{HOLDRUN_TEST_DATA_DIR, m_dataDir.string(), 1, nullptr, -1};
         options.backends = game::GameHost::Options::Backends::Windowed;
@@ -75,10 +71,7 @@ protected:
         ASSERT_NE(m_platform->window(), nullptr);
         m_renderer->SetKeepPresentedFrames(true);
     }
-    void TearDown() override {
-        RenderSettings::Reset();
-        std::filesystem::remove_all(m_dataDir);
-    }
+    void TearDown() override { RenderSettings::Reset(); }
 
     /// A red cube lit from the side over a grey ground, fogged, seen by the main camera.
     void BuildScene() {
@@ -125,8 +118,9 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
 
+    // Declared first: the folder outlives the game that writes into it.
+    testing_support::ScratchDir m_dataDir{"holdrun_windowed_game"};
     game::GameHost m_host;
-    std::filesystem::path m_dataDir;
     RenderSystem* m_renderer = nullptr;
     PlatformSystem* m_platform = nullptr;
     LogCapture m_log;
@@ -183,7 +177,7 @@ TEST_F(WindowedGameTest, F12SavesTheFrameOnScreenAndF3ShowsColliderOutlines) {
     m_host.Engine().Step();
     const std::string path = m_renderer->LastScreenshotPath();
     ASSERT_FALSE(path.empty());
-    EXPECT_EQ(std::filesystem::path(path).parent_path(), std::filesystem::path(m_dataDir) / "Screenshots");
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), m_dataDir / "Screenshots");
     EXPECT_TRUE(m_log.Contains(LogLevel::Info, "Screenshot saved: " + path));
     int w = 0, h = 0, n = 0;
     stbi_uc* png = stbi_load(path.c_str(), &w, &h, &n, 4);
