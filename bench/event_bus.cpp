@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <boost/signals2.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -56,9 +57,9 @@ struct BusFixture {
     std::vector<CountingListener> listeners;
 };
 
-void ReportAllocations(benchmark::State& state, uint64_t before, int64_t events) {
-    state.counters["allocs_per_event"] = static_cast<double>(app::AllocationCount() - before) /
-                                         static_cast<double>(std::max<int64_t>(events, 1));
+void ReportAllocations(benchmark::State& state, uint64_t allocations, int64_t events) {
+    state.counters["allocs_per_event"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(events, 1));
 }
 
 void BM_QueueAndProcess(benchmark::State& state) {
@@ -80,7 +81,7 @@ void BM_QueueAndProcess(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(bus.listeners.front().m_sum);
     state.SetItemsProcessed(events);
-    ReportAllocations(state, before, events);
+    ReportAllocations(state, app::AllocationCount() - before, events);
 }
 BENCHMARK(BM_QueueAndProcess)->Arg(1)->Arg(8);
 
@@ -102,7 +103,7 @@ void BM_ProcessOnly(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(bus.listeners.front().m_sum);
     state.SetItemsProcessed(events);
-    state.counters["allocs_per_event"] = static_cast<double>(allocations) / static_cast<double>(events);
+    ReportAllocations(state, allocations, events);
 }
 BENCHMARK(BM_ProcessOnly)->Arg(1)->Arg(8);
 
@@ -117,7 +118,7 @@ void BM_ProcessEventNow(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(bus.listeners.front().m_sum);
     state.SetItemsProcessed(events);
-    ReportAllocations(state, before, events);
+    ReportAllocations(state, app::AllocationCount() - before, events);
 }
 BENCHMARK(BM_ProcessEventNow)->Arg(1)->Arg(8);
 
@@ -136,7 +137,7 @@ void BM_Signals2Emit(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(slots.front().m_sum);
     state.SetItemsProcessed(events);
-    ReportAllocations(state, before, events);
+    ReportAllocations(state, app::AllocationCount() - before, events);
 }
 BENCHMARK(BM_Signals2Emit)->Arg(1)->Arg(8);
 

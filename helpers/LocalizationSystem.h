@@ -8,12 +8,11 @@
 #include "engine/core/Object.h"
 #include "helpers/LocalizationData.h"
 #include "helpers/LocalizationLanguage.h"
+#include "helpers/StringMap.h"
 
 #include <array>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 namespace helpers {
 
@@ -56,11 +55,7 @@ public:
     void Awake() override;
 
 private:
-    struct StringHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    using Table = std::unordered_map<std::string, std::string, StringHash, std::equal_to<>>;
+    using Table = StringMap<std::string>;
     static constexpr size_t kLanguageCount = static_cast<size_t>(LocalizationLanguage::Count);
 
     /// The table of a language, or null for a value outside the known languages.

@@ -102,12 +102,7 @@ void BaseAudioManager2D::PlaySound(std::string_view soundId) {
     if (!data) {
         return;
     }
-    engine::AudioSource* source = gameObject().AddComponent<engine::AudioSource>();
-    source->m_playOnAwake = false;
-    source->SetClip(data->m_clip);
-    source->SetVolume(data->m_volume);
-    source->Play();
-    m_audioSourceList.emplace_back(source);
+    m_audioSourceList.emplace_back(PlayOnNewSource(*data, false));
 }
 
 void BaseAudioManager2D::StartLoopSound(std::string_view soundId) {
@@ -126,17 +121,22 @@ void BaseAudioManager2D::StartLoopSound(std::string_view soundId) {
         return;
     }
     // First start of this id (or its source was removed from outside): a new looping source.
-    engine::AudioSource* source = gameObject().AddComponent<engine::AudioSource>();
-    source->m_playOnAwake = false;
-    source->SetLoop(true);
-    source->SetClip(data->m_clip);
-    source->SetVolume(data->m_volume);
-    source->Play();
+    engine::AudioSource* source = PlayOnNewSource(*data, true);
     if (it != m_loopAudioSources.end()) {
         it->second = source;
     } else {
         m_loopAudioSources.emplace(std::string(soundId), source);
     }
+}
+
+engine::AudioSource* BaseAudioManager2D::PlayOnNewSource(const SoundData& data, bool loop) {
+    engine::AudioSource* source = gameObject().AddComponent<engine::AudioSource>();
+    source->m_playOnAwake = false;
+    source->SetLoop(loop);
+    source->SetClip(data.m_clip);
+    source->SetVolume(data.m_volume);
+    source->Play();
+    return source;
 }
 
 void BaseAudioManager2D::StopLoopSound(std::string_view soundId) {

@@ -9,13 +9,11 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Object.h"
 #include "helpers/IEventListener.h"
+#include "helpers/StringMap.h"
 #include "helpers/audio/SoundData.h"
 #include "helpers/audio/SoundTable.h"
 
-#include <functional>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace helpers {
@@ -69,17 +67,14 @@ public:
     engine::AudioSource* MusicSource() const { return m_musicAudioSource.Get(); }
 
 private:
-    struct StringHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    template <class T> using IdMap = std::unordered_map<std::string, T, StringHash, std::equal_to<>>;
+    /// A new source on the manager's object, playing the sound now.
+    engine::AudioSource* PlayOnNewSource(const SoundData& data, bool loop);
 
     static engine::Ref<BaseAudioManager2D> s_instanceBase;
 
     std::vector<engine::Ref<engine::AudioSource>> m_audioSourceList;
-    IdMap<engine::Ref<engine::AudioSource>> m_loopAudioSources;
-    IdMap<SoundData> m_soundDataCache;
+    StringMap<engine::Ref<engine::AudioSource>> m_loopAudioSources;
+    StringMap<SoundData> m_soundDataCache;
     engine::Ref<engine::AudioSource> m_musicAudioSource;
 };
 

@@ -39,36 +39,7 @@ NrbfMemberType NrbfMemberType::Class(std::string className, std::string libraryN
 }
 
 NrbfPrimitiveType PrimitiveTypeOf(const NrbfValue& value) {
-    return std::visit(
-        [](const auto& v) {
-            using T = std::decay_t<decltype(v)>;
-            if constexpr (std::is_same_v<T, bool>) {
-                return NrbfPrimitiveType::Boolean;
-            } else if constexpr (std::is_same_v<T, uint8_t>) {
-                return NrbfPrimitiveType::Byte;
-            } else if constexpr (std::is_same_v<T, int8_t>) {
-                return NrbfPrimitiveType::SByte;
-            } else if constexpr (std::is_same_v<T, int16_t>) {
-                return NrbfPrimitiveType::Int16;
-            } else if constexpr (std::is_same_v<T, uint16_t>) {
-                return NrbfPrimitiveType::UInt16;
-            } else if constexpr (std::is_same_v<T, int32_t>) {
-                return NrbfPrimitiveType::Int32;
-            } else if constexpr (std::is_same_v<T, uint32_t>) {
-                return NrbfPrimitiveType::UInt32;
-            } else if constexpr (std::is_same_v<T, int64_t>) {
-                return NrbfPrimitiveType::Int64;
-            } else if constexpr (std::is_same_v<T, uint64_t>) {
-                return NrbfPrimitiveType::UInt64;
-            } else if constexpr (std::is_same_v<T, float>) {
-                return NrbfPrimitiveType::Single;
-            } else if constexpr (std::is_same_v<T, double>) {
-                return NrbfPrimitiveType::Double;
-            } else {
-                return NrbfPrimitiveType::None;
-            }
-        },
-        value);
+    return std::visit([](const auto& v) { return kNrbfPrimitiveTypeOf<std::decay_t<decltype(v)>>; }, value);
 }
 
 const NrbfMember* NrbfObject::FindMemberOrNull(std::string_view name) const {

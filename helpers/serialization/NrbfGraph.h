@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -48,25 +49,20 @@ enum class NrbfPrimitiveType : uint8_t {
     String = 18,
 };
 
-/// The primitive types with a value here, the ones the reader accepts and the writer writes.
-constexpr bool IsSupportedPrimitive(NrbfPrimitiveType type) {
-    switch (type) {
-    case NrbfPrimitiveType::Boolean:
-    case NrbfPrimitiveType::Byte:
-    case NrbfPrimitiveType::SByte:
-    case NrbfPrimitiveType::Int16:
-    case NrbfPrimitiveType::UInt16:
-    case NrbfPrimitiveType::Int32:
-    case NrbfPrimitiveType::UInt32:
-    case NrbfPrimitiveType::Int64:
-    case NrbfPrimitiveType::UInt64:
-    case NrbfPrimitiveType::Single:
-    case NrbfPrimitiveType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
+/// The primitive type whose values a C++ type holds: the one list of the primitives with a value
+/// here. Every other type, the other alternatives of NrbfValue included, maps to None.
+template <class T> inline constexpr NrbfPrimitiveType kNrbfPrimitiveTypeOf = NrbfPrimitiveType::None;
+template <> inline constexpr NrbfPrimitiveType kNrbfPrimitiveTypeOf<bool> = NrbfPrimitiveType::Boolean;
+template <> inline constexpr NrbfPrimitiveType kNrbfPrimitiveTypeOf<uint8_t> = NrbfPrimitiveType::Byte;
+template <> inline constexpr NrbfPrimitiveType kNrbfPrimitiveTypeOf<int8_t> = NrbfPrimitiveType::SByte;
+template <> inline constexpr NrbfPrimitiveType kNrbfPrimitiveTypeOf<int16_t> = NrbfPrimitiveType::Int16;
+template <> inline constexpr NrbfPrimitiveType kNrbfPrimitiveTypeOf<uint16_t> = NrbfPrimitiveType::UInt16;
+template <> inline constexpr NrbfPrimitiveType kNrbfPrimitiveTypeOf<int32_t> = NrbfPrimitiveType::Int32;
+template <> inline constexpr NrbfPrimitiveType kNrbfPrimitiveTypeOf<uint32_t> = NrbfPrimitiveType::UInt32;
+template <> inline constexpr NrbfPrimitiveType kNrbfPrimitiveTypeOf<int64_t> = NrbfPrimitiveType::Int64;
+template <> inline constexpr NrbfPrimitiveType kNrbfPrimitiveTypeOf<uint64_t> = NrbfPrimitiveType::UInt64;
+template <> inline constexpr NrbfPrimitiveType kNrbfPrimitiveTypeOf<float> = NrbfPrimitiveType::Single;
+template <> inline constexpr NrbfPrimitiveType kNrbfPrimitiveTypeOf<double> = NrbfPrimitiveType::Double;
 
 /// The declared type of a member, as the class record states it.
 struct NrbfMemberType {
@@ -101,6 +97,20 @@ using NrbfValue = std::variant<NrbfNull, bool, uint8_t, int8_t, int16_t, uint16_
 
 /// The primitive type of a primitive value; None for null, strings and references.
 NrbfPrimitiveType PrimitiveTypeOf(const NrbfValue& value);
+
+namespace detail {
+template <size_t... I>
+constexpr bool IsPrimitiveOfAlternative(NrbfPrimitiveType type, std::index_sequence<I...>) {
+    return ((kNrbfPrimitiveTypeOf<std::variant_alternative_t<I, NrbfValue>> == type) || ...);
+}
+} // namespace detail
+
+/// The primitive types with a value here (those of NrbfValue's alternatives), the ones the reader
+/// accepts and the writer writes.
+constexpr bool IsSupportedPrimitive(NrbfPrimitiveType type) {
+    return type != NrbfPrimitiveType::None &&
+           detail::IsPrimitiveOfAlternative(type, std::make_index_sequence<std::variant_size_v<NrbfValue>>{});
+}
 
 struct NrbfMember {
     std::string name;

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace helpers {
@@ -267,17 +268,7 @@ private:
     }
 
     template <class T> bool ReadInto(NrbfValue& value) {
-        T v{};
-        if (!ReadRaw(v)) {
-            return false;
-        }
-        value = v;
-        return true;
-    }
-
-    bool ReadPrimitive(NrbfPrimitiveType type, NrbfValue& value) {
-        switch (type) {
-        case NrbfPrimitiveType::Boolean: {
+        if constexpr (std::is_same_v<T, bool>) {
             uint8_t b = 0;
             if (!ReadByte(b)) {
                 return false;
@@ -286,30 +277,28 @@ private:
                 return FailAt(m_pos - 1, "boolean value " + std::to_string(b));
             }
             value = b == 1;
-            return true;
+        } else {
+            T v{};
+            if (!ReadRaw(v)) {
+                return false;
+            }
+            value = v;
         }
-        case NrbfPrimitiveType::Byte:
-            return ReadInto<uint8_t>(value);
-        case NrbfPrimitiveType::SByte:
-            return ReadInto<int8_t>(value);
-        case NrbfPrimitiveType::Int16:
-            return ReadInto<int16_t>(value);
-        case NrbfPrimitiveType::UInt16:
-            return ReadInto<uint16_t>(value);
-        case NrbfPrimitiveType::Int32:
-            return ReadInto<int32_t>(value);
-        case NrbfPrimitiveType::UInt32:
-            return ReadInto<uint32_t>(value);
-        case NrbfPrimitiveType::Int64:
-            return ReadInto<int64_t>(value);
-        case NrbfPrimitiveType::UInt64:
-            return ReadInto<uint64_t>(value);
-        case NrbfPrimitiveType::Single:
-            return ReadInto<float>(value);
-        case NrbfPrimitiveType::Double:
-            return ReadInto<double>(value);
-        default:
+        return true;
+    }
+
+    /// A value of the given primitive type, stored as the NrbfValue alternative of that type.
+    template <size_t I = 0> bool ReadPrimitive(NrbfPrimitiveType type, NrbfValue& value) {
+        if constexpr (I == std::variant_size_v<NrbfValue>) {
             return Fail("unsupported primitive type");
+        } else {
+            using T = std::variant_alternative_t<I, NrbfValue>;
+            if constexpr (kNrbfPrimitiveTypeOf<T> != NrbfPrimitiveType::None) {
+                if (type == kNrbfPrimitiveTypeOf<T>) {
+                    return ReadInto<T>(value);
+                }
+            }
+            return ReadPrimitive<I + 1>(type, value);
         }
     }
 

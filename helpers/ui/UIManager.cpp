@@ -119,8 +119,10 @@ UIElement* UIManager::AddUIElementInternal(const engine::Prefab* elementTemplate
     if (auto* rt = copyObject->GetComponent<engine::RectTransform>()) {
         rt->SetAnchoredPosition3D(anchoredPosition);
     }
-    if (!m_elementMap.contains(name) || !m_elementMap[name]) {
-        m_elementMap[name] = copy;
+    // The first live copy of a name is the one registered.
+    engine::Ref<UIElement>& registered = m_elementMap[name];
+    if (!registered) {
+        registered = copy;
     }
     UpdateSiblingIndex(copy);
     if (bSetOtherElementsNonInteractable) {

@@ -54,6 +54,7 @@ TEST_F(TimerTest, ElapsesOnlyWhenTimeSpentIsStrictlyGreater) {
         }
         Advance(t, c.delta);
         EXPECT_EQ(t.State(), c.expected) << "duration " << c.duration << " delta " << c.delta;
+        EXPECT_FLOAT_EQ(t.Progress(), c.progress) << "duration " << c.duration << " delta " << c.delta;
     }
 }
 

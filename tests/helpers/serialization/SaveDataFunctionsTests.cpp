@@ -1,6 +1,8 @@
 // Save-file helpers: paths in the persistent folder, saves that create the folder and replace the
 // file whole, failed saves that keep the previous file and log nothing, and loads that refuse
 // anything but exactly one stream.
+#include "ScratchDir.h"
+
 #include "helpers/SaveDataFunctions.h"
 #include "helpers/serialization/NrbfWriter.h"
 
@@ -13,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -45,25 +46,12 @@ void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
 
 class SaveDataFunctionsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_root =
-            fs::temp_directory_path() / ("holdrun-savefn-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-        m_folder = (m_root / "data").string();
-        m_file = (fs::path(m_folder) / "Game.dat").string();
-    }
-    void TearDown() override {
-        engine::Application::SetPersistentDataPath("");
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
+    void TearDown() override { engine::Application::SetPersistentDataPath(""); }
 
     engine::LogCapture m_log;
-    fs::path m_root;
-    std::string m_folder;
-    std::string m_file;
+    testing_support::ScratchDir m_root{"holdrun-savefn"};
+    std::string m_folder = (m_root / "data").string();
+    std::string m_file = (fs::path(m_folder) / "Game.dat").string();
 };
 
 TEST_F(SaveDataFunctionsTest, PathsAreThePersistentFolderAndTheNamePlusDat) {
