@@ -88,8 +88,13 @@ void GameCamera::Awake() {
 
 void GameCamera::Update() {
     if (LevelManager* level = LevelManager::Instance()) {
-        // The first active point under the level; allocation-free search.
-        if (CameraPoint* point = level->gameObject().GetComponentInChildren<CameraPoint>(false)) {
+        // The point the level turned on; the level is searched for its first active point only
+        // until it has started (or when that point is gone or turned off).
+        CameraPoint* point = level->ActiveCameraPoint();
+        if (!point || !point->gameObject().activeInHierarchy()) {
+            point = level->gameObject().GetComponentInChildren<CameraPoint>(false);
+        }
+        if (point) {
             m_targetPos = point->transform().GetPosition();
             m_targetRotation = point->transform().GetRotation();
         }

@@ -201,8 +201,7 @@ void CheckAllLevels(std::vector<engine::ContentError>& problems) {
     for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
          it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (it->is_regular_file() && name.rfind("Level_", 0) == 0 && name.size() > 12 &&
-            name.substr(name.size() - 12) == ".prefab.json") {
+        if (it->is_regular_file() && name.starts_with("Level_") && name.ends_with(".prefab.json")) {
             files.push_back("levels/" + name);
         }
     }

@@ -33,6 +33,7 @@ void LevelManager::Start() {
     // The first active camera point of the level, with the camera's own smooth time.
     if (CameraPoint* point = gameObject().GetComponentInChildren<CameraPoint>(false)) {
         point->Enable(0.f);
+        m_activeCameraPoint = point;
     }
     Mover::OnDeath.Subscribe(this, &LevelManager::Mover_OnDeath);
     m_subscribed = true;
@@ -125,6 +126,9 @@ void LevelManager::EnableCameraPoint(CameraPoint& point, float smoothTime) {
             p->gameObject().SetActive(false);
         }
         active.clear();
+        if (point.transform().IsChildOf(current->transform())) {
+            current->m_activeCameraPoint = &point;
+        }
     }
     point.Enable(smoothTime);
 }

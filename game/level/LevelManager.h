@@ -51,6 +51,9 @@ public:
     void RespawnMover(Mover& deadMover);
     /// Makes point the level's only active camera point.
     void EnableCameraPoint(CameraPoint& point, float smoothTime);
+    /// The camera point the level turned on last (at its start or through EnableCameraPoint), or
+    /// null before the level has started.
+    CameraPoint* ActiveCameraPoint() const { return m_activeCameraPoint.Get(); }
 
     void Awake() override;
     void Start() override;
@@ -60,6 +63,7 @@ private:
     static engine::Ref<LevelManager> s_instance;
     LevelState m_levelState = LevelState::WaitingToStart;
     engine::Ref<Player> m_playerRef;
+    engine::Ref<CameraPoint> m_activeCameraPoint;
     bool m_subscribed = false;
     std::vector<CameraPoint*> m_activePoints; ///< scratch list of EnableCameraPoint, valid only during it
 };

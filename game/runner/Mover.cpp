@@ -79,9 +79,8 @@ void Mover::Awake() {
             m_ragdollRigidbodies.emplace_back(body);
         }
     }
-    if (s_hits.capacity() < 200) {
-        s_hits.reserve(200);
-    }
+    // Room for every hit the ground ray can report, so the physics step never grows the list.
+    s_hits.reserve(helpers::HelperFunctions::kMaxRayHits);
 }
 
 void Mover::Update() {

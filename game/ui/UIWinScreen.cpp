@@ -9,6 +9,16 @@ namespace game {
 engine::Callback<> UIWinScreen::OnWinContinue;
 engine::Callback<> UILoseScreen::OnLoseRetry;
 
+namespace {
+/// What both screens' buttons do: close the screen (kept for reuse), then tell the game.
+void CloseThenRaise(helpers::UIWindow& screen, engine::Callback<>& callback) {
+    if (GameUIManager* manager = GameUIManager::Instance()) {
+        manager->DeactivateUIElement(&screen);
+    }
+    callback.Invoke();
+}
+} // namespace
+
 void UIWinScreen::Reflect(engine::TypeBuilder<UIWinScreen>& t) {
     t.Field("m_buttonContinue", &UIWinScreen::m_buttonContinue)
         .Method("OnClickedContinue", &UIWinScreen::OnClickedContinue);
@@ -22,10 +32,7 @@ void UIWinScreen::Awake() {
 }
 
 void UIWinScreen::OnClickedContinue() {
-    if (GameUIManager* manager = GameUIManager::Instance()) {
-        manager->DeactivateUIElement(this);
-    }
-    OnWinContinue.Invoke();
+    CloseThenRaise(*this, OnWinContinue);
 }
 
 void UILoseScreen::Reflect(engine::TypeBuilder<UILoseScreen>& t) {
@@ -41,10 +48,7 @@ void UILoseScreen::Awake() {
 }
 
 void UILoseScreen::OnClickedRetry() {
-    if (GameUIManager* manager = GameUIManager::Instance()) {
-        manager->DeactivateUIElement(this);
-    }
-    OnLoseRetry.Invoke();
+    CloseThenRaise(*this, OnLoseRetry);
 }
 
 } // namespace game

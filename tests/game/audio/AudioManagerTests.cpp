@@ -35,13 +35,22 @@ std::shared_ptr<AudioClip> Tone(const std::string& name, float seconds) {
     return AudioClip::Create(name, samples, 1, 8000);
 }
 
-class AudioManagerTest : public testing_support::GameFixture {
+/// The headless game with an audio system whose backend records every voice played.
+class RecordedAudioTest : public testing_support::GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
         auto backend = std::make_unique<RecordingAudioBackend>();
         m_recorder = backend.get();
         Engine().AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
+    }
+    RecordingAudioBackend* m_recorder = nullptr;
+};
+
+class AudioManagerTest : public RecordedAudioTest {
+protected:
+    void SetUp() override {
+        RecordedAudioTest::SetUp();
 
         // Clips named after their ids, so the recording reads as the ids played.
         auto table = std::make_shared<helpers::SoundTable>();
@@ -82,7 +91,6 @@ protected:
         return loop && loop->isPlaying();
     }
 
-    RecordingAudioBackend* m_recorder = nullptr;
     AudioManager* m_audio = nullptr;
 };
 
@@ -281,16 +289,12 @@ TEST_F(AudioManagerTest, ADestroyedManagerLeavesTheCallbacksItSubscribedTo) {
 }
 
 /// The game scene's sound content as it ships.
-class GameSoundContentTest : public testing_support::GameFixture {
+class GameSoundContentTest : public RecordedAudioTest {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        auto backend = std::make_unique<RecordingAudioBackend>();
-        m_recorder = backend.get();
-        Engine().AddSystem(std::make_unique<AudioSystem>(std::move(backend)));
+        RecordedAudioTest::SetUp();
         Assets::SetRoot(HOLDRUN_CONTENT_DIR);
     }
-    RecordingAudioBackend* m_recorder = nullptr;
 };
 
 TEST_F(GameSoundContentTest, TheTableHasEveryIdWithAPlayableClip) {

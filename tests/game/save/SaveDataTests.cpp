@@ -1,6 +1,7 @@
 // Save data: the exact 445-byte file, loads that give every field back, every damaged, foreign or
 // hostile file loading as fresh defaults, interrupted saves keeping the previous file, and the
 // consent flags changing memory only.
+#include "ScratchDir.h"
 #include "game/save/SaveDataFormat.h"
 #include "game/save/SaveDataManager.h"
 #include "helpers/serialization/NrbfReader.h"
@@ -19,7 +20,6 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace game {
@@ -134,18 +134,10 @@ std::optional<SaveData> Decode(const std::vector<uint8_t>& bytes) {
 class SaveDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_folder =
-            fs::temp_directory_path() / ("holdrun-save-" + std::to_string(::getpid()) + "-" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_folder);
         engine::Application::SetPersistentDataPath(m_folder.string());
         m_manager.Create();
     }
-    void TearDown() override {
-        engine::Application::SetPersistentDataPath("");
-        std::error_code ec;
-        fs::remove_all(m_folder, ec);
-    }
+    void TearDown() override { engine::Application::SetPersistentDataPath(""); }
 
     std::vector<uint8_t> SavedBytes() const {
         std::vector<uint8_t> bytes;
@@ -167,7 +159,7 @@ protected:
     }
 
     engine::LogCapture m_log;
-    fs::path m_folder;
+    testing_support::ScratchDir m_folder{"holdrun-save"};
     SaveDataManager m_manager;
 };
 
@@ -380,7 +372,7 @@ TEST_F(SaveDataTest, InterruptedSaveKeepsThePreviousFileAndTheRecord) {
 }
 
 TEST_F(SaveDataTest, SaveCreatesAMissingFolder) {
-    fs::remove_all(m_folder);
+    fs::remove_all(m_folder.path());
     m_manager.Save();
     EXPECT_EQ(SavedBytes(), ExpectedFile(SaveData{}).Bytes());
 }
