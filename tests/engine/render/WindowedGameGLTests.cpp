@@ -214,6 +214,11 @@ TEST_F(WindowedGameTest, MinimisingPausesAndStopsDrawingAndClicksArriveWithYUp) 
     EXPECT_EQ(m_renderer->PresentedFrameCount(), drawn + 1);
     EXPECT_EQ(probe->calls, (std::vector<std::string>{"pause", "resume"}));
 
+    // The X server reports the real pointer's place on its own (the window opened under it, at its
+    // centre): move the real pointer to where the click lands, so every event agrees on it.
+    SDL_WarpMouseInWindow(m_platform->window()->Handle(), 100, 60);
+    m_host.Engine().Step();
+    m_host.Engine().Step();
     SDL_Event click{};
     click.type = SDL_MOUSEBUTTONDOWN;
     click.button.button = SDL_BUTTON_LEFT;
