@@ -16,6 +16,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
+#include "tests/support/RenderScene.h"
 
 #include "AllocationCounter.h"
 
@@ -56,17 +57,8 @@ struct CubeField {
         rs.fogEndDistance = 200.f;
         rs.fogColor = Color(0.7f, 0.75f, 0.8f);
 
-        GameObject* camera = GameObject::Create("Main Camera");
-        camera->SetTag("MainCamera");
-        camera->transform().SetPosition({0.f, 55.f, -45.f});
-        camera->transform().LookAt({0.f, 0.f, 45.f});
-        Camera* cam = camera->AddComponent<Camera>();
-        cam->m_clearFlags = CameraClearFlags::SolidColor;
-        cam->m_backgroundColor = Color(0.7f, 0.75f, 0.8f, 1.f);
-        GameObject* sun = GameObject::Create("Sun");
-        sun->SetTag("DirectionalLight");
-        sun->transform().SetRotation(Quat::LookRotation(Vec3::Normalized({1.f, -0.6f, 0.25f}), Vec3::kUp));
-        sun->AddComponent<Light>()->m_shadows = LightShadows::Soft;
+        testing_support::AddMainCamera({0.f, 55.f, -45.f}, {0.f, 0.f, 45.f}, Color(0.7f, 0.75f, 0.8f, 1.f));
+        testing_support::AddSun({1.f, -0.6f, 0.25f}, LightShadows::Soft);
         GameObject* ground = CreatePrimitive(PrimitiveType::Plane);
         ground->transform().SetPosition({0.f, 0.f, 45.f});
         ground->transform().SetLocalScale({5.f, 1.f, 14.f});

@@ -2,6 +2,7 @@
 // model worked out by hand, shadows, fog, instancing, mesh updates and screenshots. Needs a GL
 // context: under xvfb-run (x11) or SDL's offscreen driver (EGL).
 #include "EngineFixture.h"
+#include "RenderScene.h"
 #include "RenderTestSupport.h"
 #include "ScratchDir.h"
 
@@ -31,8 +32,12 @@
 #include <string>
 
 using namespace engine;
+using testing_support::AddMainCamera;
+using testing_support::AddSun;
 
 namespace {
+
+const Color kSky(0.1f, 0.2f, 0.3f, 1.f);
 
 constexpr int kWidth = 180;
 constexpr int kHeight = 320;
@@ -75,26 +80,6 @@ protected:
         go->transform().SetPosition(position);
         go->GetComponent<MeshRenderer>()->SetSharedMaterial(material);
         return go;
-    }
-    Camera* MakeCamera(const Vector3& position, const Vector3& target) {
-        GameObject* go = GameObject::Create("Camera");
-        go->SetTag("MainCamera");
-        go->transform().SetPosition(position);
-        go->transform().LookAt(target);
-        Camera* cam = go->AddComponent<Camera>();
-        cam->m_clearFlags = CameraClearFlags::SolidColor;
-        cam->m_backgroundColor = Color(0.1f, 0.2f, 0.3f, 1.f);
-        return cam;
-    }
-    Light* MakeSun(const Vector3& travel, LightShadows shadows) {
-        GameObject* go = GameObject::Create("Sun");
-        go->SetTag("DirectionalLight");
-        go->transform().SetRotation(
-            Quat::LookRotation(travel, std::fabs(travel.y) > 0.99f ? Vec3::kForward : Vec3::kUp));
-        Light* light = go->AddComponent<Light>();
-        light->m_type = LightType::Directional;
-        light->m_shadows = shadows;
-        return light;
     }
     void Capture() {
         ASSERT_TRUE(m_renderer->CaptureFrame(m_pixels, m_w, m_h));
@@ -147,8 +132,8 @@ TEST_P(RenderSmokeTest, KnownSceneHasTheLitFoggedAndShadowedColours) {
     ground->transform().SetLocalScale({2.f, 1.f, 2.f});
     ground->GetComponent<MeshRenderer>()->m_castShadows = false;
     const Vector3 travel = Vec3::Normalized({1.f, -0.6f, 0.25f});
-    MakeSun(travel, LightShadows::Hard);
-    Camera* cam = MakeCamera({-3.f, 3.5f, -6.f}, {0.5f, 0.3f, 0.f});
+    AddSun(travel, LightShadows::Hard);
+    Camera* cam = AddMainCamera({-3.f, 3.5f, -6.f}, {0.5f, 0.3f, 0.f}, kSky);
     Frames(1);
     Capture();
 
@@ -185,8 +170,8 @@ TEST_P(RenderSmokeTest, ShadowsFollowTheQualityLevelAndTheLight) {
     Primitive(PrimitiveType::Cube, {0.f, 0.5f, 0.f}, Lit(Color(1.f, 0.f, 0.f)));
     Primitive(PrimitiveType::Plane, {0.f, 0.f, 0.f}, Lit(Color::White()));
     const Vector3 travel = Vec3::Normalized({1.f, -0.6f, 0.25f});
-    Light* sun = MakeSun(travel, LightShadows::Soft);
-    Camera* cam = MakeCamera({-3.f, 3.5f, -6.f}, {0.5f, 0.3f, 0.f});
+    Light* sun = AddSun(travel, LightShadows::Soft);
+    Camera* cam = AddMainCamera({-3.f, 3.5f, -6.f}, {0.5f, 0.3f, 0.f}, kSky);
     const Vector3 shadowed = Vector3(0.f, 1.f, 0.f) + travel * (1.f / -travel.y);
     const float litGround = 0.2f + glm::dot(Vec3::kUp, -travel);
 
@@ -211,7 +196,7 @@ TEST_P(RenderSmokeTest, ShadowsFollowTheQualityLevelAndTheLight) {
 }
 
 TEST_P(RenderSmokeTest, SameMeshAndMaterialSettingsDrawInOneInstancedCall) {
-    MakeCamera({0.f, 20.f, -30.f}, {0.f, 0.f, 0.f});
+    AddMainCamera({0.f, 20.f, -30.f}, {0.f, 0.f, 0.f}, kSky);
     auto shared = Lit(Color::White());
     for (int i = 0; i < 100; ++i) {
         GameObject* cube = Primitive(PrimitiveType::Cube,
@@ -237,7 +222,7 @@ TEST_P(RenderSmokeTest, SameMeshAndMaterialSettingsDrawInOneInstancedCall) {
 }
 
 TEST_P(RenderSmokeTest, CullsWhatTheCameraCannotSee) {
-    MakeCamera({0.f, 0.f, -10.f}, {0.f, 0.f, 0.f});
+    AddMainCamera({0.f, 0.f, -10.f}, {0.f, 0.f, 0.f}, kSky);
     Primitive(PrimitiveType::Cube, {0.f, 0.f, 0.f}, Lit(Color::White()));
     Primitive(PrimitiveType::Cube, {0.f, 0.f, -20.f}, Lit(Color::White()));  // behind the camera
     Primitive(PrimitiveType::Cube, {500.f, 0.f, 0.f}, Lit(Color::White()));  // far to the side
@@ -248,10 +233,10 @@ TEST_P(RenderSmokeTest, CullsWhatTheCameraCannotSee) {
 }
 
 TEST_P(RenderSmokeTest, CamerasDrawByDepthAndEqualDepthsInTheOrderTheyWereEnabled) {
-    Camera* first = MakeCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f});
+    Camera* first = AddMainCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f}, kSky);
     first->m_backgroundColor = Color(0.f, 1.f, 0.f);
     first->m_depth = 1.f;
-    Camera* second = MakeCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f});
+    Camera* second = AddMainCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f}, kSky);
     second->m_backgroundColor = Color(1.f, 0.f, 0.f);
     second->m_depth = 0.f;
     const Vector3 centre(float(kWidth) * 0.5f, float(kHeight) * 0.5f, 0.f);
@@ -265,7 +250,7 @@ TEST_P(RenderSmokeTest, CamerasDrawByDepthAndEqualDepthsInTheOrderTheyWereEnable
 }
 
 TEST_P(RenderSmokeTest, MeshesEditedAtRunTimeAreUploadedAgain) {
-    Camera* cam = MakeCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f});
+    Camera* cam = AddMainCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f}, kSky);
     cam->m_backgroundColor = Color::Black();
     auto unlit = Lit(Color(0.f, 1.f, 0.f));
     unlit->m_lit = false;
@@ -298,7 +283,7 @@ TEST_P(RenderSmokeTest, MeshesEditedAtRunTimeAreUploadedAgain) {
 }
 
 TEST_P(RenderSmokeTest, TransparentAndGeneratedGeometryBlendOverTheScene) {
-    Camera* cam = MakeCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f});
+    Camera* cam = AddMainCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f}, kSky);
     cam->m_backgroundColor = Color::Black();
     auto glass = Lit(Color(1.f, 1.f, 1.f, 0.5f));
     glass->m_lit = false;
@@ -333,7 +318,7 @@ public:
 };
 
 TEST_P(RenderSmokeTest, OverlayIsDrawnOverTheSceneInScreenPixelsWithClipping) {
-    MakeCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f})->m_backgroundColor = Color::Black();
+    AddMainCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f}, Color::Black());
     CornerOverlay overlay;
     m_renderer->SetOverlayRenderer(&overlay);
     Frames(1);
@@ -351,7 +336,7 @@ TEST_P(RenderSmokeTest, OverlayIsDrawnOverTheSceneInScreenPixelsWithClipping) {
 }
 
 TEST_P(RenderSmokeTest, ScreenshotIsAPngOfTheFrame) {
-    MakeCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f})->m_backgroundColor = Color(0.f, 1.f, 0.f);
+    AddMainCamera({0.f, 0.f, -5.f}, {0.f, 0.f, 0.f}, Color(0.f, 1.f, 0.f));
     Frames(1);
     const testing_support::ScratchDir dir{"holdrun_screenshot"};
     const std::string path = (dir / "frame.png").string();

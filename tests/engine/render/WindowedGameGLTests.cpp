@@ -2,6 +2,7 @@
 // mixer audio through GameHost. The first presented frame shows the scene; F12 saves it; F3 shows
 // collider outlines; minimising pauses the game and stops drawing; a click in the window arrives
 // with y up from the bottom. Needs a display: CTest runs these under xvfb-run (x11 on llvmpipe).
+#include "RenderScene.h"
 #include "RenderTestSupport.h"
 #include "ScratchDir.h"
 
@@ -81,17 +82,8 @@ protected:
         rs.fogStartDistance = 5.f;
         rs.fogEndDistance = 60.f;
         rs.fogColor = Color(0.7f, 0.75f, 0.8f);
-        GameObject* camera = GameObject::Create("Main Camera");
-        camera->SetTag("MainCamera");
-        camera->transform().SetPosition({0.f, 3.f, -6.f});
-        camera->transform().LookAt({0.f, 0.5f, 0.f});
-        Camera* cam = camera->AddComponent<Camera>();
-        cam->m_clearFlags = CameraClearFlags::SolidColor;
-        cam->m_backgroundColor = Color(0.2f, 0.4f, 0.8f, 1.f);
-        GameObject* sun = GameObject::Create("Sun");
-        sun->SetTag("DirectionalLight");
-        sun->transform().SetRotation(Quat::LookRotation(Vec3::Normalized({1.f, -1.f, 0.5f}), Vec3::kUp));
-        sun->AddComponent<Light>()->m_shadows = LightShadows::Hard;
+        testing_support::AddMainCamera({0.f, 3.f, -6.f}, {0.f, 0.5f, 0.f}, Color(0.2f, 0.4f, 0.8f, 1.f));
+        testing_support::AddSun({1.f, -1.f, 0.5f}, LightShadows::Hard);
         GameObject* cube = CreatePrimitive(PrimitiveType::Cube);
         cube->transform().SetPosition({0.f, 0.5f, 0.f});
         cube->GetComponent<MeshRenderer>()->material()->SetColor(Color(1.f, 0.f, 0.f));
