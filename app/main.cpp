@@ -21,7 +21,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -294,15 +293,14 @@ int FindScene(const engine::ProjectSettings& settings, const std::string& nameOr
         const int index = int(number);
         return index >= 0 && index < int(settings.scenes.size()) && double(index) == number ? index : -1;
     }
-    std::string wanted = nameOrIndex;
-    std::transform(wanted.begin(), wanted.end(), wanted.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    for (size_t i = 0; i < settings.scenes.size(); ++i) {
-        std::string name = std::filesystem::path(settings.scenes[i]).filename().string();
-        name = name.substr(0, name.find('.'));
-        std::transform(name.begin(), name.end(), name.begin(),
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
                        [](unsigned char c) { return std::tolower(c); });
-        if (name == wanted) {
+        return text;
+    };
+    const std::string wanted = lower(nameOrIndex);
+    for (size_t i = 0; i < settings.scenes.size(); ++i) {
+        if (lower(engine::FileSystem::BareName(settings.scenes[i])) == wanted) {
             return int(i);
         }
     }

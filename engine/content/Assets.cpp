@@ -35,10 +35,6 @@ Database& Db() {
     return db;
 }
 
-bool EndsWith(std::string_view s, std::string_view suffix) {
-    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 /// Reports an error about a whole file (no line or column).
 void ReportFile(std::string file, std::string message) {
     Assets::Report({std::move(file), 0, 0, std::move(message)});
@@ -78,7 +74,7 @@ void Assets::RegisterLoader(std::string extension, AssetLoader loader) {
 
 bool Assets::HasLoaderFor(std::string_view path) {
     for (const auto& [extension, loader] : Db().loaders) {
-        if (EndsWith(path, extension)) {
+        if (path.ends_with(extension)) {
             return true;
         }
     }
@@ -121,7 +117,7 @@ std::shared_ptr<Asset> Assets::LoadAny(std::string_view rawPath) {
     if (auto it = db.cache.find(path); it != db.cache.end()) {
         return it->second;
     }
-    if (EndsWith(path, ".json")) {
+    if (path.ends_with(".json")) {
         content::JsonDocument doc;
         return content::LoadDocument(path, doc) ? content::LoadJsonAsset(path, doc) : nullptr;
     }
@@ -129,7 +125,7 @@ std::shared_ptr<Asset> Assets::LoadAny(std::string_view rawPath) {
     const AssetLoader* best = nullptr;
     size_t bestLength = 0;
     for (const auto& [extension, loader] : db.loaders) {
-        if (EndsWith(path, extension) && extension.size() > bestLength) {
+        if (path.ends_with(extension) && extension.size() > bestLength) {
             best = &loader;
             bestLength = extension.size();
         }

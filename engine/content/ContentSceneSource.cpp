@@ -3,6 +3,7 @@
 #include "engine/content/Assets.h"
 #include "engine/content/AssetsInternal.h"
 #include "engine/content/ObjectTree.h"
+#include "engine/core/FileSystem.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -14,12 +15,7 @@ std::string ContentSceneSource::SceneName(int buildIndex) const {
     if (buildIndex < 0 || buildIndex >= SceneCount()) {
         return {};
     }
-    std::string name = m_paths[static_cast<size_t>(buildIndex)];
-    const size_t slash = name.find_last_of('/');
-    if (slash != std::string::npos) {
-        name = name.substr(slash + 1);
-    }
-    return name.substr(0, name.find('.'));
+    return FileSystem::BareName(m_paths[static_cast<size_t>(buildIndex)]);
 }
 
 bool ContentSceneSource::BuildScene(int buildIndex, std::vector<std::unique_ptr<GameObject>>& roots) {

@@ -9,6 +9,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/ProjectSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -417,11 +418,7 @@ void ReadFields(const TypeInfo& type, const FieldOwner& owner, const Json& objec
                 std::initializer_list<std::string_view> reserved) {
     for (auto item = object.begin(); item != object.end(); ++item) {
         const std::string& key = item.key();
-        bool isReserved = false;
-        for (std::string_view r : reserved) {
-            isReserved = isReserved || key == r;
-        }
-        if (isReserved) {
+        if (std::find(reserved.begin(), reserved.end(), key) != reserved.end()) {
             continue;
         }
         const TypeInfo* declaring = nullptr;

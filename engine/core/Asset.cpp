@@ -1,5 +1,6 @@
 #include "engine/core/Asset.h"
 
+#include "engine/core/FileSystem.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -7,16 +8,7 @@ namespace engine {
 Asset::~Asset() = default;
 
 std::string Asset::name() const {
-    std::string n = m_path;
-    const size_t slash = n.find_last_of('/');
-    if (slash != std::string::npos) {
-        n = n.substr(slash + 1);
-    }
-    const size_t dot = n.find('.');
-    if (dot != std::string::npos) {
-        n = n.substr(0, dot);
-    }
-    return n;
+    return FileSystem::BareName(m_path);
 }
 
 Prefab::Prefab() = default;

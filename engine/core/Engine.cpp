@@ -12,7 +12,6 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
 namespace engine {
 
@@ -138,23 +137,6 @@ void Engine::Step(double dt) {
 void Engine::StepFrames(int frames, double dt) {
     for (int i = 0; i < frames && !m_quitRequested; ++i) {
         Step(dt);
-    }
-}
-
-void Engine::RunUntilQuit() {
-    while (!m_quitRequested) {
-        const double frameStart = m_clock->Now();
-        RunFrame();
-        const int target = Application::targetFrameRate();
-        if (target > 0 && !m_ownClock) {
-            const double frameEnd = frameStart + 1.0 / target;
-            const double remaining = frameEnd - m_clock->Now();
-            if (remaining > 0.0) {
-                std::this_thread::sleep_for(std::chrono::duration<double>(remaining));
-            }
-        } else if (m_ownClock) {
-            m_ownClock->Advance(target > 0 ? 1.0 / target : 1.0 / 60.0);
-        }
     }
 }
 
@@ -289,11 +271,7 @@ void Engine::ForgetComponent(Component& c) {
         m_startQueue[static_cast<size_t>(c.m_startQueueIndex)] = nullptr;
         c.m_startQueueIndex = -1;
     }
-    for (CoroutineEntry& e : m_coroutines) {
-        if (e.owner == &c) {
-            StopEntry(e);
-        }
-    }
+    StopAllCoroutines(c);
 }
 
 void Engine::AddToHookLists(Component& c) {
@@ -348,7 +326,7 @@ void Engine::StopCoroutine(Behaviour& owner, CoroutineId id) {
     }
 }
 
-void Engine::StopAllCoroutines(const Behaviour& owner) {
+void Engine::StopAllCoroutines(const Component& owner) {
     for (CoroutineEntry& e : m_coroutines) {
         if (e.owner == &owner) {
             StopEntry(e);
@@ -553,13 +531,13 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
     return m_pendingLoad.operation;
 }
 
-void Engine::ActivateRoots(Scene& scene, size_t firstRoot) {
+void Engine::ActivateRoots(Scene& scene) {
     // A root's Awake may move roots out of the scene (DontDestroyOnLoad) or destroy them, which
     // shifts the list: every root present now is activated, through weak references.
     std::vector<Ref<GameObject>> roots;
-    roots.reserve(scene.m_roots.size() - std::min(firstRoot, scene.m_roots.size()));
-    for (size_t i = firstRoot; i < scene.m_roots.size(); ++i) {
-        roots.emplace_back(scene.m_roots[i].get());
+    roots.reserve(scene.m_roots.size());
+    for (const std::unique_ptr<GameObject>& root : scene.m_roots) {
+        roots.emplace_back(root.get());
     }
     for (const Ref<GameObject>& ref : roots) {
         if (GameObject* root = ref.Get()) {
@@ -607,7 +585,7 @@ void Engine::ApplySceneLoad() {
         root->SetSceneRecursive(&scene);
         scene.m_roots.push_back(std::move(root));
     }
-    ActivateRoots(scene, 0);
+    ActivateRoots(scene);
     if (load.operation) {
         load.operation->m_progress = 1.f;
         load.operation->m_done = true;

@@ -67,9 +67,6 @@ public:
     /// Advances the simulated clock (the engine's own or an injected one) by dt seconds, then runs one frame.
     void Step(double dt = 1.0 / 60.0);
     void StepFrames(int frames, double dt = 1.0 / 60.0);
-    /// Runs frames until quit is requested, sleeping to honour the target frame rate
-    /// (Application::targetFrameRate; -1 or 0: as fast as the platform presents).
-    void RunUntilQuit();
     void RequestQuit() { m_quitRequested = true; }
     bool IsQuitRequested() const { return m_quitRequested; }
     bool IsInFrame() const { return m_inFrame; }
@@ -160,11 +157,11 @@ private:
     void TeardownHooks(GameObject& root);
     CoroutineId StartCoroutine(Behaviour& owner, Coroutine routine);
     void StopCoroutine(Behaviour& owner, CoroutineId id);
-    void StopAllCoroutines(const Behaviour& owner);
+    void StopAllCoroutines(const Component& owner);
     void StopEntry(CoroutineEntry& entry);
     void SweepCoroutines();
     void DestroySceneContents(Scene& scene);
-    void ActivateRoots(Scene& scene, size_t firstRoot);
+    void ActivateRoots(Scene& scene);
     template <class F> void ForEachActiveComponent(F&& fn);
 
     static Engine* s_current;

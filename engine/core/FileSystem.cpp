@@ -104,6 +104,12 @@ std::string Join(const std::string& a, const std::string& b) {
     return (std::filesystem::path(a) / b).string();
 }
 
+std::string BareName(std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    return std::string(file.substr(0, file.find('.')));
+}
+
 TemporaryFolder::TemporaryFolder(const std::string& prefix) {
     std::error_code ec;
     std::filesystem::path base = std::filesystem::temp_directory_path(ec);

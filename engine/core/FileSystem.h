@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::FileSystem {
@@ -18,6 +19,9 @@ bool WriteAtomically(const std::string& path, const std::string& text, std::stri
 bool CreateDirectories(const std::string& path);
 bool Exists(const std::string& path);
 std::string Join(const std::string& a, const std::string& b);
+/// The file name without its folders and everything from its first dot ("levels/Level1.prefab.json"
+/// gives "Level1").
+std::string BareName(std::string_view path);
 
 /// A new empty folder in the system's temporary folder, unique to this process and moment, removed
 /// with everything in it when the object goes.

@@ -205,19 +205,33 @@ void GameObject::ForEachRootInLoadedScenes(void (*fn)(GameObject&, void*), void*
 }
 
 namespace {
-template <class Pred> GameObject* FindFirst(GameObject& o, const Pred& pred) {
+/// A search for the first active object whose name or tag (per matches) equals key.
+struct FindContext {
+    std::string_view key;
+    bool (*matches)(const GameObject&, std::string_view);
+    GameObject* found = nullptr;
+};
+
+GameObject* FindFirst(GameObject& o, const FindContext& context) {
     if (!o.activeInHierarchy()) {
         return nullptr;
     }
-    if (pred(o)) {
+    if (context.matches(o, context.key)) {
         return &o;
     }
     for (size_t i = 0; i < o.ChildCount(); ++i) {
-        if (GameObject* found = FindFirst(*o.ChildAt(i), pred)) {
+        if (GameObject* found = FindFirst(*o.ChildAt(i), context)) {
             return found;
         }
     }
     return nullptr;
+}
+
+void FindInRoot(GameObject& root, void* ctx) {
+    auto* context = static_cast<FindContext*>(ctx);
+    if (!context->found) {
+        context->found = FindFirst(root, *context);
+    }
 }
 
 void CollectWithTag(GameObject& o, std::string_view tag, std::vector<GameObject*>& out) {
@@ -234,34 +248,18 @@ void CollectWithTag(GameObject& o, std::string_view tag, std::vector<GameObject*
 } // namespace
 
 GameObject* GameObject::Find(std::string_view name) {
-    struct Context {
-        std::string_view name;
-        GameObject* found = nullptr;
-    } context{name};
-    ForEachRootInLoadedScenes(
-        [](GameObject& root, void* ctx) {
-            auto* c = static_cast<Context*>(ctx);
-            if (!c->found) {
-                c->found = FindFirst(root, [&](GameObject& o) { return o.name() == c->name; });
-            }
-        },
-        &context);
+    FindContext context{name, [](const GameObject& o, std::string_view key) {
+                            return o.name() == key;
+                        }};
+    ForEachRootInLoadedScenes(FindInRoot, &context);
     return context.found;
 }
 
 GameObject* GameObject::FindWithTag(std::string_view tag) {
-    struct Context {
-        std::string_view tag;
-        GameObject* found = nullptr;
-    } context{tag};
-    ForEachRootInLoadedScenes(
-        [](GameObject& root, void* ctx) {
-            auto* c = static_cast<Context*>(ctx);
-            if (!c->found) {
-                c->found = FindFirst(root, [&](GameObject& o) { return o.CompareTag(c->tag); });
-            }
-        },
-        &context);
+    FindContext context{tag, [](const GameObject& o, std::string_view key) {
+                            return o.CompareTag(key);
+                        }};
+    ForEachRootInLoadedScenes(FindInRoot, &context);
     return context.found;
 }
 

@@ -62,6 +62,20 @@ Touch* FindLiveTouch(InputState& s, int fingerId) {
     return nullptr;
 }
 
+/// Moves the finger's live touch (and the pointer, for the primary finger); null when it has none.
+Touch* MoveLiveTouch(InputState& s, int fingerId, const Vector2& position) {
+    Touch* t = FindLiveTouch(s, fingerId);
+    if (!t) {
+        return nullptr;
+    }
+    t->deltaPosition += position - t->position;
+    t->position = position;
+    if (s.primaryFinger == fingerId) {
+        s.pointerPosition = position;
+    }
+    return t;
+}
+
 void EndTouch(InputState& s, Touch& t, TouchPhase phase) {
     t.phase = phase;
     if (s.primaryFinger == t.fingerId) {
@@ -104,35 +118,17 @@ void Apply(InputState& s, const InputEvent& e) {
         }
         return;
     }
-    case Type::TouchMove: {
-        Touch* t = FindLiveTouch(s, e.id);
-        if (!t) {
-            return;
-        }
-        t->deltaPosition += e.position - t->position;
-        t->position = e.position;
-        if (t->phase != TouchPhase::Began) {
+    case Type::TouchMove:
+        if (Touch* t = MoveLiveTouch(s, e.id, e.position); t && t->phase != TouchPhase::Began) {
             t->phase = TouchPhase::Moved;
         }
-        if (s.primaryFinger == e.id) {
-            s.pointerPosition = e.position;
-        }
         return;
-    }
     case Type::TouchUp:
-    case Type::TouchCancel: {
-        Touch* t = FindLiveTouch(s, e.id);
-        if (!t) {
-            return;
+    case Type::TouchCancel:
+        if (Touch* t = MoveLiveTouch(s, e.id, e.position)) {
+            EndTouch(s, *t, e.type == Type::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled);
         }
-        t->deltaPosition += e.position - t->position;
-        t->position = e.position;
-        if (s.primaryFinger == e.id) {
-            s.pointerPosition = e.position;
-        }
-        EndTouch(s, *t, e.type == Type::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled);
         return;
-    }
     case Type::KeyDown:
     case Type::KeyUp: {
         const int k = KeyIndex(e.key);

@@ -24,15 +24,12 @@ PlatformSystem::~PlatformSystem() {
 }
 
 PointerSpace PlatformSystem::CurrentPointerSpace() const {
-    PointerSpace space;
-    if (m_window) {
-        const Vector2Int w = m_window->WindowSize();
-        const Vector2Int d = m_window->DrawableSize();
-        space = {w.x, w.y, d.x, d.y};
-    } else {
-        space = {Screen::width(), Screen::height(), Screen::width(), Screen::height()};
+    if (!m_window) {
+        return {Screen::width(), Screen::height(), Screen::width(), Screen::height()};
     }
-    return space;
+    const Vector2Int w = m_window->WindowSize();
+    const Vector2Int d = m_window->DrawableSize();
+    return {w.x, w.y, d.x, d.y};
 }
 
 void PlatformSystem::Pause(bool paused) {
@@ -58,19 +55,16 @@ void PlatformSystem::HandleWindowEvent(const SDL_Event& e) {
         break;
     }
     case SDL_WINDOWEVENT_MINIMIZED:
-        if (m_window) {
-            m_window->SetMinimised(true);
-        }
-        Pause(true);
-        break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_SHOWN: {
+        const bool minimised = e.window.event == SDL_WINDOWEVENT_MINIMIZED;
         if (m_window) {
-            m_window->SetMinimised(false);
+            m_window->SetMinimised(minimised);
         }
-        Pause(false);
+        Pause(minimised);
         break;
+    }
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         m_engine.NotifyApplicationFocus(true);
         break;

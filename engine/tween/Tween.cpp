@@ -11,13 +11,11 @@
 namespace engine {
 
 bool Tween::IsActive() const {
-    const TweenSystem* system = TweenSystem::Current();
-    return system && system->Resolve(m_slot, m_serial);
+    return TweenSystem::ResolveCurrent(m_slot, m_serial) != nullptr;
 }
 
 bool Tween::IsPlaying() const {
-    const TweenSystem* system = TweenSystem::Current();
-    const TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr;
+    const TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial);
     if (!d || d->complete) {
         return false;
     }
@@ -29,63 +27,55 @@ bool Tween::IsPlaying() const {
         if (d->parent == TweenSystem::kNoSlot) {
             return true;
         }
-        d = system->m_slots[d->parent].get();
+        d = TweenSystem::Current()->m_slots[d->parent].get();
     }
 }
 
 bool Tween::IsComplete() const {
-    const TweenSystem* system = TweenSystem::Current();
-    const TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr;
+    const TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial);
     return d && d->complete;
 }
 
 float Tween::Duration() const {
-    const TweenSystem* system = TweenSystem::Current();
-    const TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr;
+    const TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial);
     return d ? d->duration : 0.f;
 }
 
 float Tween::Elapsed() const {
-    const TweenSystem* system = TweenSystem::Current();
-    const TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr;
-    return d ? std::min(d->position, system->TotalDuration(*d)) : 0.f;
+    const TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial);
+    return d ? std::min(d->position, TweenSystem::TotalDuration(*d)) : 0.f;
 }
 
 Tween& Tween::SetEase(Ease ease) {
-    TweenSystem* system = TweenSystem::Current();
-    if (TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr) {
+    if (TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial)) {
         d->ease = ease;
     }
     return *this;
 }
 
 Tween& Tween::SetUpdate(bool unscaledTime) {
-    TweenSystem* system = TweenSystem::Current();
-    if (TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr) {
+    if (TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial)) {
         d->unscaled = unscaledTime;
     }
     return *this;
 }
 
 Tween& Tween::SetDelay(float seconds) {
-    TweenSystem* system = TweenSystem::Current();
-    if (TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr) {
+    if (TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial)) {
         d->delay = seconds > 0.f ? seconds : 0.f;
     }
     return *this;
 }
 
 Tween& Tween::SetAutoKill(bool autoKill) {
-    TweenSystem* system = TweenSystem::Current();
-    if (TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr) {
+    if (TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial)) {
         d->autoKill = autoKill;
     }
     return *this;
 }
 
 Tween& Tween::SetTarget(const Object* target) {
-    TweenSystem* system = TweenSystem::Current();
-    if (TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr) {
+    if (TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial)) {
         d->link = const_cast<Object*>(target);
         d->hasLink = target != nullptr;
     }
@@ -93,43 +83,39 @@ Tween& Tween::SetTarget(const Object* target) {
 }
 
 Tween& Tween::OnComplete(std::function<void()> callback) {
-    TweenSystem* system = TweenSystem::Current();
-    if (TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr) {
+    if (TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial)) {
         d->onComplete = std::move(callback);
     }
     return *this;
 }
 
 void Tween::Pause() const {
-    TweenSystem* system = TweenSystem::Current();
-    TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr;
+    TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial);
     if (d && d->parent == TweenSystem::kNoSlot) {
         d->playing = false;
     }
 }
 
 void Tween::Play() const {
-    TweenSystem* system = TweenSystem::Current();
-    TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr;
+    TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial);
     if (d && d->parent == TweenSystem::kNoSlot) {
         d->playing = true;
     }
 }
 
 void Tween::Restart() const {
-    TweenSystem* system = TweenSystem::Current();
-    TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr;
+    TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial);
     if (d && d->parent == TweenSystem::kNoSlot) {
-        system->RestartSlot(m_slot);
+        TweenSystem::Current()->RestartSlot(m_slot);
     }
 }
 
 void Tween::Complete() const {
-    TweenSystem* system = TweenSystem::Current();
-    TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr;
+    TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial);
     if (!d || d->parent != TweenSystem::kNoSlot) {
         return;
     }
+    TweenSystem* system = TweenSystem::Current();
     system->CompleteSlot(m_slot);
     if (system->Resolve(m_slot, m_serial) && d->complete && d->autoKill) {
         system->KillSlot(m_slot);
@@ -137,10 +123,10 @@ void Tween::Complete() const {
 }
 
 void Tween::Kill(bool complete) const {
-    TweenSystem* system = TweenSystem::Current();
-    if (!system || !system->Resolve(m_slot, m_serial)) {
+    if (!TweenSystem::ResolveCurrent(m_slot, m_serial)) {
         return;
     }
+    TweenSystem* system = TweenSystem::Current();
     if (complete) {
         system->CompleteSlot(m_slot);
     }

@@ -104,7 +104,7 @@ void TweenSystem::Advance() {
     FlushFree();
 }
 
-float TweenSystem::TotalDuration(const Data& d) const {
+float TweenSystem::TotalDuration(const Data& d) {
     return d.delay + d.duration;
 }
 

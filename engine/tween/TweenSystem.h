@@ -47,6 +47,10 @@ private:
     /// A new tween of the property, playing; returns its slot.
     uint32_t Create(Property property);
     Data* Resolve(uint32_t slot, uint32_t serial) const;
+    /// Resolve in the running system; null when none runs or the tween is gone.
+    static Data* ResolveCurrent(uint32_t slot, uint32_t serial) {
+        return s_current ? s_current->Resolve(slot, serial) : nullptr;
+    }
     /// Puts the tween (or sequence) at a time of its own, delay included: captures its start values
     /// when it starts, applies its value, runs what a sequence has due and, at the end, completes it.
     void GoTo(uint32_t slot, float position);
@@ -59,7 +63,7 @@ private:
     void RestartSlot(uint32_t slot);
     bool TargetAlive(const Data& d) const;
     /// Delay plus duration.
-    float TotalDuration(const Data& d) const;
+    static float TotalDuration(const Data& d);
     enum class Placement : uint8_t { Append, Join, Insert };
     /// Adds a tween (childSlot) or, with childSlot = kNoSlot, a callback to a sequence that has not
     /// started; logs why and returns false when it cannot.

@@ -31,48 +31,41 @@ float SafeDuration(float duration) {
 } // namespace
 
 template <typename Property, typename Fill>
-Tween Tweens::Start(const char* operation, Property property, float duration, Fill&& fill) {
+Tween Tweens::Start(const char* operation, Property property, Transform* target, float duration,
+                    Fill&& fill) {
     TweenSystem* system = RequireSystem(operation);
     if (!system) {
         return {};
     }
     const uint32_t slot = system->Create(property);
     TweenSystem::Data& d = *system->m_slots[slot];
+    if (target) {
+        d.transform = target;
+        d.hasTransform = true;
+    }
     fill(d);
     d.duration = SafeDuration(duration);
     return Tween(slot, d.serial);
 }
 
 Tween Tweens::LocalRotate(Transform& target, const Vector3& eulerDegrees, float duration) {
-    return Start("LocalRotate", TweenSystem::Property::LocalRotation, duration, [&](TweenSystem::Data& d) {
-        d.transform = &target;
-        d.hasTransform = true;
-        d.qTo = Quat::Euler(eulerDegrees);
-    });
+    return Start("LocalRotate", TweenSystem::Property::LocalRotation, &target, duration,
+                 [&](TweenSystem::Data& d) { d.qTo = Quat::Euler(eulerDegrees); });
 }
 
 Tween Tweens::Rotate(Transform& target, const Vector3& eulerDegrees, float duration) {
-    return Start("Rotate", TweenSystem::Property::Rotation, duration, [&](TweenSystem::Data& d) {
-        d.transform = &target;
-        d.hasTransform = true;
-        d.qTo = Quat::Euler(eulerDegrees);
-    });
+    return Start("Rotate", TweenSystem::Property::Rotation, &target, duration,
+                 [&](TweenSystem::Data& d) { d.qTo = Quat::Euler(eulerDegrees); });
 }
 
 Tween Tweens::Move(Transform& target, const Vector3& position, float duration) {
-    return Start("Move", TweenSystem::Property::Position, duration, [&](TweenSystem::Data& d) {
-        d.transform = &target;
-        d.hasTransform = true;
-        d.to = Vector4(position, 0.f);
-    });
+    return Start("Move", TweenSystem::Property::Position, &target, duration,
+                 [&](TweenSystem::Data& d) { d.to = Vector4(position, 0.f); });
 }
 
 Tween Tweens::LocalMove(Transform& target, const Vector3& localPosition, float duration) {
-    return Start("LocalMove", TweenSystem::Property::LocalPosition, duration, [&](TweenSystem::Data& d) {
-        d.transform = &target;
-        d.hasTransform = true;
-        d.to = Vector4(localPosition, 0.f);
-    });
+    return Start("LocalMove", TweenSystem::Property::LocalPosition, &target, duration,
+                 [&](TweenSystem::Data& d) { d.to = Vector4(localPosition, 0.f); });
 }
 
 Tween Tweens::Scale(Transform& target, float scale, float duration) {
@@ -80,16 +73,13 @@ Tween Tweens::Scale(Transform& target, float scale, float duration) {
 }
 
 Tween Tweens::Scale(Transform& target, const Vector3& scale, float duration) {
-    return Start("Scale", TweenSystem::Property::LocalScale, duration, [&](TweenSystem::Data& d) {
-        d.transform = &target;
-        d.hasTransform = true;
-        d.to = Vector4(scale, 0.f);
-    });
+    return Start("Scale", TweenSystem::Property::LocalScale, &target, duration,
+                 [&](TweenSystem::Data& d) { d.to = Vector4(scale, 0.f); });
 }
 
 Tween Tweens::To(std::function<float()> getter, std::function<void(float)> setter, float endValue,
                  float duration) {
-    return Start("To", TweenSystem::Property::Custom, duration, [&](TweenSystem::Data& d) {
+    return Start("To", TweenSystem::Property::Custom, nullptr, duration, [&](TweenSystem::Data& d) {
         d.get = [g = std::move(getter)] {
             return Vector4(g ? g() : 0.f, 0.f, 0.f, 0.f);
         };
@@ -104,7 +94,7 @@ Tween Tweens::To(std::function<float()> getter, std::function<void(float)> sette
 
 Tween Tweens::To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 endValue,
                  float duration) {
-    return Start("To", TweenSystem::Property::Custom, duration, [&](TweenSystem::Data& d) {
+    return Start("To", TweenSystem::Property::Custom, nullptr, duration, [&](TweenSystem::Data& d) {
         d.get = [g = std::move(getter)] {
             return g ? Vector4(g(), 0.f, 0.f) : Vector4(0.f);
         };
@@ -119,7 +109,7 @@ Tween Tweens::To(std::function<Vector2()> getter, std::function<void(Vector2)> s
 
 Tween Tweens::To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 endValue,
                  float duration) {
-    return Start("To", TweenSystem::Property::Custom, duration, [&](TweenSystem::Data& d) {
+    return Start("To", TweenSystem::Property::Custom, nullptr, duration, [&](TweenSystem::Data& d) {
         d.get = [g = std::move(getter)] {
             return g ? Vector4(g(), 0.f) : Vector4(0.f);
         };
@@ -134,7 +124,7 @@ Tween Tweens::To(std::function<Vector3()> getter, std::function<void(Vector3)> s
 
 Tween Tweens::To(std::function<Color()> getter, std::function<void(Color)> setter, Color endValue,
                  float duration) {
-    return Start("To", TweenSystem::Property::Custom, duration, [&](TweenSystem::Data& d) {
+    return Start("To", TweenSystem::Property::Custom, nullptr, duration, [&](TweenSystem::Data& d) {
         d.get = [g = std::move(getter)] {
             return g ? g().ToVector4() : Vector4(0.f, 0.f, 0.f, 1.f);
         };

@@ -49,10 +49,12 @@ public:
     static int Kill(const Object& target, bool complete = false);
 
 private:
-    /// Takes a fresh slot of the running system for the property, lets fill set its target and end
-    /// value, and returns its handle; an empty handle (logged) when no system runs.
+    /// Takes a fresh slot of the running system for the property, ties it to target (null for a
+    /// getter and setter), lets fill set its end value, and returns its handle; an empty handle
+    /// (logged) when no system runs.
     template <typename Property, typename Fill>
-    static Tween Start(const char* operation, Property property, float duration, Fill&& fill);
+    static Tween Start(const char* operation, Property property, Transform* target, float duration,
+                       Fill&& fill);
 };
 
 } // namespace engine

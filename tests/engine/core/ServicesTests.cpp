@@ -123,6 +123,22 @@ TEST_F(PrefsTest, AtomicWriteReplacesWholeFilesAndLeavesNoTemporary) {
     EXPECT_FALSE(error.empty());
 }
 
+TEST(FileSystemTest, BareNameDropsFoldersAndEveryExtension) {
+    struct Case {
+        const char* path;
+        const char* name;
+    };
+    const Case cases[] = {{"scenes/Game.scene.json", "Game"},
+                          {"levels/deep/Level1.prefab.json", "Level1"},
+                          {"Tuning.asset.json", "Tuning"},
+                          {"sounds/jump", "jump"},
+                          {"folder/", ""},
+                          {"", ""}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileSystem::BareName(c.path), c.name) << c.path;
+    }
+}
+
 TEST(ApplicationTest, OnlyWebMailAndStoreAddressesOpen) {
     struct Case {
         const char* url;

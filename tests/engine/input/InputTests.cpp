@@ -169,6 +169,12 @@ protected:
         e.tfinger.y = y;
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
+    static void PushWindowEvent(SDL_WindowEventID event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = static_cast<Uint8>(event);
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
     static void PushKey(Uint32 type, SDL_Keycode key, int repeat = 0) {
         SDL_Event e{};
         e.type = type;
@@ -263,14 +269,21 @@ TEST_F(SdlInputTest, BackgroundFocusAndQuitBecomeApplicationNotifications) {
         e.type = type;
         SDL_PushEvent(&e);
     }
-    SDL_Event focus{};
-    focus.type = SDL_WINDOWEVENT;
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    SDL_PushEvent(&focus);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     Frames(1);
     // A second background event while paused changes nothing.
     EXPECT_EQ(probe->calls, (std::vector<std::string>{"pause", "resume", "quit", "blur"}));
     EXPECT_TRUE(Engine().IsQuitRequested());
+}
+
+TEST_F(SdlInputTest, MinimisingPausesOnceAndRestoringResumes) {
+    auto* probe = GameObject::Create("probe")->AddComponent<LifeCycleProbe>();
+    for (SDL_WindowEventID event : {SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_MINIMIZED,
+                                    SDL_WINDOWEVENT_RESTORED, SDL_WINDOWEVENT_SHOWN}) {
+        PushWindowEvent(event);
+    }
+    Frames(1);
+    EXPECT_EQ(probe->calls, (std::vector<std::string>{"pause", "resume"}));
 }
 
 } // namespace
