@@ -95,7 +95,6 @@ std::string ClipName(const AnimationClip& clip) {
 
 struct Animator::Runtime {
     struct Param {
-        int32_t hash = 0;
         ParamType type = ParamType::Float;
         float floatValue = 0.f;
         int32_t intValue = 0;
@@ -111,6 +110,16 @@ struct Animator::Runtime {
         int32_t transition = -1;
         float transitionElapsed = 0.f; ///< seconds of animator time since the blend began
         float weight = 1.f;
+
+        /// Makes state the current one at a normalised time, ending any transition.
+        void Enter(int32_t state, float normalizedTime) {
+            current = state;
+            time = normalizedTime;
+            previousTime = normalizedTime;
+            justEntered = true;
+            next = -1;
+            transition = -1;
+        }
     };
     struct TransformTarget {
         Ref<Transform> transform;
@@ -169,6 +178,11 @@ struct Animator::Runtime {
     std::vector<Quaternion> quaternionScratch;
     std::vector<uint8_t> rotationKind; ///< 1: from Euler angles, 2: from quaternion components
 
+    /// The layer at index, or null when there is no such layer.
+    const Layer* LayerAt(int index) const {
+        return index >= 0 && index < static_cast<int>(layers.size()) ? &layers[static_cast<size_t>(index)]
+                                                                     : nullptr;
+    }
     float StateSpeed(const Compiled::State& s) const;
     bool ConditionsHold(const Compiled::Transition& t) const;
     bool ExitTimeReached(const Layer& l, const Compiled::State& s, float exitTime) const;
@@ -260,7 +274,7 @@ void Animator::Bind() const {
 
     rt.params.reserve(c.parameters.size());
     for (const Compiled::Parameter& p : c.parameters) {
-        rt.params.push_back({p.hash, p.type, p.defaultFloat, p.defaultInt, p.defaultBool});
+        rt.params.push_back({p.type, p.defaultFloat, p.defaultInt, p.defaultBool});
     }
     rt.layers.resize(c.layers.size());
     for (size_t i = 0; i < c.layers.size(); ++i) {
@@ -523,26 +537,20 @@ AnimatorStateInfo Animator::StateInfo(int32_t state, float normalizedTime) const
 
 AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
     const Runtime* rt = EnsureBound();
-    if (!rt || layer < 0 || layer >= static_cast<int>(rt->layers.size())) {
-        return {};
-    }
-    const Runtime::Layer& l = rt->layers[static_cast<size_t>(layer)];
-    return StateInfo(l.current, l.time);
+    const Runtime::Layer* l = rt ? rt->LayerAt(layer) : nullptr;
+    return l ? StateInfo(l->current, l->time) : AnimatorStateInfo{};
 }
 
 AnimatorStateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
     const Runtime* rt = EnsureBound();
-    if (!rt || layer < 0 || layer >= static_cast<int>(rt->layers.size())) {
-        return {};
-    }
-    const Runtime::Layer& l = rt->layers[static_cast<size_t>(layer)];
-    return StateInfo(l.next, l.nextTime);
+    const Runtime::Layer* l = rt ? rt->LayerAt(layer) : nullptr;
+    return l ? StateInfo(l->next, l->nextTime) : AnimatorStateInfo{};
 }
 
 bool Animator::IsInTransition(int layer) const {
     const Runtime* rt = EnsureBound();
-    return rt && layer >= 0 && layer < static_cast<int>(rt->layers.size()) &&
-           rt->layers[static_cast<size_t>(layer)].next >= 0;
+    const Runtime::Layer* l = rt ? rt->LayerAt(layer) : nullptr;
+    return l && l->next >= 0;
 }
 
 void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
@@ -570,13 +578,7 @@ void Animator::PlayByHash(int32_t hash, int layer, float normalizedTime, std::st
         const Compiled::Layer& cl = c.layers[li];
         for (uint32_t i = cl.firstState; i < cl.firstState + cl.stateCount; ++i) {
             if (c.states[i].shortNameHash == hash || c.states[i].fullPathHash == hash) {
-                Runtime::Layer& l = rt->layers[li];
-                l.current = static_cast<int32_t>(i);
-                l.time = normalizedTime;
-                l.previousTime = normalizedTime;
-                l.justEntered = true;
-                l.next = -1;
-                l.transition = -1;
+                rt->layers[li].Enter(static_cast<int32_t>(i), normalizedTime);
                 return;
             }
         }
@@ -617,10 +619,8 @@ int Animator::GetLayerIndex(std::string_view layerName) const {
 
 float Animator::GetLayerWeight(int layer) const {
     const Runtime* rt = EnsureBound();
-    if (!rt || layer < 0 || layer >= static_cast<int>(rt->layers.size())) {
-        return 0.f;
-    }
-    return rt->layers[static_cast<size_t>(layer)].weight;
+    const Runtime::Layer* l = rt ? rt->LayerAt(layer) : nullptr;
+    return l ? l->weight : 0.f;
 }
 
 void Animator::SetLayerWeight(int layer, float weight) {
@@ -708,12 +708,7 @@ void Animator::Runtime::StartTransition(Layer& l, uint32_t transitionIndex) {
         }
     }
     if (t.duration <= 0.f) {
-        l.current = t.destination;
-        l.time = t.offset;
-        l.previousTime = t.offset;
-        l.justEntered = true;
-        l.next = -1;
-        l.transition = -1;
+        l.Enter(t.destination, t.offset);
         return;
     }
     l.next = t.destination;
@@ -736,12 +731,8 @@ void Animator::Runtime::AdvanceLayer(size_t layerIndex, float dt) {
         l.nextTime += dt * StateSpeed(next) / next.cycleLength;
         l.transitionElapsed += std::fabs(dt);
         if (TransitionProgress(l) >= 1.f) {
-            l.current = l.next;
-            l.time = l.nextTime;
-            l.previousTime = l.nextTime;
-            l.justEntered = false;
-            l.next = -1;
-            l.transition = -1;
+            l.Enter(l.next, l.nextTime);
+            l.justEntered = false; // it has played through the blend: its start is behind it
         }
         return;
     }

@@ -19,6 +19,12 @@ namespace {
 constexpr int kCircleSegments = 16;
 constexpr float kTwoPi = 6.2831853f;
 
+/// A sphere's radius in world units: the largest axis of the scale stretches it.
+float SphereRadius(const ColliderShape& s, const Vector3& scale) {
+    const Vector3 a = glm::abs(scale);
+    return std::fabs(s.radius) * std::max({a.x, a.y, a.z});
+}
+
 /// Half-length of a capsule's straight part and its radius, in world units.
 void CapsuleExtent(const ColliderShape& s, const Vector3& scale, float& halfSegment, float& radius) {
     const Vector3 a = glm::abs(scale);
@@ -105,11 +111,8 @@ Bounds Collider::GetBounds() const {
     switch (s.kind) {
     case ColliderShape::Kind::Box:
         return Bounds(center, absRotation * (glm::abs(s.size * scale)));
-    case ColliderShape::Kind::Sphere: {
-        const Vector3 a = glm::abs(scale);
-        const float radius = std::fabs(s.radius) * std::max({a.x, a.y, a.z});
-        return Bounds(center, Vector3(2.f * radius));
-    }
+    case ColliderShape::Kind::Sphere:
+        return Bounds(center, Vector3(2.f * SphereRadius(s, scale)));
     case ColliderShape::Kind::Capsule: {
         float halfSegment;
         float radius;
@@ -157,8 +160,7 @@ void Collider::AppendDebugLines(DebugLineList& lines, const Color& color) const 
         return;
     }
     case ColliderShape::Kind::Sphere: {
-        const Vector3 a = glm::abs(t.GetLossyScale());
-        const float radius = std::fabs(s.radius) * std::max({a.x, a.y, a.z});
+        const float radius = SphereRadius(s, t.GetLossyScale());
         const Vector3 center = t.TransformPoint(s.center);
         const Vector3 x = t.Right();
         const Vector3 y = t.Up();

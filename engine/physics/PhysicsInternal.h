@@ -84,6 +84,12 @@ struct BodyRecord : WorldObject {
     float dampingStep = -1.f;          ///< step length the damping was converted for
     bool inBullet = false;
     bool compoundDirty = true;
+
+    /// The world pose of the body's object as the simulation has it.
+    btTransform ObjectPose() const { return body->getWorldTransform() * massFrame.inverse(); }
+    /// Remembers the transform as it is now, so that the next step can tell a write by code (the
+    /// local pose changed) from an ancestor's move.
+    void RememberTransform();
 };
 
 struct ColliderRecord : WorldObject {
@@ -192,6 +198,10 @@ struct PhysicsPairFilter final : public btOverlapFilterCallback {
 struct PhysicsWorld::Impl {
     Impl();
     ~Impl();
+
+    /// Adds an object or a body to Bullet in its layer's group, meeting the layers the matrix allows.
+    void AddToBullet(btCollisionObject& object, int layer);
+    void AddToBullet(btRigidBody& body, int layer);
 
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;

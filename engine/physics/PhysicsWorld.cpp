@@ -85,10 +85,6 @@ int DepthOf(const GameObject* object) {
     return depth;
 }
 
-int GroupOf(int layer) {
-    return static_cast<int>(1u << layer);
-}
-
 /// The collider behind one side of a contact point or ray hit (a body's compound child by index).
 ColliderRecord* ColliderOf(WorldObject* object, int childIndex) {
     if (object->kind == WorldObject::Kind::Collider) {
@@ -108,8 +104,26 @@ bool HasOneCollider(const WorldObject* object) {
            static_cast<const BodyRecord*>(object)->solids.size() == 1;
 }
 
-uint32_t SlotOf(const ColliderRecord* record) {
-    return record->slot;
+/// A pair of colliders with contact points in manifold m, its sides ordered by instance slot.
+PairRecord CandidatePair(ColliderRecord* c0, ColliderRecord* c1, float distance,
+                         const btPersistentManifold* m) {
+    const bool swapped = c0->slot > c1->slot;
+    PairRecord p;
+    p.a = swapped ? c1 : c0;
+    p.b = swapped ? c0 : c1;
+    p.key = (static_cast<uint64_t>(p.a->slot) << 32) | p.b->slot;
+    p.minDistance = distance;
+    p.manifold = m;
+    p.manifoldSwapped = swapped;
+    return p;
+}
+
+/// Takes a record out of a world list by moving the last one into its place.
+template <class Record> void SwapRemove(std::vector<Record*>& list, const Record& record) {
+    const auto index = static_cast<size_t>(record.index);
+    list[index] = list.back();
+    list[index]->index = record.index;
+    list.pop_back();
 }
 
 PairRecord* FindPair(std::vector<PairRecord>& pairs, uint64_t key) {
@@ -293,6 +307,16 @@ PhysicsWorld::Impl::Impl()
 
 PhysicsWorld::Impl::~Impl() = default;
 
+void PhysicsWorld::Impl::AddToBullet(btCollisionObject& object, int layer) {
+    world.addCollisionObject(&object, static_cast<int>(1u << layer),
+                             static_cast<int>(layerMasks[static_cast<size_t>(layer)]));
+}
+
+void PhysicsWorld::Impl::AddToBullet(btRigidBody& body, int layer) {
+    world.addRigidBody(&body, static_cast<int>(1u << layer),
+                       static_cast<int>(layerMasks[static_cast<size_t>(layer)]));
+}
+
 PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
     Impl& w = *m_impl;
     const ProjectSettings& settings = ProjectSettings::Current();
@@ -443,9 +467,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     }
     delete r->body;
     delete r->compound;
-    w.bodies[static_cast<size_t>(r->index)] = w.bodies.back();
-    w.bodies[static_cast<size_t>(r->index)]->index = r->index;
-    w.bodies.pop_back();
+    SwapRemove(w.bodies, *r);
     rb.m_record = nullptr;
     delete r;
     w.homesDirty = w.structureDirty = w.orderDirty = w.jointsDirty = true;
@@ -479,9 +501,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     if (r->shape) {
         w.retiredShapes.push_back(r->shape);
     }
-    w.colliders[static_cast<size_t>(r->index)] = w.colliders.back();
-    w.colliders[static_cast<size_t>(r->index)]->index = r->index;
-    w.colliders.pop_back();
+    SwapRemove(w.colliders, *r);
     collider.m_record = nullptr;
     delete r;
     // The other sides hear of it now, while the leaving collider still exists. Their hooks may
@@ -559,8 +579,7 @@ void PhysicsWorld::CreateOwnObject(ColliderRecord& r) {
     object->forceActivationState(r.owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     object->setWorldTransform(WorldPose(*r.transform) * r.shapeOffset);
     r.layer = r.object->layer();
-    w.world.addCollisionObject(object, GroupOf(r.layer),
-                               static_cast<int>(w.layerMasks[static_cast<size_t>(r.layer)]));
+    w.AddToBullet(*object, r.layer);
     r.own = object;
 }
 
@@ -725,9 +744,7 @@ void PhysicsWorld::SyncBodyPoses() {
             // The interpolation transform keeps the previous pose, so Bullet derives the velocity
             // of this move and pushes what the body sweeps into.
             r->body->setWorldTransform(WorldPose(t) * r->massFrame);
-            r->version = t.Version();
-            r->localPosition = t.GetLocalPosition();
-            r->localRotation = t.GetLocalRotation();
+            r->RememberTransform();
         } else if (t.GetLocalPosition() != r->localPosition || t.GetLocalRotation() != r->localRotation) {
             // Code wrote this transform: teleport, keeping the velocity.
             TeleportBody(*r, t.GetPosition(), t.GetRotation());
@@ -773,8 +790,7 @@ void PhysicsWorld::SyncColliders() {
             r.layer = layer;
             if (r.own) {
                 w.world.removeCollisionObject(r.own);
-                w.world.addCollisionObject(r.own, GroupOf(layer),
-                                           static_cast<int>(w.layerMasks[static_cast<size_t>(layer)]));
+                w.AddToBullet(*r.own, layer);
             }
         }
         if (r.shapeDirty) {
@@ -813,8 +829,7 @@ void PhysicsWorld::SyncBodyStructure() {
             RebuildCompound(*r);
         }
         if (!r->inBullet) {
-            w.world.addRigidBody(r->body, GroupOf(r->layer),
-                                 static_cast<int>(w.layerMasks[static_cast<size_t>(r->layer)]));
+            w.AddToBullet(*r->body, r->layer);
             r->inBullet = true;
         }
     }
@@ -850,13 +865,16 @@ void PhysicsWorld::ApplyBodyForces() {
     }
 }
 
+void detail::BodyRecord::RememberTransform() {
+    version = transform->Version();
+    localPosition = transform->GetLocalPosition();
+    localRotation = transform->GetLocalRotation();
+}
+
 void PhysicsWorld::WriteBodyPose(BodyRecord& r) {
-    const btTransform pose = r.body->getWorldTransform() * r.massFrame.inverse();
-    Transform& t = *r.transform;
-    t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
-    r.version = t.Version();
-    r.localPosition = t.GetLocalPosition();
-    r.localRotation = t.GetLocalRotation();
+    const btTransform pose = r.ObjectPose();
+    r.transform->SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    r.RememberTransform();
 }
 
 void PhysicsWorld::WriteBack() {
@@ -918,18 +936,9 @@ void PhysicsWorld::CollectPairs() {
             }
             ColliderRecord* c0 = ColliderOf(w0, -1);
             ColliderRecord* c1 = ColliderOf(w1, -1);
-            if (!c0 || !c1 || c0 == c1) {
-                continue;
+            if (c0 && c1 && c0 != c1) {
+                found.push_back(CandidatePair(c0, c1, minDistance, m));
             }
-            const bool swapped = SlotOf(c0) > SlotOf(c1);
-            PairRecord p;
-            p.a = swapped ? c1 : c0;
-            p.b = swapped ? c0 : c1;
-            p.key = (static_cast<uint64_t>(SlotOf(p.a)) << 32) | SlotOf(p.b);
-            p.minDistance = minDistance;
-            p.manifold = m;
-            p.manifoldSwapped = swapped;
-            found.push_back(p);
             continue;
         }
         for (int j = 0; j < points; ++j) {
@@ -939,21 +948,11 @@ void PhysicsWorld::CollectPairs() {
             if (!c0 || !c1 || c0 == c1) {
                 continue;
             }
-            const bool swapped = SlotOf(c0) > SlotOf(c1);
-            ColliderRecord* a = swapped ? c1 : c0;
-            ColliderRecord* b = swapped ? c0 : c1;
-            const uint64_t key = (static_cast<uint64_t>(SlotOf(a)) << 32) | SlotOf(b);
-            if (!found.empty() && found.back().key == key) {
-                found.back().minDistance = std::min(found.back().minDistance, pt.getDistance());
+            const PairRecord p = CandidatePair(c0, c1, pt.getDistance(), m);
+            if (!found.empty() && found.back().key == p.key) {
+                found.back().minDistance = std::min(found.back().minDistance, p.minDistance);
                 continue;
             }
-            PairRecord p;
-            p.key = key;
-            p.a = a;
-            p.b = b;
-            p.minDistance = pt.getDistance();
-            p.manifold = m;
-            p.manifoldSwapped = swapped;
             found.push_back(p);
         }
     }
@@ -1158,9 +1157,7 @@ void PhysicsWorld::RemoveJoint(Joint& joint) {
         return;
     }
     DisconnectJoint(*r);
-    w.joints[static_cast<size_t>(r->index)] = w.joints.back();
-    w.joints[static_cast<size_t>(r->index)]->index = r->index;
-    w.joints.pop_back();
+    SwapRemove(w.joints, *r);
     joint.m_record = nullptr;
     delete r;
 }

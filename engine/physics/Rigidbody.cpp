@@ -224,16 +224,14 @@ Vector3 Rigidbody::GetPosition() const {
     if (!PoseFromSimulation()) {
         return transform().GetPosition();
     }
-    const btTransform pose = m_record->body->getWorldTransform() * m_record->massFrame.inverse();
-    return FromBt(pose.getOrigin());
+    return FromBt(m_record->ObjectPose().getOrigin());
 }
 
 Quaternion Rigidbody::GetRotation() const {
     if (!PoseFromSimulation()) {
         return transform().GetRotation();
     }
-    const btTransform pose = m_record->body->getWorldTransform() * m_record->massFrame.inverse();
-    return FromBt(pose.getRotation());
+    return FromBt(m_record->ObjectPose().getRotation());
 }
 
 void Rigidbody::SetPosition(const Vector3& position) {
@@ -337,8 +335,7 @@ void PhysicsWorld::RefreshBodyInBullet(BodyRecord& r) {
     // Removing and adding again drops the body's pairs, so the pair filter judges it anew.
     Impl& w = *m_impl;
     w.world.removeRigidBody(r.body);
-    w.world.addRigidBody(r.body, static_cast<int>(1u << r.layer),
-                         static_cast<int>(w.layerMasks[static_cast<size_t>(r.layer)]));
+    w.AddToBullet(*r.body, r.layer);
 }
 
 void PhysicsWorld::TeleportBody(BodyRecord& r, const Vector3& position, const Quaternion& rotation) {
@@ -352,10 +349,7 @@ void PhysicsWorld::TeleportBody(BodyRecord& r, const Vector3& position, const Qu
         }
         m_impl->world.updateSingleAabb(r.body);
     }
-    const Transform& t = *r.transform;
-    r.version = t.Version();
-    r.localPosition = t.GetLocalPosition();
-    r.localRotation = t.GetLocalRotation();
+    r.RememberTransform();
 }
 
 void PhysicsWorld::RecomputeMass(BodyRecord& r) {
