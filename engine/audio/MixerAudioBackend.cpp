@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace engine {
 
@@ -46,7 +45,6 @@ std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* error) {
     int frequency = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
-    backend->m_frequency = frequency;
     backend->m_format = format;
     backend->m_deviceChannels = channels;
     const char* driver = SDL_GetCurrentAudioDriver();

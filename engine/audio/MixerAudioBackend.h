@@ -64,7 +64,6 @@ private:
 
     std::vector<Channel> m_channels;
     std::unordered_map<const AudioClip*, Decoded> m_decoded;
-    int m_frequency = 44100;
     uint16_t m_format = 0;
     int m_deviceChannels = 2;
     std::string m_driver;

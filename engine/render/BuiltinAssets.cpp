@@ -282,9 +282,10 @@ void BuiltinAssets::Register() {
         const std::shared_ptr<Mesh>& mesh = PrimitiveMesh(static_cast<PrimitiveType>(i));
         Assets::Register(mesh->path(), mesh);
     }
-    Assets::Register("builtin/Default-Material", DefaultMaterial());
-    Assets::Register("builtin/Sprites-Default", SpriteMaterial());
-    Assets::Register("builtin/Default-Particle", ParticleMaterial());
+    for (const std::shared_ptr<Material>* material :
+         {&DefaultMaterial(), &SpriteMaterial(), &ParticleMaterial()}) {
+        Assets::Register((*material)->path(), *material);
+    }
 }
 
 GameObject* CreatePrimitive(PrimitiveType type) {

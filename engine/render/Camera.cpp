@@ -51,8 +51,8 @@ const std::vector<Camera*>& Camera::allCameras() {
 }
 
 void Camera::OnEnable() {
-    if (m_listIndex < 0) {
-        m_listIndex = static_cast<int32_t>(EnabledCameras().size());
+    if (!m_listed) {
+        m_listed = true;
         EnabledCameras().push_back(this);
     }
 }
@@ -60,7 +60,7 @@ void Camera::OnEnable() {
 void Camera::OnDisable() {
     auto& list = EnabledCameras();
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
-    m_listIndex = -1;
+    m_listed = false;
 }
 
 Rect Camera::pixelRect() const {

@@ -78,7 +78,7 @@ public:
 private:
     /// Camera-space point of a viewport point (z: distance along the forward axis).
     Vector3 ViewportToCameraSpace(const Vector3& viewportPoint) const;
-    int32_t m_listIndex = -1;
+    bool m_listed = false; ///< in the list of enabled cameras
 };
 
 } // namespace engine

@@ -80,8 +80,6 @@ struct MeshItem {
     const Matrix4x4* model;
     Bounds bounds;
     uint64_t key;
-    float distance;
-    int32_t sortingOrder;
     bool receiveShadows;
 };
 
@@ -91,8 +89,6 @@ struct GeneratedItem {
     uint32_t indexCount;
     const gl::GpuTexture* texture;
     Vector4 textureST;
-    float distance;
-    int32_t sortingOrder;
 };
 
 struct TransparentRef {
@@ -463,8 +459,7 @@ void RenderSystem::Impl::Collect(Camera& camera, const Frustum& frustum, const V
                                                ? r->m_materials[m].get()
                                                : r->FallbackMaterial().get();
                 const gl::GpuTexture* texture = cache->Texture(material->m_texture);
-                MeshItem item{
-                    gpu, material, texture, model, b, 0, distance, r->m_sortingOrder, r->m_receiveShadows};
+                MeshItem item{gpu, material, texture, model, b, 0, r->m_receiveShadows};
                 if (material->m_transparent) {
                     if (visible) {
                         transparent.push_back(
@@ -516,7 +511,7 @@ void RenderSystem::Impl::Collect(Camera& camera, const Frustum& frustum, const V
         const float distance = Vec3::Magnitude(b.center - eye);
         transparent.push_back({distance, r->m_sortingOrder, true, uint32_t(generated.size())});
         generated.push_back({firstIndex, uint32_t(geometry.indices.size()) - firstIndex, texture,
-                             own ? Vector4(1.f, 1.f, 0.f, 0.f) : st, distance, r->m_sortingOrder});
+                             own ? Vector4(1.f, 1.f, 0.f, 0.f) : st});
     }
 }
 

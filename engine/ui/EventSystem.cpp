@@ -80,15 +80,13 @@ void EventSystem::RaycastAll(const Vector2& screenPosition, std::vector<Graphic*
     out.clear();
     // Reused from call to call: pointer processing runs every frame.
     static std::vector<Canvas*> canvases;
-    static std::vector<Graphic*> hits;
     Canvas::SortedScreenCanvases(canvases);
     for (Canvas* canvas : canvases) {
         canvas->UpdateLayout();
-        hits.clear();
-        CollectHits(canvas->gameObject(), screenPosition, false, hits);
-        // Later canvases and later children are on top: prepend in reverse drawing order.
-        out.insert(out.begin(), hits.rbegin(), hits.rend());
+        CollectHits(canvas->gameObject(), screenPosition, false, out);
     }
+    // Later canvases and later children are on top: topmost first is reverse drawing order.
+    std::reverse(out.begin(), out.end());
 }
 
 Graphic* EventSystem::RaycastTopmost(const Vector2& screenPosition) {

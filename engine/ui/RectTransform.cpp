@@ -10,6 +10,18 @@
 
 namespace engine {
 
+namespace {
+
+/// The corners of a local rectangle in world space: bottom-left, top-left, top-right, bottom-right.
+void WorldCorners(const Transform& t, const Rect& r, Vector3 corners[4]) {
+    corners[0] = t.TransformPoint({r.xMin(), r.yMin(), 0.f});
+    corners[1] = t.TransformPoint({r.xMin(), r.yMax(), 0.f});
+    corners[2] = t.TransformPoint({r.xMax(), r.yMax(), 0.f});
+    corners[3] = t.TransformPoint({r.xMax(), r.yMin(), 0.f});
+}
+
+} // namespace
+
 void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
     t.Field("m_anchorMin", &RectTransform::m_anchorMin)
         .Field("m_anchorMax", &RectTransform::m_anchorMax)
@@ -102,12 +114,7 @@ void RectTransform::ForceUpdateLayout() {
 
 void RectTransform::GetWorldCorners(Vector3 corners[4]) {
     ForceUpdateLayout();
-    const Rect r = rect();
-    const Transform& t = transform();
-    corners[0] = t.TransformPoint({r.xMin(), r.yMin(), 0.f});
-    corners[1] = t.TransformPoint({r.xMin(), r.yMax(), 0.f});
-    corners[2] = t.TransformPoint({r.xMax(), r.yMax(), 0.f});
-    corners[3] = t.TransformPoint({r.xMax(), r.yMin(), 0.f});
+    WorldCorners(transform(), rect(), corners);
 }
 
 Rect RectTransform::ScreenRect() {
@@ -116,11 +123,8 @@ Rect RectTransform::ScreenRect() {
 }
 
 Rect RectTransform::LaidOutScreenRect() const {
-    const Rect r = rect();
-    const Transform& t = transform();
-    const Vector3 c[4] = {
-        t.TransformPoint({r.xMin(), r.yMin(), 0.f}), t.TransformPoint({r.xMin(), r.yMax(), 0.f}),
-        t.TransformPoint({r.xMax(), r.yMax(), 0.f}), t.TransformPoint({r.xMax(), r.yMin(), 0.f})};
+    Vector3 c[4];
+    WorldCorners(transform(), rect(), c);
     float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
     for (int i = 1; i < 4; ++i) {
         minX = std::min(minX, c[i].x);

@@ -448,30 +448,12 @@ const Text::Rendered& Text::Render(const Rect& screenRect, float scale) {
     const Color base{m_color.r, m_color.g, m_color.b, 1.f};
     const bool bold = m_fontStyle == FontStyle::Bold || m_fontStyle == FontStyle::BoldAndItalic;
     const bool italic = m_fontStyle == FontStyle::Italic || m_fontStyle == FontStyle::BoldAndItalic;
-    const bool changed =
-        m_inputs.text != m_text || m_inputs.fontSize != m_fontSize || m_inputs.minSize != m_minSize ||
-        m_inputs.maxSize != m_maxSize || m_inputs.style != m_fontStyle || m_inputs.alignment != m_alignment ||
-        m_inputs.richText != m_richText || m_inputs.wrapping != m_wrapping ||
-        m_inputs.autoSize != m_autoSize || m_inputs.lineSpacing != m_lineSpacing || m_inputs.scale != scale ||
-        m_inputs.r != base.r || m_inputs.g != base.g || m_inputs.b != base.b ||
-        m_inputs.width != int(screenRect.width) || m_inputs.height != int(screenRect.height);
-    if (changed) {
-        m_inputs = Inputs{m_text,
-                          m_fontSize,
-                          m_minSize,
-                          m_maxSize,
-                          m_fontStyle,
-                          m_alignment,
-                          m_richText,
-                          m_wrapping,
-                          m_autoSize,
-                          m_lineSpacing,
-                          scale,
-                          base.r,
-                          base.g,
-                          base.b,
-                          int(screenRect.width),
-                          int(screenRect.height)};
+    const Inputs inputs{m_fontSize, m_minSize,  m_maxSize,  m_fontStyle,           m_alignment,
+                        m_richText, m_wrapping, m_autoSize, m_lineSpacing,         scale,
+                        base.r,     base.g,     base.b,     int(screenRect.width), int(screenRect.height)};
+    if (inputs != m_inputs || m_inputText != m_text) {
+        m_inputs = inputs;
+        m_inputText = m_text;
         m_rendered = Rendered{};
         const int maxWidth = m_wrapping ? std::max(1, int(screenRect.width)) : 0;
         auto runsAt = [&](int size) {
@@ -479,16 +461,13 @@ const Text::Rendered& Text::Render(const Rect& screenRect, float scale) {
                               : std::vector<TextRun>{{m_text, bold, italic, base, size}};
         };
         int size = m_fontSize;
-        std::vector<TextRun> runs;
-        LayoutResult layout;
         if (m_autoSize) {
             const int top = std::max(1, std::max(m_maxSize, m_minSize));
             const int bottom = std::max(1, std::min(m_minSize, m_maxSize));
             auto fits = [&](int candidate) {
-                runs = runsAt(candidate);
-                layout = LayOut(runs, scale, maxWidth, m_lineSpacing);
-                const bool fitsWidth = m_wrapping || layout.width <= int(std::ceil(screenRect.width));
-                return layout.ok && fitsWidth && layout.height <= int(std::ceil(screenRect.height));
+                const LayoutResult trial = LayOut(runsAt(candidate), scale, maxWidth, m_lineSpacing);
+                const bool fitsWidth = m_wrapping || trial.width <= int(std::ceil(screenRect.width));
+                return trial.ok && fitsWidth && trial.height <= int(std::ceil(screenRect.height));
             };
             // The largest size that fits, by bisection: a text only grows with its size, and every
             // size tried opens a font of that size.
@@ -502,12 +481,9 @@ const Text::Rendered& Text::Render(const Rect& screenRect, float scale) {
                 }
             }
             size = lo;
-            runs = runsAt(size);
-            layout = LayOut(runs, scale, maxWidth, m_lineSpacing);
-        } else {
-            runs = runsAt(size);
-            layout = LayOut(runs, scale, maxWidth, m_lineSpacing);
         }
+        const std::vector<TextRun> runs = runsAt(size);
+        const LayoutResult layout = LayOut(runs, scale, maxWidth, m_lineSpacing);
         m_rendered.fontSize = size;
         m_rendered.lineCount = int(layout.lines.size());
         if (layout.ok && layout.width > 0 && layout.height > 0) {

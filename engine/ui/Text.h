@@ -90,9 +90,8 @@ public:
     static bool FontAvailable();
 
 private:
-    /// What the texture was made from; a change of any of it makes a new one.
+    /// What the texture was made from (with m_inputText); a change of any of it makes a new one.
     struct Inputs {
-        std::string text;
         int fontSize = -1, minSize = 0, maxSize = 0;
         FontStyle style = FontStyle::Normal;
         TextAnchor alignment = TextAnchor::UpperLeft;
@@ -102,6 +101,7 @@ private:
         bool operator==(const Inputs&) const = default;
     };
     Inputs m_inputs;
+    std::string m_inputText;
     Rendered m_rendered;
 };
 

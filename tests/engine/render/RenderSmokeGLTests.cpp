@@ -56,11 +56,8 @@ protected:
             if (!render_test::XvfbRunInstalled()) {
                 GTEST_SKIP() << "no OpenGL context and no xvfb-run to make a display";
             }
-            std::string why;
-            for (const LogCapture::Entry& e : m_log.Entries()) {
-                why += "\n  " + e.message;
-            }
-            FAIL() << "no OpenGL context: run under xvfb-run or with SDL_VIDEODRIVER=offscreen" << why;
+            FAIL() << "no OpenGL context: run under xvfb-run or with SDL_VIDEODRIVER=offscreen"
+                   << render_test::LoggedLines(m_log);
         }
         m_renderer = GetRenderer(Engine());
     }

@@ -59,11 +59,7 @@ protected:
             if (!render_test::XvfbRunInstalled()) {
                 GTEST_SKIP() << "no window and no xvfb-run to make a display";
             }
-            std::string why;
-            for (const LogCapture::Entry& e : m_log.Entries()) {
-                why += "\n  " + e.message;
-            }
-            FAIL() << "no window: run under xvfb-run" << why;
+            FAIL() << "no window: run under xvfb-run" << render_test::LoggedLines(m_log);
         }
         m_renderer = GetRenderer(m_host.Engine());
         m_platform = GetPlatform(m_host.Engine());
