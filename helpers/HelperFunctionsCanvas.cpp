@@ -20,22 +20,31 @@ namespace helpers {
 using engine::Vector2;
 using engine::Vector3;
 
+namespace {
+
+/// The world point of the canvas's plane under a screen point (its canvas-local z dropped), with the
+/// canvas's layout brought up to date first. Screen-space canvases lie in the screen's plane (camera
+/// canvases are drawn as overlays too), so the screen point maps to the canvas by its transform alone.
+Vector3 ScreenPointOnCanvas(engine::Canvas& canvas, const Vector2& screen) {
+    canvas.rectTransform().ForceUpdateLayout();
+    Vector3 local = canvas.transform().InverseTransformPoint({screen.x, screen.y, 0.f});
+    local.z = 0.f;
+    return canvas.transform().TransformPoint(local);
+}
+
+} // namespace
+
 engine::Vector2 HelperFunctions::WorldToCanvasSpace(const Vector3& worldPosition, engine::Canvas& canvas) {
-    engine::RectTransform& rt = canvas.rectTransform();
-    rt.ForceUpdateLayout();
-    Vector3 local{0.f};
-    engine::Camera* camera = engine::Camera::main();
-    if (camera) {
+    Vector3 world{0.f};
+    if (engine::Camera* camera = engine::Camera::main()) {
         const Vector3 screen = camera->WorldToScreenPoint(worldPosition);
-        // Screen-space canvases lie in the screen's plane (camera canvases are drawn as overlays
-        // too), so the screen point maps to the canvas by its transform alone.
-        local = canvas.transform().InverseTransformPoint({screen.x, screen.y, 0.f});
+        world = ScreenPointOnCanvas(canvas, {screen.x, screen.y});
     } else {
         engine::Debug::LogError("failed to convert worldPosition to canvas space. worldPosition: " +
                                 engine::ToString(worldPosition));
+        canvas.rectTransform().ForceUpdateLayout();
+        world = canvas.transform().TransformPoint(Vector3{0.f});
     }
-    local.z = 0.f;
-    const Vector3 world = canvas.transform().TransformPoint(local);
     return {world.x, world.y};
 }
 
@@ -68,12 +77,8 @@ engine::Vector3 HelperFunctions::TouchPosition(engine::Canvas& canvas, int touch
     switch (canvas.renderMode()) {
     case engine::RenderMode::ScreenSpaceOverlay:
         return {touch.position.x, touch.position.y, 0.f};
-    case engine::RenderMode::ScreenSpaceCamera: {
-        canvas.rectTransform().ForceUpdateLayout();
-        Vector3 local = canvas.transform().InverseTransformPoint({touch.position.x, touch.position.y, 0.f});
-        local.z = 0.f;
-        return canvas.transform().TransformPoint(local);
-    }
+    case engine::RenderMode::ScreenSpaceCamera:
+        return ScreenPointOnCanvas(canvas, touch.position);
     case engine::RenderMode::WorldSpace:
         break;
     }

@@ -53,8 +53,8 @@ void LevelPrefabLoader::StartLoad(int levelIndex) {
     if (levelIndex < 0) {
         return;
     }
-    while (m_levels.size() <= static_cast<size_t>(levelIndex)) {
-        m_levels.push_back(nullptr);
+    if (m_levels.size() <= static_cast<size_t>(levelIndex)) {
+        m_levels.resize(static_cast<size_t>(levelIndex) + 1);
     }
     std::unique_ptr<LevelData>& entry = m_levels[static_cast<size_t>(levelIndex)];
     if (entry) {
@@ -91,18 +91,21 @@ void LevelPrefabLoader::Update() {
     }
 }
 
-engine::AssetRef<engine::Prefab> LevelPrefabLoader::GetLoadedLevel(int levelIndex) const {
-    if (levelIndex < 0 || static_cast<size_t>(levelIndex) >= m_levels.size() ||
-        !m_levels[static_cast<size_t>(levelIndex)]) {
+const LevelPrefabLoader::LevelData* LevelPrefabLoader::Find(int levelIndex) const {
+    if (levelIndex < 0 || static_cast<size_t>(levelIndex) >= m_levels.size()) {
         return nullptr;
     }
-    return m_levels[static_cast<size_t>(levelIndex)]->m_prefab;
+    return m_levels[static_cast<size_t>(levelIndex)].get();
+}
+
+engine::AssetRef<engine::Prefab> LevelPrefabLoader::GetLoadedLevel(int levelIndex) const {
+    const LevelData* level = Find(levelIndex);
+    return level ? level->m_prefab : nullptr;
 }
 
 bool LevelPrefabLoader::IsLoadingFinished(int levelIndex) const {
-    return levelIndex >= 0 && static_cast<size_t>(levelIndex) < m_levels.size() &&
-           m_levels[static_cast<size_t>(levelIndex)] &&
-           m_levels[static_cast<size_t>(levelIndex)]->m_state == State::Loaded;
+    const LevelData* level = Find(levelIndex);
+    return level && level->m_state == State::Loaded;
 }
 
 } // namespace helpers

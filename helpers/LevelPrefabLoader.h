@@ -37,6 +37,9 @@ public:
     static std::string FormatIndex(const std::string& format, int value);
 
 private:
+    /// The level's entry, or null when it was never started.
+    const LevelData* Find(int levelIndex) const;
+
     std::vector<std::unique_ptr<LevelData>> m_levels;
     std::string m_levelPathFormat;
     int m_levelIndexOffsetInPath;

@@ -6,6 +6,8 @@
 #include "engine/core/Lifetime.h"
 #include "engine/core/TypeBuilder.h"
 
+#include <iterator>
+
 namespace helpers {
 
 engine::Ref<LocalizationSystem> LocalizationSystem::s_instance;
@@ -90,26 +92,36 @@ void LocalizationSystem::SetLanguage(LocalizationLanguage language) {
     }
 }
 
+namespace {
+
+struct LanguageNames {
+    const char* name;
+    const char* shortName;
+};
+
+/// By language, in the order of LocalizationLanguage.
+constexpr LanguageNames kLanguageNames[] = {
+    {"English", "ENG"},
+    {"Deutsch", "DE"},
+};
+static_assert(std::size(kLanguageNames) == static_cast<size_t>(LocalizationLanguage::Count));
+
+/// The names of a known language, or null.
+const LanguageNames* NamesOf(LocalizationLanguage language) {
+    const auto index = static_cast<size_t>(language);
+    return index < std::size(kLanguageNames) ? &kLanguageNames[index] : nullptr;
+}
+
+} // namespace
+
 const char* LocalizationSystem::GetLanguageName(LocalizationLanguage language) {
-    switch (language) {
-    case LocalizationLanguage::English:
-        return "English";
-    case LocalizationLanguage::German:
-        return "Deutsch";
-    default:
-        return nullptr;
-    }
+    const LanguageNames* names = NamesOf(language);
+    return names ? names->name : nullptr;
 }
 
 const char* LocalizationSystem::GetLanguageShortName(LocalizationLanguage language) {
-    switch (language) {
-    case LocalizationLanguage::English:
-        return "ENG";
-    case LocalizationLanguage::German:
-        return "DE";
-    default:
-        return nullptr;
-    }
+    const LanguageNames* names = NamesOf(language);
+    return names ? names->shortName : nullptr;
 }
 
 } // namespace helpers

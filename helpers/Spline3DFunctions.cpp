@@ -10,7 +10,6 @@ engine::SplineSample Spline3DFunctions::GetProjectionSample(const engine::TrackS
     engine::SplineSample best;
     float bestSqr = std::numeric_limits<float>::max();
     int bestIndex = -1;
-    float bestInCurve = 0.f;
     const auto& curves = spline.Curves();
     for (size_t i = 0; i < curves.size(); ++i) {
         const engine::SplineSample s = curves[i].GetProjectionSample(pointToProject);
@@ -20,10 +19,9 @@ engine::SplineSample Spline3DFunctions::GetProjectionSample(const engine::TrackS
             best = s;
             bestSqr = sqr;
             bestIndex = static_cast<int>(i);
-            bestInCurve = s.distanceInCurve;
         }
     }
-    distanceInSpline = bestInCurve;
+    distanceInSpline = best.distanceInCurve;
     for (int i = 0; i < bestIndex; ++i) {
         distanceInSpline += curves[static_cast<size_t>(i)].Length();
     }

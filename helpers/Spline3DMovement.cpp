@@ -42,6 +42,13 @@ void Spline3DMovement::SetPosition(const SplineSample& sample) {
     transform().SetPosition(GetFinalLocation(sample));
 }
 
+void Spline3DMovement::PlaceAt(const SplineSample& sample) {
+    SetPosition(sample);
+    if (m_setRotation) {
+        transform().SetRotation(sample.Rotation());
+    }
+}
+
 void Spline3DMovement::GetProjectOntoSplineResult(const engine::TrackSpline& spline, Vector3& position,
                                                   engine::Quaternion& rotation,
                                                   float& distanceInSpline) const {
@@ -57,11 +64,8 @@ void Spline3DMovement::ProjectOntoSpline(engine::TrackSpline& spline) {
     float distance = 0.f;
     const SplineSample s =
         Spline3DFunctions::GetProjectionSample(spline, transform().GetPosition(), distance);
-    SetPosition(s);
+    PlaceAt(s);
     m_currentDistance = distance;
-    if (m_setRotation) {
-        transform().SetRotation(s.Rotation());
-    }
     m_hasReachedEnd = false;
 }
 
@@ -96,11 +100,7 @@ void Spline3DMovement::Update() {
     } else if (m_currentDistance < 0.f) {
         m_currentDistance = m_stopAtEnd ? 0.f : length - 0.001f;
     }
-    const SplineSample s = spline->GetSampleAtDistance(m_currentDistance);
-    SetPosition(s);
-    if (m_setRotation) {
-        transform().SetRotation(s.Rotation());
-    }
+    PlaceAt(spline->GetSampleAtDistance(m_currentDistance));
 }
 
 } // namespace helpers

@@ -47,6 +47,10 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+
+private:
+    /// The object at the sample's final location, turned along the track when m_setRotation is set.
+    void PlaceAt(const engine::SplineSample& sample);
 };
 
 } // namespace helpers

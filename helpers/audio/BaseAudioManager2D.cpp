@@ -94,22 +94,18 @@ const SoundData* BaseAudioManager2D::GetSoundData(std::string_view soundId) cons
     return it == m_soundDataCache.end() ? nullptr : &it->second;
 }
 
+const SoundData* BaseAudioManager2D::PlayableSoundData(std::string_view soundId) {
+    return IsAllowedToPlaySounds() ? GetSoundData(soundId) : nullptr;
+}
+
 void BaseAudioManager2D::PlaySound(std::string_view soundId) {
-    if (!IsAllowedToPlaySounds()) {
-        return;
+    if (const SoundData* data = PlayableSoundData(soundId)) {
+        m_audioSourceList.emplace_back(PlayOnNewSource(*data, false));
     }
-    const SoundData* data = GetSoundData(soundId);
-    if (!data) {
-        return;
-    }
-    m_audioSourceList.emplace_back(PlayOnNewSource(*data, false));
 }
 
 void BaseAudioManager2D::StartLoopSound(std::string_view soundId) {
-    if (!IsAllowedToPlaySounds()) {
-        return;
-    }
-    const SoundData* data = GetSoundData(soundId);
+    const SoundData* data = PlayableSoundData(soundId);
     if (!data) {
         return;
     }

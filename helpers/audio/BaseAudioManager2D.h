@@ -36,8 +36,6 @@ public:
     engine::AssetRef<SoundTable> m_soundTable;
 
     void Awake() override;
-    void Start() override {}
-    void Update() override {}
     void LateUpdate() override;
     void OnApplicationFocus(bool focused) override;
     void OnDestroy() override;
@@ -67,6 +65,8 @@ public:
     engine::AudioSource* MusicSource() const { return m_musicAudioSource.Get(); }
 
 private:
+    /// The id's entry when sounds may play now (IsAllowedToPlaySounds), else null.
+    const SoundData* PlayableSoundData(std::string_view soundId);
     /// A new source on the manager's object, playing the sound now.
     engine::AudioSource* PlayOnNewSource(const SoundData& data, bool loop);
 

@@ -146,10 +146,7 @@ private:
         if (Remaining() < sizeof(T)) {
             return Fail("truncated stream");
         }
-        using Bits =
-            std::conditional_t<sizeof(T) == 1, uint8_t,
-                               std::conditional_t<sizeof(T) == 2, uint16_t,
-                                                  std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+        using Bits = NrbfBitsOf<T>;
         Bits bits = 0;
         for (size_t i = 0; i < sizeof(T); ++i) {
             bits |= static_cast<Bits>(static_cast<Bits>(m_bytes[m_pos + i]) << (8 * i));

@@ -62,10 +62,7 @@ private:
 
     template <class T> void Raw(T value) {
         static_assert(std::is_trivially_copyable_v<T>);
-        using Bits =
-            std::conditional_t<sizeof(T) == 1, uint8_t,
-                               std::conditional_t<sizeof(T) == 2, uint16_t,
-                                                  std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+        using Bits = NrbfBitsOf<T>;
         Bits bits;
         std::memcpy(&bits, &value, sizeof(T));
         for (size_t i = 0; i < sizeof(T); ++i) {

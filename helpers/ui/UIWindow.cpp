@@ -32,16 +32,21 @@ void UIWindow::Awake() {
     m_soundsEnabled = true;
 }
 
-void UIWindow::OnEnable() {
+void UIWindow::PlayOpenOrCloseAnimation(bool opening) {
     if (m_animationType == WndAnimationType::WindowAnimator) {
         if (UIWindowAnimator* animator = m_animator.Get()) {
-            animator->PlayAnimation(0, FinalAction::None);
+            // The animator does nothing at the end; the window carries out the final action.
+            animator->PlayAnimation(opening ? 0 : m_windowAnimatorCloseAnimIndex, FinalAction::None);
         }
     } else if (m_animationType == WndAnimationType::OstrelAnimator) {
         if (engine::Animator* animator = m_ostrelAnimator.Get(); animator && !m_isOpenAnimParamName.empty()) {
-            animator->SetBool(m_isOpenAnimParamName, true);
+            animator->SetBool(m_isOpenAnimParamName, opening);
         }
     }
+}
+
+void UIWindow::OnEnable() {
+    PlayOpenOrCloseAnimation(true);
     m_isClosing = false;
     m_finalAction = FinalAction::None;
     UIWindowStateEvent event(true, m_soundsEnabled, gameObject().name());
@@ -65,16 +70,7 @@ void UIWindow::StartClose(FinalAction finalAction) {
         return;
     }
     m_finalAction = finalAction;
-    if (m_animationType == WndAnimationType::WindowAnimator) {
-        if (UIWindowAnimator* animator = m_animator.Get()) {
-            // The animator does nothing at the end; the window carries out the final action.
-            animator->PlayAnimation(m_windowAnimatorCloseAnimIndex, FinalAction::None);
-        }
-    } else if (m_animationType == WndAnimationType::OstrelAnimator) {
-        if (engine::Animator* animator = m_ostrelAnimator.Get(); animator && !m_isOpenAnimParamName.empty()) {
-            animator->SetBool(m_isOpenAnimParamName, false);
-        }
-    }
+    PlayOpenOrCloseAnimation(false);
     m_isClosing = true;
     UIWindowStateEvent event(false, m_soundsEnabled, gameObject().name());
     EventManager::ProcessEventNow(event);
@@ -85,11 +81,7 @@ void UIWindow::StartClose(FinalAction finalAction) {
 
 void UIWindow::CarryOutFinalAction() {
     m_isClosing = false;
-    if (m_finalAction == FinalAction::DestroySelf) {
-        engine::Destroy(&gameObject());
-    } else if (m_finalAction == FinalAction::DisableSelf) {
-        gameObject().SetActive(false);
-    }
+    UIElement::StartClose(m_finalAction);
 }
 
 bool UIWindow::IsPlayingAnimation() const {

@@ -79,6 +79,9 @@ protected:
     engine::Ref<engine::RectTransform> m_transform;
 
 private:
+    /// Animation 0 or the close animation (WindowAnimator), or the "is open" parameter (OstrelAnimator).
+    void PlayOpenOrCloseAnimation(bool opening);
+    /// The pending final action, as a plain element closes.
     void CarryOutFinalAction();
 
     WndOutOfBoundsReaction m_outOfBoundsReaction = WndOutOfBoundsReaction::None;

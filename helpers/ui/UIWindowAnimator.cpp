@@ -54,7 +54,7 @@ const UIWindowAnimation* UIWindowAnimator::GetCurrentAnimation() const {
 
 bool UIWindowAnimator::IsPlayingAnimation() const {
     const UIWindowAnimation* animation = GetCurrentAnimation();
-    return animation && m_animationIndex != -1 && size_t(m_stepIndex) < animation->m_steps.size();
+    return animation && size_t(m_stepIndex) < animation->m_steps.size();
 }
 
 void UIWindowAnimator::EnableReset() {
@@ -125,8 +125,8 @@ void UIWindowAnimator::OnDisable() {
 
 void UIWindowAnimator::Advance(float dt) {
     const UIWindowAnimation* animation = GetCurrentAnimation();
-    if (!animation || !IsPlayingAnimation()) {
-        return;
+    if (!animation || size_t(m_stepIndex) >= animation->m_steps.size()) {
+        return; // nothing playing
     }
     m_timer += dt;
     const UIWindowAnimationStep& step = animation->m_steps[size_t(m_stepIndex)];
