@@ -69,7 +69,6 @@ void GameManager::Awake() {
         ui->WinContinueCallback().Subscribe(this, &GameManager::OnWinContinue);
         ui->LoseRetryCallback().Subscribe(this, &GameManager::OnLoseRetry);
     }
-    m_subscribed = true;
 
     m_saveDataManager = std::make_unique<game::SaveDataManager>();
     m_saveDataManager->Create();
@@ -113,13 +112,14 @@ void GameManager::Update() {
 }
 
 void GameManager::OnDestroy() {
-    if (m_subscribed) {
-        LevelManager::OnLevelCompleted.Unsubscribe(this, &GameManager::OnLevelCompleted);
-        if (IGameUIManager* ui = m_uiManager.Get()) {
-            ui->WinContinueCallback().Unsubscribe(this, &GameManager::OnWinContinue);
-            ui->LoseRetryCallback().Unsubscribe(this, &GameManager::OnLoseRetry);
-        }
-        m_subscribed = false;
+    // Only the instance subscribed (in Awake); a second copy leaves everything as it was.
+    if (!m_isInstance) {
+        return;
+    }
+    LevelManager::OnLevelCompleted.Unsubscribe(this, &GameManager::OnLevelCompleted);
+    if (IGameUIManager* ui = m_uiManager.Get()) {
+        ui->WinContinueCallback().Unsubscribe(this, &GameManager::OnWinContinue);
+        ui->LoseRetryCallback().Unsubscribe(this, &GameManager::OnLoseRetry);
     }
     if (s_instance.Get() == this) {
         s_instance = nullptr;

@@ -85,7 +85,6 @@ private:
     engine::Ref<helpers::ScenePrefabManager> m_scenePrefabManager;
     engine::Ref<IGameUIManager> m_uiManager;
     bool m_isInstance = false;
-    bool m_subscribed = false;
 };
 
 } // namespace game

@@ -156,11 +156,7 @@ void FacebookManager::LevelManager_OnLevelFailed(int levelIndex) {
     SendLevelFinish(levelIndex, false);
 }
 
-void FacebookManager::SendAdEvent(AdEventType type, AdEventAction action, const std::string& placement) {
-    (void)type;
-    (void)action;
-    (void)placement;
-}
+void FacebookManager::SendAdEvent(AdEventType, AdEventAction, const std::string&) {}
 
 void FacebookManager::LogReviewPromptResult(int rating) {
     engine::SdkParameters parameters;

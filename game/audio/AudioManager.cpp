@@ -4,7 +4,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
-#include "engine/core/TypeBuilder.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/GameManager.h"
 #include "game/audio/GameSoundNames.h"
@@ -40,10 +39,6 @@ bool IsRunning(const Mover& mover) {
 }
 
 } // namespace
-
-void AudioManager::Reflect(engine::TypeBuilder<AudioManager>& t) {
-    (void)t;
-}
 
 AudioManager* AudioManager::Instance() {
     return dynamic_cast<AudioManager*>(InstanceBase());
@@ -146,20 +141,16 @@ void AudioManager::WatchPlayer() {
     w.animState = mover->m_animState;
 }
 
-void AudioManager::HandleDeath(Mover* runner, bool respawn) {
-    (void)runner;
-    (void)respawn;
+void AudioManager::HandleDeath(Mover*, bool) {
     PlaySound(GameSoundNames::death_hit);
 }
 
-void AudioManager::HandleLevelCompleted(int levelIndex) {
-    (void)levelIndex;
+void AudioManager::HandleLevelCompleted(int) {
     StopLoopSound(GameSoundNames::run_loop);
     PlaySound(GameSoundNames::win_fanfare);
 }
 
-void AudioManager::HandleLevelFailed(int levelIndex) {
-    (void)levelIndex;
+void AudioManager::HandleLevelFailed(int) {
     StopLoopSound(GameSoundNames::run_loop);
     PlaySound(GameSoundNames::lose_sting);
 }

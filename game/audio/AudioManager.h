@@ -19,8 +19,6 @@ class Mover;
 class AudioManager : public helpers::BaseAudioManager2D {
     ENGINE_COMPONENT(AudioManager, helpers::BaseAudioManager2D)
 public:
-    static void Reflect(engine::TypeBuilder<AudioManager>& t);
-
     /// Seconds in the air before touching the ground counts as a landing: a runner that has just
     /// jumped is still seen on the ground for a step, which is no landing.
     static constexpr float kMinAirTimeForLanding = 0.2f;

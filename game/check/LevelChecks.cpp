@@ -69,10 +69,12 @@ public:
         if (!level->m_startCheckPoint) {
             Report("the LevelManager names no start checkpoint");
         }
-        CheckFollowers();
+        std::vector<Player*> players;
+        m_root.GetComponentsInChildren(players, true);
+        CheckFollowers(players.size());
         CheckCheckPoints();
         CheckCameras();
-        CheckFinishReachable();
+        CheckFinishReachable(players.empty() ? nullptr : players.front());
     }
 
 private:
@@ -88,7 +90,7 @@ private:
         }
     }
 
-    void CheckFollowers() {
+    void CheckFollowers(size_t playerCount) {
         std::vector<helpers::Spline3DMovement*> followers;
         m_root.GetComponentsInChildren(followers, true);
         for (const helpers::Spline3DMovement* follower : followers) {
@@ -96,10 +98,8 @@ private:
                 Report("the runner " + Named(follower->gameObject()) + " is not under a track");
             }
         }
-        std::vector<Player*> players;
-        m_root.GetComponentsInChildren(players, true);
-        if (players.size() != 1) {
-            Report("the level has " + std::to_string(players.size()) + " player runners, not one");
+        if (playerCount != 1) {
+            Report("the level has " + std::to_string(playerCount) + " player runners, not one");
         }
     }
 
@@ -136,18 +136,15 @@ private:
 
     /// Walks the tracks from the player's: along each one and straight on after its end, every track
     /// switch passed leads onto its track, until a finish volume is met.
-    void CheckFinishReachable() {
+    void CheckFinishReachable(const Player* player) {
         std::vector<FinishTrigger*> finishes;
         m_root.GetComponentsInChildren(finishes, true);
         if (finishes.empty()) {
             Report("the level has no finish");
             return;
         }
-        std::vector<Player*> players;
-        m_root.GetComponentsInChildren(players, true);
         const engine::TrackSpline* start =
-            players.empty() ? nullptr
-                            : players.front()->gameObject().GetComponentInParent<engine::TrackSpline>(true);
+            player ? player->gameObject().GetComponentInParent<engine::TrackSpline>(true) : nullptr;
         if (!start) {
             return; // reported with the followers
         }

@@ -14,9 +14,12 @@
 
 namespace game {
 
+namespace {
+/// The runner on the collider's own object, or null.
 Mover* RunnerOf(engine::Collider& collider) {
     return collider.gameObject().GetComponent<Mover>();
 }
+} // namespace
 
 void JumpTrigger::Reflect(engine::TypeBuilder<JumpTrigger>& t) {
     t.Field("m_jumpForwardScale", &JumpTrigger::m_jumpForwardScale)
@@ -75,7 +78,7 @@ void AttachTrigger::Reflect(engine::TypeBuilder<AttachTrigger>& t) {
 
 void AttachTrigger::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& go = other.gameObject();
-    Mover* runner = go.GetComponent<Mover>();
+    Mover* runner = RunnerOf(other);
     // Layer 11 (the ragdoll limbs) never searches upwards: a limb must not hang its runner.
     if (!runner && go.layer() != 11 && go.parent()) {
         runner = go.parent()->GetComponentInParent<Mover>(true);

@@ -15,11 +15,6 @@ class Rigidbody;
 
 namespace game {
 
-class Mover;
-
-/// The runner on the collider's own object, or null.
-Mover* RunnerOf(engine::Collider& collider);
-
 class JumpTrigger : public engine::Behaviour {
     ENGINE_COMPONENT(JumpTrigger, engine::Behaviour)
 public:

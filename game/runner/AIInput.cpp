@@ -8,8 +8,11 @@
 namespace game {
 
 namespace {
-float RandomIn(float min, float max) {
-    return engine::Random::Range(min, max);
+float RandomDelay(const AITimerSettings& rule) {
+    return engine::Random::Range(rule.delayMin, rule.delayMax);
+}
+float RandomDuration(const AITimerSettings& rule) {
+    return engine::Random::Range(rule.durationMin, rule.durationMax);
 }
 } // namespace
 
@@ -33,7 +36,7 @@ void AIInput::Awake() {
 
 void AIInput::Start() {
     if (m_randomStay.enabled) {
-        m_randomStay.timer.Start(RandomIn(m_randomStay.delayMin, m_randomStay.delayMax));
+        m_randomStay.timer.Start(RandomDelay(m_randomStay));
     }
 }
 
@@ -47,16 +50,16 @@ void AIInput::Update() {
     if (m_randomStay.enabled) {
         m_randomStay.timer.Update();
         if (m_randomStay.timer.Elapsed()) {
-            const float stay = RandomIn(m_randomStay.durationMin, m_randomStay.durationMax);
+            const float stay = RandomDuration(m_randomStay);
             m_timerStay.Start(stay);
             // The next random stop begins one delay after this one ends.
-            m_randomStay.timer.Start(stay + RandomIn(m_randomStay.delayMin, m_randomStay.delayMax));
+            m_randomStay.timer.Start(stay + RandomDelay(m_randomStay));
         }
     }
     if (m_stayOnObstacleEnter.enabled) {
         m_stayOnObstacleEnter.timer.Update();
         if (m_stayOnObstacleEnter.timer.Elapsed()) {
-            m_timerStay.Start(RandomIn(m_stayOnObstacleEnter.durationMin, m_stayOnObstacleEnter.durationMax));
+            m_timerStay.Start(RandomDuration(m_stayOnObstacleEnter));
             m_stayOnObstacleEnter.timer.Stop();
         }
     }
@@ -72,15 +75,13 @@ void AIInput::Update() {
 void AIInput::OnChildTriggerEnter(engine::Collider&) {
     if (m_stayOnObstacleEnter.enabled &&
         m_stayOnObstacleEnter.timer.State() == helpers::TimerState::Disabled) {
-        m_stayOnObstacleEnter.timer.Start(
-            RandomIn(m_stayOnObstacleEnter.delayMin, m_stayOnObstacleEnter.delayMax));
+        m_stayOnObstacleEnter.timer.Start(RandomDelay(m_stayOnObstacleEnter));
     }
 }
 
 void AIInput::OnChildTriggerExit(engine::Collider&) {
     if (m_walkOnObstacleExit.enabled && m_walkOnObstacleExit.timer.State() == helpers::TimerState::Disabled) {
-        m_walkOnObstacleExit.timer.Start(
-            RandomIn(m_walkOnObstacleExit.delayMin, m_walkOnObstacleExit.delayMax));
+        m_walkOnObstacleExit.timer.Start(RandomDelay(m_walkOnObstacleExit));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "game/ui/UILoadingBar.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/TypeBuilder.h"
 #include "engine/ui/Image.h"
 #include "game/boot/BootUp.h"
 

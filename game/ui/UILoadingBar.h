@@ -3,7 +3,6 @@
 #pragma once
 
 #include "engine/core/Behaviour.h"
-#include "engine/core/TypeBuilder.h"
 
 namespace engine {
 class Image;
