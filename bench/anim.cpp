@@ -17,7 +17,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <span>
 #include <string>
@@ -108,8 +107,7 @@ AssetRef<AnimatorController> RunnerController() {
 AssetRef<AnimatorController> FixtureRunnerController() {
     static const bool registered = (RegisterEngineTypes(), true);
     (void)registered;
-    Assets::SetRoot(
-        (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "data").string());
+    Assets::SetRoot(HOLDRUN_TEST_DATA_DIR);
     return Assets::Load<AnimatorController>("anim/Runner.asset.json");
 }
 

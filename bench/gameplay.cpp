@@ -11,7 +11,6 @@
 #include "game/GameManager.h"
 #include "game/level/LevelManager.h"
 #include "game/runner/Mover.h"
-#include "helpers/ScenePrefabManager.h"
 #include "tests/support/GameScene.h"
 
 #include "AllocationCounter.h"
@@ -20,6 +19,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -48,11 +48,11 @@ void BM_RaceOfSixRunners(benchmark::State& state) {
         state.SkipWithError("the race level or the game data did not load");
         return;
     }
-    helpers::ScenePrefabManager* levels = game::GameManager::ScenePrefabManager();
-    levels->m_scenePrefabs = {prefab};
-    levels->Load(0);
-    engine->StepFrames(1);
-    game::LevelManager* level = game::LevelManager::Instance();
+    game::LevelManager* level = testing_support::LoadOnlyLevel(*engine, prefab);
+    if (!level) {
+        state.SkipWithError("the race level did not start");
+        return;
+    }
     level->StartGameplay();
     input.PointerDown({270, 480});
 
@@ -80,17 +80,13 @@ void BM_RaceOfSixRunners(benchmark::State& state) {
             }
         }
     }
-    double sum = 0.0;
-    for (double us : frameMicros) {
-        sum += us;
-    }
-    std::vector<double> sorted = frameMicros;
-    std::sort(sorted.begin(), sorted.end());
+    const double sum = std::accumulate(frameMicros.begin(), frameMicros.end(), 0.0);
+    std::sort(frameMicros.begin(), frameMicros.end());
     const size_t p99 =
-        std::min(sorted.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(sorted.size())));
+        std::min(frameMicros.size() - 1, static_cast<size_t>(0.99 * static_cast<double>(frameMicros.size())));
     state.counters["frame_mean_us"] = sum / static_cast<double>(frameMicros.size());
-    state.counters["frame_p99_us"] = sorted[p99];
-    state.counters["frame_max_us"] = sorted.back();
+    state.counters["frame_p99_us"] = frameMicros[p99];
+    state.counters["frame_max_us"] = frameMicros.back();
     state.counters["allocs_all_frames"] = static_cast<double>(app::AllocationCount());
     state.counters["allocs_per_frame"] =
         static_cast<double>(steadyAllocations) / static_cast<double>(frameMicros.size());

@@ -22,7 +22,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
 // Bullet's allocator hook (LinearMath/btAlignedAllocator.h; the engine keeps Bullet's headers to

@@ -3,7 +3,6 @@
 // work waited for (on llvmpipe that work is CPU time of Mesa's threads). Counters: draw calls,
 // instanced batches, shadow casters, heap allocations per frame (the whole process's, the GL
 // driver's included). Run under xvfb-run (or with no display: SDL's offscreen driver).
-#include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"

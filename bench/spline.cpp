@@ -4,10 +4,9 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/spline/TrackSpline.h"
 #include "helpers/Spline3DFunctions.h"
-
-#include "engine/core/Transform.h"
 
 #include "AllocationCounter.h"
 

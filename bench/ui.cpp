@@ -8,7 +8,6 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Lifetime.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/OverlayDrawList.h"
@@ -24,13 +23,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <filesystem>
 #include <memory>
-
-namespace {
-std::atomic<long> g_allocations{0};
-}
 
 using namespace engine;
 
@@ -43,8 +36,7 @@ struct Screens {
     Screens() {
         Debug::SetConsoleEnabled(false);
         game::GameHost::RegisterAllTypes();
-        // The content folder beside this file's folder.
-        Assets::SetRoot((std::filesystem::path(__FILE__).parent_path().parent_path() / "content").string());
+        Assets::SetRoot(HOLDRUN_CONTENT_DIR);
         Screen::SetSize(540, 960);
         engine = std::make_unique<Engine>();
         engine->AddSystem(std::make_unique<InputSystem>());
@@ -72,36 +64,35 @@ Screens& Shared() {
 }
 
 void BM_UIBuildOverlay(benchmark::State& state) {
-    Screens& s = Shared();
+    Shared();
     OverlayDrawList list;
     UIRenderer::Instance().BuildOverlay(list, 540, 960);
-    long allocations = 0;
+    uint64_t allocations = 0;
     for (auto _ : state) {
         list.Clear();
-        const long before = g_allocations.load();
+        const uint64_t before = app::AllocationCount();
         UIRenderer::Instance().BuildOverlay(list, 540, 960);
-        allocations += g_allocations.load() - before;
+        allocations += app::AllocationCount() - before;
         benchmark::DoNotOptimize(list.Vertices().data());
     }
     state.counters["quads"] = double(list.Vertices().size() / 4);
     state.counters["allocs/iter"] =
         benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
-    (void)s;
 }
 BENCHMARK(BM_UIBuildOverlay);
 
 void BM_UIPointerFrame(benchmark::State& state) {
     Screens& s = Shared();
-    long allocations = 0;
+    uint64_t allocations = 0;
     int i = 0;
     for (auto _ : state) {
         InputEvent move;
         move.type = InputEvent::Type::MouseMove;
         move.position = Vector2{float(40 + (i++ % 460)), 480.f};
         Input::QueueEvent(move);
-        const long before = g_allocations.load();
+        const uint64_t before = app::AllocationCount();
         s.engine->Step(1.0 / 60.0);
-        allocations += g_allocations.load() - before;
+        allocations += app::AllocationCount() - before;
     }
     state.counters["allocs/iter"] =
         benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);

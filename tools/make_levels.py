@@ -134,14 +134,12 @@ class Level:
         self.z = 0.0
         self.x = 0.0
         self.ground_from = -6.0
-        self.track_from = 0.0
         self.track_count = 0
         self.track_id = None
         self.track_nodes = None
         self.first_track = None
         self.rivals = []
         self.counter = 0
-        self.obstacles = 0
         self.runners = []
         self.palette = look["palette"]
         for part in ("Ground", "Edge", "Deco"):
@@ -169,7 +167,6 @@ class Level:
     def new_track(self, z, curve_to_x=None, curve_length=0.0):
         self.track_count += 1
         self.track_id = f"track{self.track_count}"
-        self.track_from = z
         if curve_to_x is None:
             self.track_nodes = [{"position": [r(self.x), 0, r(z)], "tangent": [0, 0, 3]}]
         else:
@@ -205,8 +202,8 @@ class Level:
     def close_ground(self, z):
         self.ground(self.ground_from, z)
 
-    def trigger(self, name, z, size, component, y=1.5, x=None, node_id=None):
-        node = {"name": name, "position": [r(self.x if x is None else x), r(y), r(z)],
+    def trigger(self, name, z, size, component, y=1.5, node_id=None):
+        node = {"name": name, "position": [r(self.x), r(y), r(z)],
                 "components": [{"type": "BoxCollider", "m_isTrigger": True, "m_size": [r(s) for s in size]}, component]}
         if node_id:
             node["id"] = node_id
@@ -248,7 +245,6 @@ class Level:
         self.z += length * RUN_SCALE
 
     def crusher(self, period=4.0, phase=0.0, down=0.25):
-        self.obstacles += 1
         z = self.z + 2
         name = self.uid("Crusher")
         drop, hold = period * 0.12, period * down
@@ -265,7 +261,6 @@ class Level:
         self.z += 4
 
     def hammer(self, period=3.2, phase=0.0, amplitude=72):
-        self.obstacles += 1
         z = self.z + 2
         name = self.uid("Hammer")
         ctrl = clip(f"{self.name}_{name}", period, [("Pivot", "localEulerAngles.z", sine_keys(amplitude, period, phase))])
@@ -282,7 +277,6 @@ class Level:
 
     def sweeper(self, period=3.6, phase=0.0):
         """A low bar that slides across the whole width and back."""
-        self.obstacles += 1
         z = self.z + 2
         name = self.uid("Sweeper")
         # It rests beyond the edge at each end, so a runner that has seen it pass has time to cross.
@@ -298,7 +292,6 @@ class Level:
 
     def pusher(self, side=-1, period=3.0, phase=0.0):
         """A block that shoots out of the side across the lanes and pulls back."""
-        self.obstacles += 1
         z = self.z + 2
         name = self.uid("Pusher")
         size = self.width - 1.0
@@ -308,13 +301,12 @@ class Level:
         self.add({"name": name, "position": [r(self.x), 0, r(z)],
                   "components": [{"type": "Animator", "m_controller": ctrl}],
                   "children": [obstacle_body("Block", [home, 1.3, 0], [size, 2.4, 1.4]),
-                               mesh("Housing", "Cube", [side * (self.width / 2 + size / 2 + 0.6), 1.4, 0],
-                                    [size + 0.4, 2.8, 1.8], shared("ObstacleDark"))]})
+                               mesh("Housing", "Cube", [home, 1.4, 0], [size + 0.4, 2.8, 1.8],
+                                    shared("ObstacleDark"))]})
         self.z += 4
 
     def doors(self, period=4.0, phase=0.0):
         """Two panels that close the course and open again."""
-        self.obstacles += 1
         z = self.z + 2
         name = self.uid("Doors")
         half = self.width / 4 + 0.1
@@ -332,7 +324,7 @@ class Level:
         self.z += 4
 
     def _gap_start(self):
-        """Ends the track and the ground; the runner leaves the track and runs freely to a jump pad."""
+        """Ends the track here; the runner leaves it and runs freely to a jump pad."""
         e = self.z
         self.end_track(e)
         return e
@@ -348,16 +340,16 @@ class Level:
     def pit(self, z0, z1):
         self.trigger(self.uid("Pit"), (z0 + z1) / 2, [self.width + 8, 2, z1 - z0], {"type": "DeathTrigger"}, y=-3)
 
-    def jump_pad(self, z, up, forward, depth=2.0, x=None, parent=None):
-        node = {"name": self.uid("JumpPad"), "position": [r(self.x if x is None else x), 1.5, r(z)],
+    def jump_pad(self, z, up, forward, depth=2.0, parent=None, y=1.5):
+        """A jump pad on the course, or at (0, y, z) on parent (a moving deck)."""
+        node = {"name": self.uid("JumpPad"), "position": [r(self.x) if parent is None else 0, y, r(z)],
                 "components": [{"type": "BoxCollider", "m_isTrigger": True, "m_size": [self.width, 3, depth]},
                                {"type": "JumpTrigger", "m_jumpForwardScale": forward, "m_jumpUpScale": up}],
                 "children": [mesh("Pad", "Cube", [0, -1.45, 0], [self.width - 0.8, 0.1, depth], shared("JumpPad"))]}
-        if parent is not None:
-            node["position"] = [0, 1.5, r(z)]
-            parent.setdefault("children", []).append(node)
-        else:
+        if parent is None:
             self.add(node)
+        else:
+            parent["children"].append(node)
 
     def gap(self, width=3.0):
         e = self._gap_start()
@@ -384,8 +376,7 @@ class Level:
                              {"name": "Carrier", "position": [0, 1.2, 0],
                               "components": [{"type": "BoxCollider", "m_isTrigger": True, "m_size": [self.width, 2, p1 - p0]},
                                              {"type": "MovingPlatform"}]}]}
-        self.jump_pad(1.25, 6.5, 2, depth=2.5, parent=deck)
-        deck["children"][-1]["position"][1] = 1.75
+        self.jump_pad(1.25, 6.5, 2, depth=2.5, parent=deck, y=1.75)
         self.add({"name": name, "position": [r(self.x), 0, r((p0 + p1) / 2)],
                   "components": [{"type": "Animator", "m_controller": ctrl}], "children": [deck]})
         g1 = p1 + 3
@@ -486,12 +477,13 @@ class Level:
 
     def rival(self, prefab, offset, speed, stay, obstacle_stop, obstacle_walk):
         name = f"Rival{len(self.rivals)}"
+        stay_delay_min, stay_delay_max, stay_min, stay_max = stay or (0, 0, 0, 0)
         self.rivals.append({"prefab": f"runners/{prefab}.prefab.json", "position": [r(self.x), 0, 0], "overrides": {"root": {
             "name": name, "components": {
                 "Spline3DMovement": {"m_horizontalPosOffset": offset, "m_defaultSpeed": speed},
-                "AIInput": {"m_randomStay": {"enabled": stay is not None, "delayMin": (stay or (0, 0, 0, 0))[0],
-                                             "delayMax": (stay or (0, 0, 0, 0))[1], "durationMin": (stay or (0, 0, 0, 0))[2],
-                                             "durationMax": (stay or (0, 0, 0, 0))[3]},
+                "AIInput": {"m_randomStay": {"enabled": stay is not None, "delayMin": stay_delay_min,
+                                             "delayMax": stay_delay_max, "durationMin": stay_min,
+                                             "durationMax": stay_max},
                             "m_stayOnObstacleEnter": {"enabled": True, "delayMin": 0, "delayMax": obstacle_stop[0],
                                                       "durationMin": obstacle_stop[1], "durationMax": obstacle_stop[2]},
                             "m_walkOnObstacleExit": {"enabled": True, "delayMin": obstacle_walk[0],
@@ -502,7 +494,7 @@ class Level:
         self.runners[:] = [{"prefab": "runners/Player.prefab.json", "position": [0, 0, 0],
                             "overrides": {"root": {"components": {"Mover": {"m_numLifes": self.lives}}}}}] + self.rivals
 
-    def build(self):
+    def build(self, deco_blocks):
         look = self.look
         root = {"name": f"Level_{self.index}_{self.name}",
                 "components": [dict({"type": "LevelManager", "m_startCheckPoint": "@start",
@@ -514,7 +506,7 @@ class Level:
         self.children.append({"name": "Abyss", "position": [0, -9, r(abyss_len / 2 - 10)],
                               "components": [{"type": "BoxCollider", "m_isTrigger": True, "m_size": [80, 2, r(abyss_len)]},
                                              {"type": "DeathTrigger"}]})
-        for i, (x, z, s) in enumerate(look.get("deco", [])):
+        for i, (x, z, s) in enumerate(deco_blocks):
             self.children.append(mesh(f"Deco{i}", "Cube", [x, s / 2 - 1, z], [s * 0.6, s, s * 0.6], self.mat("Deco")))
         return {"kind": "prefab", "root": root}
 
@@ -690,9 +682,8 @@ def main():
     paths = []
     for index, (name, theme, lives, rivals, sections) in enumerate(LEVELS):
         lv = level(index, name, theme, lives, rivals, sections)
-        lv.look["deco"] = deco(lv.z, 7 + index * 31)
         path = f"levels/Level_{index}.prefab.json"
-        write(path, lv.build())
+        write(path, lv.build(deco(lv.z, 7 + index * 31)))
         paths.append(path)
     for path, obj in CLIPS.items():
         write(path, obj)

@@ -37,14 +37,10 @@ silence() { sx -n -r "$RATE" -c 1 -b 16 "$1" trim 0 "$2"; }
 mix() {
   local out="$1"
   shift
-  if [ "$#" -eq 1 ]; then
-    sx "$1" "$out" gain -n -1
-  else
-    sx -m "$@" "$out" gain -n -1
-  fi
+  sx -m "$@" "$out" gain -n -1
 }
 
-# cat OUT IN...: the inputs one after the other.
+# join OUT IN...: the inputs one after the other.
 join() {
   local out="$1"
   shift

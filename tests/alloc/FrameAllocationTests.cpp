@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/Transform.h"
+#include "helpers/EventManager.h"
 
 using namespace engine;
 using app::AllocationCount;
@@ -44,12 +45,6 @@ TEST_F(FrameAllocationTest, TheCounterSeesAllocations) {
     EXPECT_GE(AllocationCount() - before, 2u);
     delete g_escaped;
 }
-
-} // namespace
-
-#include "helpers/EventManager.h"
-
-namespace {
 
 struct PingEvent final : helpers::BaseEvent {
     static constexpr uint32_t ID = 0x1234ABCD;

@@ -9,7 +9,6 @@
 #include "game/level/LevelManager.h"
 #include "game/runner/Mover.h"
 #include "helpers/EventManager.h"
-#include "helpers/ScenePrefabManager.h"
 
 namespace testing_support {
 
@@ -32,16 +31,13 @@ void GameFixture::TearDown() {
 }
 
 game::LevelManager& GameFixture::LoadLevel(const std::string& path) {
-    helpers::ScenePrefabManager* levels = game::GameManager::ScenePrefabManager();
     auto prefab = engine::Assets::Load<engine::Prefab>(path);
     EXPECT_TRUE(prefab && prefab->root()) << path;
     const auto errors = engine::Assets::TakeErrors();
     for (const auto& e : errors) {
         ADD_FAILURE() << e.ToString();
     }
-    levels->m_scenePrefabs = {prefab};
-    levels->Load(0);
-    Frames(1);
+    LoadOnlyLevel(*m_engine, prefab);
     return Level();
 }
 

@@ -13,6 +13,7 @@
 #include "game/GameHost.h"
 #include "game/GameManager.h"
 #include "game/camera/CameraPoint.h"
+#include "game/level/LevelManager.h"
 #include "helpers/ScenePrefabManager.h"
 
 namespace testing_support {
@@ -42,6 +43,14 @@ game::GameCamera* InstantiateGameScene() {
     camera->AddComponent<engine::Camera>();
     camera->AddComponent<game::GameCamera>();
     return engine::Instantiate(*camera)->GetComponent<game::GameCamera>();
+}
+
+game::LevelManager* LoadOnlyLevel(engine::Engine& engine, const engine::AssetRef<engine::Prefab>& prefab) {
+    helpers::ScenePrefabManager* levels = game::GameManager::ScenePrefabManager();
+    levels->m_scenePrefabs = {prefab};
+    levels->Load(0);
+    engine.StepFrames(1);
+    return game::LevelManager::Instance();
 }
 
 } // namespace testing_support

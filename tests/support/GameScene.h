@@ -5,6 +5,8 @@
 // test framework.
 #pragma once
 
+#include "engine/core/Asset.h"
+
 #include <memory>
 #include <string>
 
@@ -13,7 +15,8 @@ class Engine;
 }
 namespace game {
 class GameCamera;
-}
+class LevelManager;
+} // namespace game
 
 namespace testing_support {
 
@@ -24,5 +27,9 @@ std::unique_ptr<engine::Engine> CreateGameEngine(const std::string& contentDir);
 /// Copies the game scene's objects into the engine's scene, as the scene would, and returns the
 /// game camera. The game manager's tuning record is null when it did not load.
 game::GameCamera* InstantiateGameScene();
+
+/// Makes prefab the level loader's only level, loads it as the game loads a level and runs one
+/// frame, so its components have started; returns its level manager (null when none started).
+game::LevelManager* LoadOnlyLevel(engine::Engine& engine, const engine::AssetRef<engine::Prefab>& prefab);
 
 } // namespace testing_support
