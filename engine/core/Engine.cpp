@@ -38,15 +38,29 @@ Engine::Engine(EngineConfig config)
     m_hooks[kFixedUpdate].reserve(256);
     m_hooks[kLateUpdate].reserve(256);
     m_startQueue.reserve(256);
+    m_activationOrder.reserve(256);
     m_destroyQueue.reserve(64);
     m_destroyBatch.reserve(64);
     m_coroutines.reserve(64);
 }
 
 Engine::~Engine() {
-    // Every object gets its OnDisable and OnDestroy while the systems still exist.
-    DestroySceneContents(*m_activeScene);
-    DestroySceneContents(*m_dontDestroyScene);
+    // Every object gets its OnDisable and OnDestroy while the systems still exist. Objects that
+    // those hooks create are torn down in the next round; a hook that keeps creating objects
+    // cannot hold the shutdown up for ever.
+    constexpr int kTeardownRounds = 4;
+    for (int round = 0; round < kTeardownRounds; ++round) {
+        if (m_activeScene->rootCount() == 0 && m_dontDestroyScene->rootCount() == 0) {
+            break;
+        }
+        DestroySceneContents(*m_activeScene);
+        DestroySceneContents(*m_dontDestroyScene);
+    }
+    for (Scene* scene : {m_activeScene.get(), m_dontDestroyScene.get()}) {
+        while (!scene->m_roots.empty()) {
+            scene->m_roots.pop_back();
+        }
+    }
     m_pendingLoad = PendingLoad{};
     SweepCoroutines();
     for (CoroutineEntry& e : m_coroutines) {
@@ -146,9 +160,12 @@ void Engine::AdvanceTime() {
     m_lastFrameClock = now;
     Time::s_unscaledDeltaTime = static_cast<float>(unscaled);
     Time::s_unscaledTime = now - Time::s_clockStart;
-    const double clamped = std::min(unscaled, static_cast<double>(Time::s_maximumDeltaTime));
-    Time::s_deltaTime = static_cast<float>(clamped * Time::s_timeScale);
-    Time::s_time += clamped * Time::s_timeScale;
+    // The cap applies to the scaled delta, so a stall never runs more fixed steps than the maximum
+    // delta covers, whatever the time scale.
+    const double scaled = std::min(unscaled * static_cast<double>(Time::s_timeScale),
+                                   static_cast<double>(Time::s_maximumDeltaTime));
+    Time::s_deltaTime = static_cast<float>(scaled);
+    Time::s_time += scaled;
     ++Time::s_frameCount;
 }
 
@@ -222,6 +239,42 @@ void Engine::CompactHookLists() {
 
 // ---------------------------------------------------------------------------------------------
 // Component bookkeeping.
+
+void Engine::ChangeActivation(std::span<GameObject* const> tops, bool deactivateAll) {
+    // First every object that changes takes its new state, so that each hook below sees the whole
+    // tree (every root of a scene, in a load) as it is going to be.
+    const size_t begin = m_activationOrder.size();
+    auto mark = [this](auto& self, GameObject& o, bool active) -> void {
+        o.m_activeInHierarchy = active;
+        m_activationOrder.push_back({&o, active});
+        for (const std::unique_ptr<GameObject>& child : o.m_children) {
+            if (child->m_activeInHierarchy != active && (!active || child->m_activeSelf)) {
+                self(self, *child, active);
+            }
+        }
+    };
+    for (GameObject* top : tops) {
+        const bool active = !deactivateAll && top->ShouldBeActiveInHierarchy();
+        if (active != top->m_activeInHierarchy) {
+            mark(mark, *top, active);
+        }
+    }
+    // Then the hooks, parent first, children in order. Hooks may add components, destroy objects or
+    // change the activity again: the walk goes by index through weak references, and stops on an
+    // object whose state a hook changed (that change has run the hooks it needed).
+    for (size_t i = begin; i < m_activationOrder.size(); ++i) {
+        const ActivationEntry entry = m_activationOrder[i];
+        GameObject* o = entry.object.Get();
+        for (size_t c = 0; o && c < o->m_components.size() && o->m_activeInHierarchy == entry.active; ++c) {
+            if (entry.active) {
+                ActivateComponent(*o->m_components[c]);
+            } else {
+                DeactivateComponent(*o->m_components[c]);
+            }
+        }
+    }
+    m_activationOrder.resize(begin);
+}
 
 void Engine::ActivateComponent(Component& c) {
     if (!c.m_awoken) {
@@ -441,18 +494,7 @@ void Engine::FlushDestroyed() {
     SweepCoroutines();
 }
 
-void Engine::TeardownHooks(GameObject& root) {
-    // OnDisable over the whole tree first, then OnDestroy, as the object goes away.
-    auto disable = [this](auto& self, GameObject& o) -> void {
-        for (size_t i = 0; i < o.m_components.size(); ++i) {
-            DeactivateComponent(*o.m_components[i]);
-        }
-        o.m_activeInHierarchy = false;
-        for (size_t i = 0; i < o.m_children.size(); ++i) {
-            self(self, *o.m_children[i]);
-        }
-    };
-    disable(disable, root);
+void Engine::RunDestroyHooks(GameObject& root) {
     auto destroy = [](auto& self, GameObject& o) -> void {
         o.m_destroyPending = true;
         for (size_t i = 0; i < o.m_components.size(); ++i) {
@@ -467,6 +509,13 @@ void Engine::TeardownHooks(GameObject& root) {
         }
     };
     destroy(destroy, root);
+}
+
+void Engine::TeardownHooks(GameObject& root) {
+    // OnDisable over the whole tree first, then OnDestroy, as the object goes away.
+    GameObject* top = &root;
+    ChangeActivation({&top, 1}, true);
+    RunDestroyHooks(root);
 }
 
 void Engine::DestroyNow(Object& object) {
@@ -503,11 +552,33 @@ void Engine::DestroyNow(Object& object) {
 }
 
 void Engine::DestroySceneContents(Scene& scene) {
-    for (size_t i = 0; i < scene.m_roots.size(); ++i) {
-        TeardownHooks(*scene.m_roots[i]);
+    // The whole scene goes inactive before the first OnDisable, then every object gets OnDestroy.
+    // Hooks may move or destroy roots: the second pass goes through weak references.
+    std::vector<GameObject*> tops;
+    std::vector<Ref<GameObject>> roots;
+    tops.reserve(scene.m_roots.size());
+    roots.reserve(scene.m_roots.size());
+    for (const std::unique_ptr<GameObject>& root : scene.m_roots) {
+        tops.push_back(root.get());
+        roots.emplace_back(root.get());
     }
-    while (!scene.m_roots.empty()) {
-        scene.m_roots.pop_back();
+    ChangeActivation(tops, true);
+    for (const Ref<GameObject>& ref : roots) {
+        if (GameObject* root = ref.Get(); root && root->m_scene == &scene) {
+            RunDestroyHooks(*root);
+        }
+    }
+    // Only the roots torn down go; objects that the hooks created in this scene stay for the caller.
+    std::vector<std::unique_ptr<GameObject>> doomed;
+    doomed.reserve(scene.m_roots.size());
+    for (std::unique_ptr<GameObject>& root : scene.m_roots) {
+        if (root->m_destroyPending) {
+            doomed.push_back(std::move(root));
+        }
+    }
+    std::erase(scene.m_roots, nullptr);
+    while (!doomed.empty()) {
+        doomed.pop_back();
     }
 }
 
@@ -532,19 +603,13 @@ std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
 }
 
 void Engine::ActivateRoots(Scene& scene) {
-    // A root's Awake may move roots out of the scene (DontDestroyOnLoad) or destroy them, which
-    // shifts the list: every root present now is activated, through weak references.
-    std::vector<Ref<GameObject>> roots;
+    std::vector<GameObject*> roots;
     roots.reserve(scene.m_roots.size());
     for (const std::unique_ptr<GameObject>& root : scene.m_roots) {
-        roots.emplace_back(root.get());
+        root->m_transform->MarkWorldDirty();
+        roots.push_back(root.get());
     }
-    for (const Ref<GameObject>& ref : roots) {
-        if (GameObject* root = ref.Get()) {
-            root->m_transform->MarkWorldDirty();
-            root->RefreshActiveInHierarchy();
-        }
-    }
+    ChangeActivation(roots, false);
 }
 
 void Engine::ApplySceneLoad() {
@@ -575,8 +640,10 @@ void Engine::ApplySceneLoad() {
     PendingLoad load = std::move(m_pendingLoad);
     m_pendingLoad = PendingLoad{};
 
+    // The new scene is the active one before the old one goes: the old objects' OnDisable and
+    // OnDestroy can search, ask for the active scene and create objects, which belong to the new
+    // scene. Its own roots are in place but inactive until every old object is gone.
     std::unique_ptr<Scene> previous = std::move(m_activeScene);
-    DestroySceneContents(*previous);
     m_activeScene = std::make_unique<Scene>(index, m_sceneSource ? m_sceneSource->SceneName(index)
                                                                  : "Scene " + std::to_string(index));
     Scene& scene = *m_activeScene;
@@ -585,6 +652,7 @@ void Engine::ApplySceneLoad() {
         root->SetSceneRecursive(&scene);
         scene.m_roots.push_back(std::move(root));
     }
+    DestroySceneContents(*previous);
     ActivateRoots(scene);
     if (load.operation) {
         load.operation->m_progress = 1.f;

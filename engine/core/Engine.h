@@ -14,10 +14,12 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Coroutine.h"
+#include "engine/core/Object.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Scene.h"
 
 #include <memory>
+#include <span>
 #include <typeindex>
 #include <vector>
 
@@ -127,6 +129,11 @@ private:
         uint64_t physicsStepTarget;
         bool stopped;
     };
+    /// An object whose activeInHierarchy changed, waiting for its components' hooks.
+    struct ActivationEntry {
+        Ref<GameObject> object;
+        bool active;
+    };
     struct PendingLoad {
         int buildIndex = -1;
         std::shared_ptr<AsyncOperation> operation;
@@ -145,6 +152,7 @@ private:
     void CompactHookLists();
 
     // Component bookkeeping, called by GameObject and Behaviour.
+    void ChangeActivation(std::span<GameObject* const> tops, bool deactivateAll);
     void ActivateComponent(Component& c);
     void DeactivateComponent(Component& c);
     void OnComponentEnabled(Component& c);
@@ -155,6 +163,7 @@ private:
     void QueueDestroy(Object& object, float delay);
     void DestroyNow(Object& object);
     void TeardownHooks(GameObject& root);
+    void RunDestroyHooks(GameObject& root);
     CoroutineId StartCoroutine(Behaviour& owner, Coroutine routine);
     void StopCoroutine(Behaviour& owner, CoroutineId id);
     void StopAllCoroutines(const Component& owner);
@@ -182,6 +191,8 @@ private:
     std::vector<Component*> m_hooks[3];
     bool m_hooksDirty[3] = {false, false, false};
     std::vector<Component*> m_startQueue;
+    /// Objects of the activation changes in progress; a change made by a hook works on the tail.
+    std::vector<ActivationEntry> m_activationOrder;
     std::vector<DestroyRequest> m_destroyQueue;
     std::vector<DestroyRequest> m_destroyBatch;
     std::vector<DestroyRequest> m_delayedDestroys;

@@ -132,29 +132,18 @@ void GameObject::SetSceneRecursive(Scene* scene) {
     }
 }
 
+bool GameObject::ShouldBeActiveInHierarchy() const {
+    return m_scene && m_activeSelf && (!m_parent || m_parent->m_activeInHierarchy);
+}
+
 void GameObject::RefreshActiveInHierarchy() {
-    const bool shouldBeActive = m_scene && m_activeSelf && (!m_parent || m_parent->m_activeInHierarchy);
-    if (shouldBeActive == m_activeInHierarchy) {
+    if (ShouldBeActiveInHierarchy() == m_activeInHierarchy) {
         return;
     }
-    m_activeInHierarchy = shouldBeActive;
     Engine* engine = Engine::Current();
     assert(engine && "Objects in a scene need a running engine");
-    // Hooks may add components or children; walk by index and re-check the state each time.
-    for (size_t i = 0; i < m_components.size(); ++i) {
-        if (m_activeInHierarchy != shouldBeActive) {
-            return; // a hook changed the activity again; that call has done the rest
-        }
-        Component& c = *m_components[i];
-        if (shouldBeActive) {
-            engine->ActivateComponent(c);
-        } else {
-            engine->DeactivateComponent(c);
-        }
-    }
-    for (size_t i = 0; i < m_children.size(); ++i) {
-        m_children[i]->RefreshActiveInHierarchy();
-    }
+    GameObject* self = this;
+    engine->ChangeActivation({&self, 1}, false);
 }
 
 std::unique_ptr<GameObject> GameObject::DetachFromOwner() {

@@ -155,8 +155,10 @@ private:
     void Reattach(GameObject* newParent, Scene* scene, int siblingIndex);
     std::unique_ptr<GameObject> DetachFromOwner();
     void SetSceneRecursive(Scene* scene);
-    /// Brings activeInHierarchy up to date for the subtree, running hooks for what changed.
+    /// Brings activeInHierarchy up to date for the subtree, running hooks for what changed (the
+    /// whole subtree takes its new state before the first hook runs).
     void RefreshActiveInHierarchy();
+    bool ShouldBeActiveInHierarchy() const;
 
     std::string m_name;
     std::string m_tag = "Untagged";

@@ -66,12 +66,49 @@ class Quiet : public Behaviour {
     ENGINE_COMPONENT(Quiet, Behaviour)
 };
 
+/// Notes each activation hook with how many probes of its tree are active at that moment.
+class TreeProbe : public Behaviour {
+    ENGINE_COMPONENT(TreeProbe, Behaviour)
+public:
+    /// Runs in every probe's Awake (copies do not carry a per-object function).
+    static inline std::function<void(TreeProbe&)> s_onAwake;
+    void Awake() override {
+        Note("Awake");
+        if (s_onAwake)
+            s_onAwake(*this);
+    }
+    void OnEnable() override { Note("OnEnable"); }
+    void OnDisable() override { Note("OnDisable"); }
+
+private:
+    void Note(const char* hook) {
+        std::vector<TreeProbe*> active;
+        transform().root().gameObject().GetComponentsInChildren(active, false);
+        g_calls.push_back(gameObject().name() + ":" + hook + " sees " + std::to_string(active.size()));
+    }
+};
+
+/// A template tree: root with children a (with a1) and b, each probed, and an inactive child c.
+std::unique_ptr<GameObject> ProbedTree() {
+    auto root = GameObject::CreateDetached("root");
+    root->AddComponent<TreeProbe>();
+    GameObject* a = root->AdoptChild(GameObject::CreateDetached("a"));
+    a->AddComponent<TreeProbe>();
+    a->AdoptChild(GameObject::CreateDetached("a1"))->AddComponent<TreeProbe>();
+    root->AdoptChild(GameObject::CreateDetached("b"))->AddComponent<TreeProbe>();
+    GameObject* c = root->AdoptChild(GameObject::CreateDetached("c"));
+    c->AddComponent<TreeProbe>();
+    c->SetActive(false);
+    return root;
+}
+
 class LifecycleTest : public EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
         g_calls.clear();
         Recorder::s_logFixedUpdate = false;
+        TreeProbe::s_onAwake = nullptr;
     }
     static Recorder* AddRecorder(GameObject& go, const std::string& label) {
         Recorder::s_nextLabel = label;
@@ -185,6 +222,40 @@ TEST_F(LifecycleTest, DeactivatingAParentDisablesActiveChildrenAndReactivatingEn
     EXPECT_TRUE(Take().empty());
     parent->gameObject().SetActive(true);
     EXPECT_EQ(Take(), (Calls{"parent:OnEnable", "child:OnEnable"}));
+}
+
+TEST_F(LifecycleTest, ATreeIsWhollyActiveBeforeItsFirstHookAndWhollyInactiveBeforeItsFirstOnDisable) {
+    std::unique_ptr<GameObject> original = ProbedTree();
+    GameObject* copy = Instantiate(*original);
+    // Parent first, children in order; the inactive child stays out of it.
+    EXPECT_EQ(Take(),
+              (Calls{"root:Awake sees 4", "root:OnEnable sees 4", "a:Awake sees 4", "a:OnEnable sees 4",
+                     "a1:Awake sees 4", "a1:OnEnable sees 4", "b:Awake sees 4", "b:OnEnable sees 4"}));
+    copy->SetActive(false);
+    EXPECT_EQ(Take(), (Calls{"root:OnDisable sees 0", "a:OnDisable sees 0", "a1:OnDisable sees 0",
+                             "b:OnDisable sees 0"}));
+    copy->SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"root:OnEnable sees 4", "a:OnEnable sees 4", "a1:OnEnable sees 4",
+                             "b:OnEnable sees 4"}));
+    // Re-activating a branch under an active parent wakes the branch alone, whole.
+    GameObject* a = &copy->transform().Find("a")->gameObject();
+    a->SetActive(false);
+    EXPECT_EQ(Take(), (Calls{"a:OnDisable sees 2", "a1:OnDisable sees 2"}));
+    a->SetActive(true);
+    EXPECT_EQ(Take(), (Calls{"a:OnEnable sees 4", "a1:OnEnable sees 4"}));
+}
+
+TEST_F(LifecycleTest, AHookThatChangesActivityDuringActivationHasTheLastWord) {
+    std::unique_ptr<GameObject> original = ProbedTree();
+    TreeProbe::s_onAwake = [](TreeProbe& self) {
+        if (self.gameObject().name() == "root") {
+            self.transform().Find("a")->gameObject().SetActive(false);
+        }
+    };
+    Instantiate(*original);
+    // a and a1 went inactive before their turn: they never wake.
+    EXPECT_EQ(Take(),
+              (Calls{"root:Awake sees 4", "root:OnEnable sees 2", "b:Awake sees 2", "b:OnEnable sees 2"}));
 }
 
 TEST_F(LifecycleTest, ComponentsAddedOrRemovedDuringTheFrameAreHandledSafely) {

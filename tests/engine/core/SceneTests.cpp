@@ -31,7 +31,25 @@ public:
     void LateUpdate() override { g_events.push_back("late:" + SceneManager::GetActiveScene().name()); }
 };
 
-/// Two scenes, each with one object named after it.
+/// Searches, asks for the active scene and creates an object from each of its hooks, noting what it
+/// found: in a scene load these run while the old scene goes or the new one wakes.
+class Searcher : public Behaviour {
+    ENGINE_COMPONENT(Searcher, Behaviour)
+public:
+    void Awake() override { Note("Awake"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+
+private:
+    void Note(const std::string& hook) {
+        const std::string seen = GameObject::Find("game-second") ? "second" : "-";
+        GameObject* made = GameObject::Create(gameObject().name() + "-" + hook + "-made");
+        g_events.push_back(gameObject().name() + ":" + hook + " in " + SceneManager::GetActiveScene().name() +
+                           " finds " + seen + ", made in " + made->scene()->name());
+    }
+};
+
+/// Two scenes, each with one object named after it; the game scene also has two roots that search.
 class TwoScenes final : public ISceneSource {
 public:
     int SceneCount() const override { return 2; }
@@ -41,9 +59,21 @@ public:
         auto root = GameObject::CreateDetached(i == 0 ? "boot-object" : "game-object");
         root->AddComponent<Marker>();
         roots.push_back(std::move(root));
+        if (i == 0 && searchingBoot) {
+            roots.push_back(GameObject::CreateDetached("boot-searcher"));
+            roots.back()->AddComponent<Searcher>();
+        }
+        if (i == 1 && searchingGame) {
+            for (const char* name : {"game-first", "game-second"}) {
+                roots.push_back(GameObject::CreateDetached(name));
+                roots.back()->AddComponent<Searcher>();
+            }
+        }
         return true;
     }
     int builds = 0;
+    bool searchingBoot = false;
+    bool searchingGame = false;
 };
 
 class SceneTest : public EngineFixture {
@@ -108,6 +138,43 @@ TEST_F(SceneTest, ApplicationNotificationsReachActiveComponents) {
     Engine().NotifyApplicationFocus(false);
     Engine().NotifyApplicationQuit();
     EXPECT_EQ(g_events, (std::vector<std::string>{"pause", "resume", "blur", "quit"}));
+}
+
+TEST_F(SceneTest, EveryRootOfALoadedSceneIsActiveBeforeTheFirstAwake) {
+    source.searchingGame = true;
+    g_events.clear();
+    SceneManager::LoadScene(1); // between frames: at once
+    // The first root's Awake finds the last root of its scene.
+    EXPECT_EQ(g_events, (std::vector<std::string>{"boot-object:OnDestroy", "game-object:Awake",
+                                                  "game-first:Awake in Game finds second, made in Game",
+                                                  "game-second:Awake in Game finds second, made in Game"}));
+}
+
+TEST_F(SceneTest, HooksOfTheSceneBeingUnloadedCanSearchAndCreateObjectsOfTheNewScene) {
+    source.searchingBoot = true;
+    Engine().LoadScene(0); // again, now with the searching object
+    source.searchingGame = true;
+    g_events.clear();
+    SceneManager::LoadScene(1);
+    // The old objects go while the game scene is already the active one; its own roots are not
+    // awake yet, so a search does not find them.
+    const std::vector<std::string> expected = {
+        "boot-searcher:OnDisable in Game finds -, made in Game",
+        "boot-object:OnDestroy",
+        "boot-searcher:OnDestroy in Game finds -, made in Game",
+        "game-object:Awake",
+        "game-first:Awake in Game finds second, made in Game",
+        "game-second:Awake in Game finds second, made in Game",
+    };
+    EXPECT_EQ(g_events, expected);
+    // What the old scene's hooks made lives on in the new scene.
+    Frames(2);
+    for (const char* name : {"boot-searcher-OnDisable-made", "boot-searcher-OnDestroy-made"}) {
+        GameObject* made = GameObject::Find(name);
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_EQ(made->scene(), &Engine().ActiveScene());
+    }
+    EXPECT_EQ(GameObject::Find("boot-searcher"), nullptr);
 }
 
 TEST_F(SceneTest, UnknownSceneIndexIsAnErrorAndKeepsTheScene) {

@@ -77,10 +77,30 @@ TEST_F(TimeTest, TimeScaleStretchesGameTime) {
     EXPECT_FLOAT_EQ(Time::FixedUnscaledDeltaTime(), 0.04f);
 }
 
-TEST_F(TimeTest, MaximumDeltaClampsScaledButNotUnscaledDelta) {
-    Frames(1, 2.0);
-    EXPECT_NEAR(Time::DeltaTime(), 1.f / 3.f, 1e-6);
-    EXPECT_NEAR(Time::UnscaledDeltaTime(), 2.f, 1e-6);
+TEST_F(TimeTest, MaximumDeltaCapsTheScaledDeltaWhateverTheTimeScale) {
+    struct Case {
+        float timeScale;
+        double frame;
+        float expectedDelta;
+        int expectedSteps;
+    };
+    const Case cases[] = {
+        {1.f, 2.0, 1.f / 3.f, 16}, // a 2 s stall
+        {3.f, 2.0, 1.f / 3.f, 16}, // fast time stalls no longer: the cap is on the scaled delta
+        {3.f, 0.1, 0.3f, 15},      // under the cap, the scale applies in full
+        {0.5f, 2.0, 1.f / 3.f, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "time scale " << c.timeScale << ", frame " << c.frame << " s");
+        CreateEngine({});
+        counter = GameObject::Create("counter")->AddComponent<StepCounter>();
+        Time::SetTimeScale(c.timeScale);
+        Frames(1, c.frame);
+        EXPECT_NEAR(Time::DeltaTime(), c.expectedDelta, 1e-6);
+        EXPECT_NEAR(Time::time(), c.expectedDelta, 1e-6);
+        EXPECT_NEAR(Time::UnscaledDeltaTime(), c.frame, 1e-6);
+        EXPECT_EQ(counter->fixedSteps, c.expectedSteps);
+    }
 }
 
 } // namespace

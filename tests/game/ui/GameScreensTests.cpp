@@ -18,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/GameHost.h"
@@ -150,6 +151,44 @@ TEST_F(GameScreens, WinScreenOpensAfterItsDelayInRealTimeAndContinueGoesOn) {
     EXPECT_EQ(GameManager::CurrentLevelIndex(), 1);
     EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 2");
     EXPECT_TRUE(Hud().m_menuObjs[0]->activeSelf());
+}
+
+TEST_F(GameScreens, TheWinScreenFadesInAndOutAsOne) {
+    Data().m_winScreenDelay = 0.f;
+    Click({270, 480});
+    Level().Win();
+    Frames(1);
+    auto* win = static_cast<UIWinScreen*>(Shown("WinScreen"));
+    ASSERT_NE(win, nullptr);
+    std::vector<Graphic*> graphics;
+    win->gameObject().GetComponentsInChildren(graphics);
+    ASSERT_GE(graphics.size(), 4u) << "panel, title, text, button";
+    auto alphas = [&] {
+        std::vector<float> out;
+        for (Graphic* g : graphics) {
+            out.push_back(g->color().a);
+        }
+        return out;
+    };
+    // Every graphic's alpha is the panel's fade times its own full alpha, at any moment.
+    auto expectFadingTogether = [&](const std::vector<float>& now, const std::vector<float>& full) {
+        const float fade = now[0] / full[0];
+        EXPECT_GT(fade, 0.05f);
+        EXPECT_LT(fade, 0.95f);
+        for (size_t i = 1; i < graphics.size(); ++i) {
+            EXPECT_NEAR(now[i], fade * full[i], 1e-4f) << graphics[i]->gameObject().name();
+        }
+    };
+    Frames(8); // part-way through the fade-in
+    const std::vector<float> fadingIn = alphas();
+    Frames(30);
+    ASSERT_FALSE(win->IsPlayingAnimation());
+    const std::vector<float> opened = alphas();
+    expectFadingTogether(fadingIn, opened);
+
+    Click(CenterOf(*win->m_buttonContinue));
+    Frames(4); // part-way through the fade-out
+    expectFadingTogether(alphas(), opened);
 }
 
 TEST_F(GameScreens, LoseScreenRetryLoadsTheSameLevel) {
