@@ -112,15 +112,25 @@ TEST_F(GameScreensRender, HudWinAndLoseScreensShowTheirTextsAndButtons) {
     EXPECT_GT(CountNear(hudFrame, {0, 100, float(kWidth), 300}, white), 1500);
 
     GameUIManager::Instance()->OnLevelCompleted(0);
-    m_host.Engine().StepFrames(40);
-    auto* win = static_cast<UIWinScreen*>(GameUIManager::Instance()->GetUIElement("WinScreen"));
+    UIWinScreen* win = nullptr;
+    for (int frame = 0; frame < 240 && !win; ++frame) {
+        m_host.Engine().StepFrames(1);
+        auto* shown = static_cast<UIWinScreen*>(GameUIManager::Instance()->GetUIElement("WinScreen"));
+        win = shown && shown->gameObject().activeInHierarchy() ? shown : nullptr;
+    }
     ASSERT_NE(win, nullptr);
+    // Part-way through its fade-in the button fades with the panel: nowhere at full strength.
+    m_host.Engine().StepFrames(8);
+    const Color green(0.18f, 0.8f, 0.44f);
+    const Rect fadingButton = ScreenRectOf(*win->m_buttonContinue);
+    EXPECT_LT(CountNear(Capture("win-fading"), fadingButton, green, 0.05f),
+              int(fadingButton.width * fadingButton.height * 0.05f));
+    m_host.Engine().StepFrames(40);
     auto winFrame = Capture("win");
     const Rect panel = ScreenRectOf(*win);
     EXPECT_NEAR(panel.width, 920.f * 0.5f, 1.f) << "scaled from the 1080 × 1920 reference";
     EXPECT_GT(CountNear(winFrame, {panel.x + 10, panel.center().y, 20, 20}, white, 0.05f), 350)
         << "the panel";
-    const Color green(0.18f, 0.8f, 0.44f);
     const Rect continueRect = ScreenRectOf(*win->m_buttonContinue);
     EXPECT_GT(CountNear(winFrame, continueRect, green), int(continueRect.width * continueRect.height * 0.5f));
     EXPECT_GT(CountNear(winFrame, continueRect, white), 200) << "CONTINUE";
