@@ -2,6 +2,7 @@
 #include "engine/input/Input.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -52,10 +53,19 @@ void RefreshPrimaryPointer(InputState& s) {
     SetButton(s, 0, s.leftButtonHeld || s.primaryFinger >= 0);
 }
 
-Touch* FindLiveTouch(InputState& s, int fingerId) {
+bool IsLive(const Touch& t) {
+    return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+}
+
+/// Stands for any finger in FindLiveTouch.
+constexpr std::optional<int> kAnyFinger;
+
+/// The finger's touch while it is on the screen, or null; for kAnyFinger the one that has been on
+/// the screen longest (touches are kept in the order they began).
+Touch* FindLiveTouch(InputState& s, std::optional<int> fingerId) {
     for (int i = 0; i < s.touchCount; ++i) {
         Touch& t = s.touches[static_cast<size_t>(i)];
-        if (t.fingerId == fingerId && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) {
+        if (IsLive(t) && (!fingerId || t.fingerId == *fingerId)) {
             return &t;
         }
     }
@@ -78,10 +88,18 @@ Touch* MoveLiveTouch(InputState& s, int fingerId, const Vector2& position) {
 
 void EndTouch(InputState& s, Touch& t, TouchPhase phase) {
     t.phase = phase;
-    if (s.primaryFinger == t.fingerId) {
-        s.primaryFinger = -1;
-        RefreshPrimaryPointer(s);
+    if (s.primaryFinger != t.fingerId) {
+        return;
     }
+    // The pointer is held while any finger is on the screen: when the finger holding it lifts, the
+    // oldest remaining one takes it over, without an up or a down, and the position follows it.
+    if (Touch* next = FindLiveTouch(s, kAnyFinger)) {
+        s.primaryFinger = next->fingerId;
+        s.pointerPosition = next->position;
+        return;
+    }
+    s.primaryFinger = -1;
+    RefreshPrimaryPointer(s);
 }
 
 void Apply(InputState& s, const InputEvent& e) {
@@ -153,14 +171,14 @@ void Apply(InputState& s, const InputEvent& e) {
                 s.keyUp[k] = true;
             }
         }
+        // Every finger goes at once: no hand-over from one to the next, the pointer stays put.
+        s.primaryFinger = -1;
         for (int i = 0; i < s.touchCount; ++i) {
-            Touch& t = s.touches[static_cast<size_t>(i)];
-            if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled) {
+            if (Touch& t = s.touches[static_cast<size_t>(i)]; IsLive(t)) {
                 EndTouch(s, t, TouchPhase::Canceled);
             }
         }
         s.leftButtonHeld = false;
-        s.primaryFinger = -1;
         for (int b = 0; b < Input::kMouseButtons; ++b) {
             SetButton(s, b, false);
         }

@@ -1,8 +1,11 @@
 // Input: the state of the pointer, the touches and the keys for the current frame. Backends (the
 // SDL event pump, the scripted input of headless runs) queue raw events at any time; LatchFrame(),
 // in step 1 of the frame, folds them into this frame's state, so every component sees the same
-// answers all frame long. Mouse button 0 and the first finger on the screen are one pointer: the
-// primary pointer. A press and its release inside one frame still count as down and as up.
+// answers all frame long. Mouse button 0 and the fingers on the screen are one pointer, the primary
+// pointer: it is held while the left button or any finger is down. One finger holds it (the first
+// to touch); when that one lifts while others stay, the oldest remaining finger takes it over with
+// no up and no new down, and the pointer's position follows that finger from then on. A press and
+// its release inside one frame still count as down and as up.
 // Screen positions are in pixels with the origin at the bottom-left, y up. Main thread only.
 #pragma once
 
@@ -49,13 +52,14 @@ public:
     static constexpr int kMouseButtons = 3;
     static constexpr int kMaxTouches = 10;
 
-    /// Held during this frame. Button 0 is the primary pointer (left button or first finger).
+    /// Held during this frame. Button 0 is the primary pointer (left button or any finger).
     static bool GetMouseButton(int button);
     /// Went down during the last frame's events.
     static bool GetMouseButtonDown(int button);
     /// Went up during the last frame's events.
     static bool GetMouseButtonUp(int button);
-    /// Last position of the mouse or the primary finger; pixels, origin bottom-left, z = 0.
+    /// Last position of the mouse or of the finger holding the primary pointer; pixels, origin
+    /// bottom-left, z = 0.
     static Vector3 mousePosition();
 
     /// Fingers on the screen this frame, plus those lifted this frame (phase Ended or Canceled).

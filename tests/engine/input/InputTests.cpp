@@ -1,4 +1,5 @@
 // Input as timelines: scripted presses and pushed SDL events latched frame by frame.
+#include "../ui/UITestSupport.h"
 #include "EngineFixture.h"
 
 #include "engine/core/Application.h"
@@ -26,6 +27,38 @@ std::string PointerState() {
     s += Input::GetMouseButton(0) ? "H" : "";
     s += Input::GetMouseButtonUp(0) ? "U" : "";
     return s.empty() ? "-" : s;
+}
+
+/// One finger event and what the pointer says in the frame it lands in.
+struct FingerStep {
+    InputEvent::Type type;
+    int finger;
+    Vector2 position; ///< pixels on a 540 x 960 screen, origin bottom-left
+    const char* pointer;
+    Vector2 pointerPosition;
+};
+
+// Two fingers and then three: the pointer stays held until the last finger lifts, and after a
+// hand-over it follows the oldest finger still on the screen. Positions sit on quarters of the
+// screen so that SDL's normalised coordinates convert exactly.
+const FingerStep kHandOver[] = {
+    {InputEvent::Type::TouchDown, 1, {135.f, 240.f}, "DH", {135.f, 240.f}},
+    {InputEvent::Type::TouchDown, 2, {405.f, 720.f}, "H", {135.f, 240.f}}, // the first one holds it
+    {InputEvent::Type::TouchMove, 2, {405.f, 480.f}, "H", {135.f, 240.f}},
+    {InputEvent::Type::TouchUp, 1, {135.f, 240.f}, "H", {405.f, 480.f}}, // handed over: no up
+    {InputEvent::Type::TouchMove, 2, {270.f, 480.f}, "H", {270.f, 480.f}},
+    {InputEvent::Type::TouchUp, 2, {270.f, 720.f}, "U", {270.f, 720.f}}, // the last one lifts
+    {InputEvent::Type::TouchDown, 3, {135.f, 720.f}, "DH", {135.f, 720.f}},
+    {InputEvent::Type::TouchDown, 4, {405.f, 240.f}, "H", {135.f, 720.f}},
+    {InputEvent::Type::TouchDown, 5, {270.f, 240.f}, "H", {135.f, 720.f}},
+    {InputEvent::Type::TouchUp, 5, {270.f, 240.f}, "H", {135.f, 720.f}}, // not the holding one
+    {InputEvent::Type::TouchCancel, 3, {135.f, 720.f}, "H", {405.f, 240.f}},
+    {InputEvent::Type::TouchUp, 4, {405.f, 240.f}, "U", {405.f, 240.f}},
+};
+
+void ExpectPointerAfter(const FingerStep& step) {
+    EXPECT_EQ(PointerState(), step.pointer);
+    EXPECT_EQ(Input::mousePosition(), Vector3(step.pointerPosition, 0.f));
 }
 
 class ScriptedInputTest : public testing_support::EngineFixture {
@@ -88,6 +121,38 @@ TEST_F(ScriptedInputTest, MouseButtonZeroAndFirstFingerAreOnePointer) {
     EXPECT_EQ(Input::mousePosition(), Vector3(9.f, 9.f, 0.f));
 }
 
+TEST_F(ScriptedInputTest, LastFingerOnTheScreenHoldsThePointer) {
+    for (size_t i = 0; i < std::size(kHandOver); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        const FingerStep& step = kHandOver[i];
+        m_script->Schedule(0.0, {step.type, step.finger, KeyCode::None, step.position});
+        Frames(1, 0.1);
+        ExpectPointerAfter(step);
+    }
+}
+
+TEST_F(ScriptedInputTest, HandOverAndLiftInOneFrame) {
+    m_script->TouchDown(0.0, 1, {10.f, 10.f});
+    m_script->TouchDown(0.0, 2, {20.f, 20.f});
+    Frames(1, 0.1);
+    // Within one frame: the first finger lifts, the second takes over and lifts too.
+    m_script->TouchUp(0.0, 1, {10.f, 10.f});
+    m_script->TouchUp(0.0, 2, {25.f, 25.f});
+    Frames(1, 0.1);
+    EXPECT_EQ(PointerState(), "U");
+    EXPECT_EQ(Input::mousePosition(), Vector3(25.f, 25.f, 0.f));
+    // Losing focus with two fingers down releases the pointer once and leaves it where it was.
+    m_script->TouchDown(0.0, 3, {30.f, 30.f});
+    m_script->TouchDown(0.0, 4, {40.f, 40.f});
+    Frames(1, 0.1);
+    Input::QueueEvent({InputEvent::Type::ReleaseAll, 0, KeyCode::None, {}});
+    Frames(1, 0.1);
+    EXPECT_EQ(PointerState(), "U");
+    EXPECT_EQ(Input::mousePosition(), Vector3(30.f, 30.f, 0.f));
+    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Canceled);
+}
+
 TEST_F(ScriptedInputTest, TouchesGoThroughTheirPhasesAndLeaveAfterEnding) {
     m_script->TouchDown(0.0, 1, {10.f, 10.f});
     m_script->TouchDown(0.0, 2, {300.f, 10.f});
@@ -122,6 +187,43 @@ TEST_F(ScriptedInputTest, ImmediateEventsAndReleaseAll) {
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::F3));
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
     EXPECT_FALSE(Input::anyKey());
+}
+
+// The UI reads the same pointer: a finger taking it over is no press, and no release either.
+class TouchUITest : public testing_support::UIFixture {
+protected:
+    void Finger(InputEvent::Type type, int finger, Vector2 position) {
+        Input::QueueEvent({type, finger, KeyCode::None, position});
+        Frames(1);
+    }
+};
+
+TEST_F(TouchUITest, HandOverBetweenFingersIsNoClick) {
+    using Type = InputEvent::Type;
+    int clicks = 0;
+    Button* button = MakeButton("Button", nullptr, {0, 0}, {200, 200}, &clicks);
+    const Vector2 on = CenterOf(*button->GetComponent<RectTransform>());
+    const Vector2 off = on + Vector2{400.f, 0.f};
+
+    Finger(Type::TouchDown, 1, on);
+    Finger(Type::TouchUp, 1, on);
+    EXPECT_EQ(clicks, 1) << "a tap on the button";
+
+    // Pressed away from the button; the finger on the button takes over, then lifts.
+    Finger(Type::TouchDown, 1, off);
+    Finger(Type::TouchDown, 2, on);
+    Finger(Type::TouchUp, 1, off);
+    EXPECT_FALSE(button->IsPressed());
+    Finger(Type::TouchUp, 2, on);
+    EXPECT_EQ(clicks, 1);
+
+    // Pressed on the button and lifted there while another finger stays down away from it.
+    Finger(Type::TouchDown, 1, on);
+    Finger(Type::TouchDown, 2, off);
+    Finger(Type::TouchUp, 1, on);
+    EXPECT_EQ(clicks, 1);
+    Finger(Type::TouchUp, 2, off);
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST(KeyCodeNames, NamesRoundTrip) {
@@ -216,6 +318,20 @@ TEST_F(SdlInputTest, FingerIsThePrimaryPointerAndItsMouseEchoIsIgnored) {
     Frames(1);
     EXPECT_EQ(PointerState(), "-");
     EXPECT_EQ(Input::touchCount(), 0);
+}
+
+TEST_F(SdlInputTest, LastFingerOnTheScreenHoldsThePointer) {
+    for (size_t i = 0; i < std::size(kHandOver); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        const FingerStep& step = kHandOver[i];
+        // SDL has no cancelled finger: it reports a cancelled touch as lifted.
+        const Uint32 type = step.type == InputEvent::Type::TouchDown   ? SDL_FINGERDOWN
+                            : step.type == InputEvent::Type::TouchMove ? SDL_FINGERMOTION
+                                                                       : SDL_FINGERUP;
+        PushFinger(type, step.finger, step.position.x / 540.f, 1.f - step.position.y / 960.f);
+        Frames(1);
+        ExpectPointerAfter(step);
+    }
 }
 
 TEST_F(SdlInputTest, MouseIsThePrimaryPointerAndItsTouchEchoIsIgnored) {
