@@ -7,7 +7,9 @@
 #include "engine/core/Math.h"
 #include "engine/core/ProjectSettings.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -43,10 +45,17 @@ public:
     static int targetFrameRate();
     static void SetTargetFrameRate(int framesPerSecond);
 
+    static constexpr size_t kMaxURLLength = 2048; ///< bytes
+
     /// Opens web, mail and app-store addresses (http, https, mailto, market, itms-apps); anything
-    /// else (file or script addresses, say) is refused with a warning. True when it was handed on.
+    /// else (file or script addresses, say) is refused with one warning. True when it was handed on.
     static bool OpenURL(const std::string& url);
     static bool IsOpenableURL(const std::string& url);
+    /// Why OpenURL would refuse the address, or null when it would open it. Web and store
+    /// addresses need "scheme://host"; mail addresses may set only the subject, body, cc and bcc
+    /// fields; no address is longer than kMaxURLLength, has invalid UTF-8, a control character
+    /// or a bidirectional formatting character.
+    static const char* URLRefusalReason(std::string_view url);
     /// Reachable over a local network when a non-loopback interface is up with an address.
     static NetworkReachability internetReachability();
     /// Ends the real loop after the current frame.
