@@ -239,7 +239,7 @@ const char* MailRefusal(std::string_view rest) {
     return nullptr;
 }
 
-/// Is the scheme (before the first ':') one of the allowed ones, compared case-insensitively.
+/// The scheme equals the allowed one (given in lower case), whatever the scheme's case.
 bool SchemeIs(std::string_view scheme, std::string_view allowed) {
     return scheme.size() == allowed.size() &&
            std::equal(scheme.begin(), scheme.end(), allowed.begin(),
