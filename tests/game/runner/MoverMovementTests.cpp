@@ -130,6 +130,26 @@ TEST_F(MoverMovementTest, ThePlayerWantsToMoveExactlyWhileTheScreenIsTouchedOrSp
     }
 }
 
+TEST_F(MoverMovementTest, ThePlayerKeepsRunningWhileASecondFingerStaysOnTheScreen) {
+    using Type = engine::InputEvent::Type;
+    LoadLevel("levels/Straight.prefab.json").StartGameplay();
+    auto touch = [&](Type type, int finger, float x) {
+        engine::InputEvent e;
+        e.type = type;
+        e.id = finger;
+        e.position = {x, 480.f};
+        Input().Schedule(0.0, e);
+        Frames(1);
+    };
+    touch(Type::TouchDown, 1, 200.f);
+    touch(Type::TouchDown, 2, 340.f);
+    touch(Type::TouchUp, 1, 200.f);
+    Frames(10);
+    EXPECT_FLOAT_EQ(PlayerMover()->Speed(), 6.f) << "the second finger holds on";
+    touch(Type::TouchUp, 2, 340.f);
+    EXPECT_FLOAT_EQ(PlayerMover()->Speed(), 0.f);
+}
+
 TEST_F(MoverMovementTest, WithoutGroundLayersAFreeRunnerIsNeverGroundedSoItNeverJumps) {
     Data().m_groundLayers = engine::LayerMask(0u);
     LoadLevel("levels/Gap.prefab.json").StartGameplay();
