@@ -1,5 +1,5 @@
-// SaveDataFunctions: paths from the application's persistent folder, the atomic write and a
-// bounded read of the save file.
+// SaveDataFunctions: paths from the application's persistent folder, the atomic write, a bounded
+// read of the save file and the move that keeps an unreadable one.
 #include "helpers/SaveDataFunctions.h"
 
 #include "helpers/serialization/NrbfGraph.h"
@@ -7,6 +7,7 @@
 #include "helpers/serialization/NrbfWriter.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 #include "engine/core/FileSystem.h"
 
 #include <cstdint>
@@ -19,7 +20,14 @@ namespace helpers {
 void SaveDataFunctions::MakePaths(const std::string& saveFileName, std::string& folderPath,
                                   std::string& filePath) {
     folderPath = engine::Application::persistentDataPath();
-    filePath = engine::FileSystem::Join(folderPath, saveFileName + ".dat");
+    const std::string fileName = saveFileName + ".dat";
+    if (saveFileName.empty() || !engine::FileSystem::IsPlainFileName(fileName)) {
+        engine::Debug::LogError("SaveDataFunctions: the save file name '" + fileName +
+                                "' is not a plain file name; the game is not saved");
+        filePath.clear();
+        return;
+    }
+    filePath = engine::FileSystem::Join(folderPath, fileName);
 }
 
 bool SaveDataFunctions::Save(const NrbfGraph& saveData, const std::string& folderPath,
@@ -56,11 +64,26 @@ std::optional<NrbfGraph> SaveDataFunctions::Load(const std::string& filePath) {
     bytes.resize(static_cast<size_t>(size));
 
     NrbfGraph graph;
-    size_t consumed = 0;
-    if (!NrbfReader::Read(bytes, graph, nullptr, &consumed) || consumed != bytes.size()) {
+    if (!NrbfReader::Read(bytes, graph)) {
         return std::nullopt;
     }
     return graph;
+}
+
+bool SaveDataFunctions::FileExists(const std::string& filePath) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(filePath, ec);
+}
+
+std::string SaveDataFunctions::KeptAsidePath(const std::string& filePath) {
+    return filePath + ".bad";
+}
+
+bool SaveDataFunctions::KeepAside(const std::string& filePath) {
+    if (!FileExists(filePath)) {
+        return true;
+    }
+    return engine::FileSystem::Rename(filePath, KeptAsidePath(filePath));
 }
 
 } // namespace helpers

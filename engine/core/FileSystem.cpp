@@ -1,13 +1,16 @@
 #include "engine/core/FileSystem.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -34,56 +37,176 @@ bool ReadBytes(const std::string& path, std::vector<uint8_t>& out) {
 }
 
 namespace {
-bool Fail(std::string* error, const std::string& what) {
+
+/// Tries with fresh names when a name is taken; more than a few in a row means something is wrong.
+constexpr int kTemporaryNameAttempts = 32;
+
+bool Fail(std::string* error, const std::string& what, int code) {
     if (error) {
-        *error = what + ": " + std::strerror(errno);
+        *error = what + ": " + std::strerror(code);
     }
     return false;
 }
-} // namespace
 
-bool WriteAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
-    const std::filesystem::path target(path);
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    const std::string temp = (folder / ("." + target.filename().string() + ".tmp")).string();
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return Fail(error, "cannot create " + temp);
+bool Refuse(std::string* error, const std::string& why) {
+    if (error) {
+        *error = why;
     }
+    return false;
+}
+
+/// Eight letters and digits that another process cannot guess from the name of the file.
+std::string RandomSuffix() {
+    static thread_local std::mt19937_64 rng = [] {
+        uint64_t seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                        (static_cast<uint64_t>(::getpid()) << 32);
+        try {
+            std::random_device device;
+            seed ^= (static_cast<uint64_t>(device()) << 32) | device();
+        } catch (...) {
+            // No system entropy source: the clock and the process id still make names unique
+            // enough, and exclusive creation keeps a guessed name harmless.
+        }
+        return std::mt19937_64(seed);
+    }();
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string suffix(8, '0');
+    for (char& c : suffix) {
+        c = kChars[rng() % (sizeof kChars - 1)];
+    }
+    return suffix;
+}
+
+/// A new file ".<name>.<random>.tmp" in folder, created exclusively and never through a link: an
+/// existing entry of that name makes it try another name. -1 with errno set on failure.
+int CreateTemporaryFile(const std::filesystem::path& folder, const std::string& name, std::string& tempPath) {
+    for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+        tempPath = (folder / ("." + name + "." + RandomSuffix() + ".tmp")).string();
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
+/// Every byte, or false with errno set.
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
     size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    while (written < size) {
+        const ssize_t n = ::write(fd, data + written, size - written);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return Fail(error, "cannot write " + temp);
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO; // no progress and no error: give up rather than spin
+            return false;
         }
         written += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return Fail(error, "cannot flush " + temp);
-    }
-    ::close(fd);
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return Fail(error, "cannot replace " + path);
-    }
+    return true;
+}
+
+std::filesystem::path FolderOf(const std::string& path) {
+    const std::filesystem::path p(path);
+    return p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+}
+
+/// Makes a rename in the folder durable. Best effort: the rename itself has already happened.
+void SyncFolder(const std::filesystem::path& folder) {
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
+}
+
+} // namespace
+
+bool WriteAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
+    const std::filesystem::path target(path);
+    if (!target.has_filename()) {
+        return Refuse(error, "cannot write '" + path + "': no file name");
+    }
+    const std::filesystem::path folder = FolderOf(path);
+    std::string temp;
+    const int fd = CreateTemporaryFile(folder, target.filename().string(), temp);
+    if (fd < 0) {
+        return Fail(error, "cannot create a temporary file in " + folder.string(), errno);
+    }
+    // Any failure from here removes the temporary file; errno is taken before the clean-up.
+    auto abandon = [&](const std::string& what, int code) {
+        ::unlink(temp.c_str());
+        return Fail(error, what, code);
+    };
+    if (!WriteAll(fd, bytes.data(), bytes.size())) {
+        const int code = errno;
+        ::close(fd);
+        return abandon("cannot write " + temp, code);
+    }
+    if (::fsync(fd) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return abandon("cannot flush " + temp, code);
+    }
+    if (::close(fd) != 0) {
+        return abandon("cannot close " + temp, errno);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        return abandon("cannot replace " + path, errno);
+    }
+    SyncFolder(folder);
     return true;
 }
 
 bool WriteAtomically(const std::string& path, const std::string& text, std::string* error) {
     return WriteAtomically(
         path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
+}
+
+bool AppendToRegularFile(const std::string& path, std::string_view bytes, std::string* error) {
+    // O_NONBLOCK: a pipe planted under the name must not hang the game until someone reads it.
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == ELOOP) {
+            return Refuse(error, path + " is a symbolic link");
+        }
+        return Fail(error, "cannot open " + path, errno);
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int code = errno;
+        ::close(fd);
+        return Fail(error, "cannot examine " + path, code);
+    }
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
+        ::close(fd);
+        return Refuse(error, path + (S_ISREG(info.st_mode) ? " has other names (hard links)"
+                                                           : " is not a regular file"));
+    }
+    const bool written = WriteAll(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const int code = errno;
+    if (::close(fd) != 0 && written) {
+        return Fail(error, "cannot close " + path, errno);
+    }
+    return written || Fail(error, "cannot write " + path, code);
+}
+
+bool Rename(const std::string& from, const std::string& to, std::string* error) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return Fail(error, "cannot rename " + from + " to " + to, errno);
+    }
+    SyncFolder(FolderOf(to));
+    return true;
+}
+
+bool IsPlainFileName(std::string_view name) {
+    return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
 bool CreateDirectories(const std::string& path) {

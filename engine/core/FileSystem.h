@@ -12,10 +12,25 @@ namespace engine::FileSystem {
 
 bool ReadText(const std::string& path, std::string& out);
 bool ReadBytes(const std::string& path, std::vector<uint8_t>& out);
-/// Writes the bytes to a temporary file in the same folder, flushes it to disk, renames it over
-/// path and syncs the folder: readers see the old file or the new one, never a mixture.
+/// Writes the bytes to a new temporary file in the same folder, flushes it to disk, renames it over
+/// path and syncs the folder: readers see the old file or the new one, never a mixture. The
+/// temporary file has a unique name (".<name>.<random>.tmp") and is created exclusively, so a file
+/// or link already there, left over or planted, is never written through and never blocks the
+/// save. A link at path itself is replaced, not followed. On failure the temporary file is removed,
+/// path is left as it was and error (when given) says why.
 bool WriteAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string* error = nullptr);
 bool WriteAtomically(const std::string& path, const std::string& text, std::string* error = nullptr);
+/// Appends the bytes to the file at path, creating it if missing, in one write. Only a regular
+/// file with a single name is written: a symbolic link (followed nowhere), a hard-linked file, a
+/// folder, a pipe or a device is refused, with the reason in error.
+bool AppendToRegularFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+/// Renames from to to, replacing what is at to (a link there is replaced itself, its target is
+/// untouched), and syncs the folder.
+bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr);
+/// Whether name names an entry directly inside a folder: not empty, not "." or "..", no '/', '\\'
+/// or NUL, at most 255 bytes. Names that come from content or input are checked with it before a
+/// file is written under them.
+bool IsPlainFileName(std::string_view name);
 bool CreateDirectories(const std::string& path);
 bool Exists(const std::string& path);
 std::string Join(const std::string& a, const std::string& b);

@@ -3,6 +3,7 @@
 // the persistent data folder; nothing leaves the device.
 #pragma once
 
+#include "engine/sdk/SdkLogFile.h"
 #include "engine/sdk/SdkParameters.h"
 
 #include <string>
@@ -26,6 +27,7 @@ private:
 
 class LocalAnalyticsSdk final : public IAnalyticsSdk {
 public:
+    /// fileName: a plain file name inside the persistent data folder.
     explicit LocalAnalyticsSdk(std::string fileName = "analytics_events.jsonl");
     ~LocalAnalyticsSdk() override;
 
@@ -35,7 +37,7 @@ public:
     std::string FilePath() const;
 
 private:
-    std::string m_fileName;
+    SdkLogFile m_log;
     std::vector<std::string> m_buffer;
 };
 

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 
 namespace engine {
 
@@ -29,18 +28,31 @@ std::string UtcNow() {
     return buf;
 }
 
-void AppendLines(const std::string& path, const std::vector<std::string>& lines) {
-    std::ofstream out(path, std::ios::app | std::ios::binary);
-    if (!out) {
-        Debug::LogWarning("Cannot write the SDK log " + path);
-        return;
+} // namespace
+
+std::string SdkLogFile::Path() const {
+    if (!FileSystem::IsPlainFileName(m_fileName)) {
+        return {};
     }
-    for (const std::string& line : lines) {
-        out << line << '\n';
-    }
+    return FileSystem::Join(Application::persistentDataPath(), m_fileName);
 }
 
-} // namespace
+void SdkLogFile::Append(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    const std::string path = Path();
+    std::string error = "'" + m_fileName + "' is not a plain file name";
+    if (!path.empty() && FileSystem::AppendToRegularFile(path, text, &error)) {
+        return;
+    }
+    if (!m_refusalReported) {
+        m_refusalReported = true;
+        Debug::LogWarning("Cannot write the SDK log (" + error + "); its events are dropped");
+    }
+}
 
 std::string SdkLogLine(const std::string& sdk, const std::string& name, const SdkParameters& parameters,
                        const float* valueToSum) {
@@ -59,7 +71,7 @@ std::string SdkLogLine(const std::string& sdk, const std::string& name, const Sd
     return line.dump();
 }
 
-LocalSocialSdk::LocalSocialSdk(std::string fileName) : m_fileName(std::move(fileName)) {}
+LocalSocialSdk::LocalSocialSdk(std::string fileName) : m_log(std::move(fileName)) {}
 
 LocalSocialSdk::~LocalSocialSdk() {
     if (ISocialSdk::Get() == this) {
@@ -68,11 +80,11 @@ LocalSocialSdk::~LocalSocialSdk() {
 }
 
 std::string LocalSocialSdk::FilePath() const {
-    return FileSystem::Join(Application::persistentDataPath(), m_fileName);
+    return m_log.Path();
 }
 
 void LocalSocialSdk::Append(const std::string& line) {
-    AppendLines(FilePath(), {line});
+    m_log.Append({line});
 }
 
 void LocalSocialSdk::Init(std::function<void()> onInitComplete) {
@@ -102,7 +114,7 @@ void LocalSocialSdk::LogAppEvent(const std::string& name, std::optional<float> v
     Append(SdkLogLine("social", name, parameters, valueToSum ? &*valueToSum : nullptr));
 }
 
-LocalAnalyticsSdk::LocalAnalyticsSdk(std::string fileName) : m_fileName(std::move(fileName)) {}
+LocalAnalyticsSdk::LocalAnalyticsSdk(std::string fileName) : m_log(std::move(fileName)) {}
 
 LocalAnalyticsSdk::~LocalAnalyticsSdk() {
     SendBuffer();
@@ -112,7 +124,7 @@ LocalAnalyticsSdk::~LocalAnalyticsSdk() {
 }
 
 std::string LocalAnalyticsSdk::FilePath() const {
-    return FileSystem::Join(Application::persistentDataPath(), m_fileName);
+    return m_log.Path();
 }
 
 void LocalAnalyticsSdk::ReportEvent(const std::string& name, const SdkParameters& parameters) {
@@ -123,7 +135,7 @@ void LocalAnalyticsSdk::SendBuffer() {
     if (m_buffer.empty()) {
         return;
     }
-    AppendLines(FilePath(), m_buffer);
+    m_log.Append(m_buffer);
     m_buffer.clear();
 }
 

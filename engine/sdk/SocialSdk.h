@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "engine/sdk/SdkLogFile.h"
 #include "engine/sdk/SdkParameters.h"
 
 #include <functional>
@@ -36,7 +37,7 @@ private:
 /// logs every call to its file.
 class LocalSocialSdk final : public ISocialSdk, public EngineSystem {
 public:
-    /// fileName: inside the persistent data folder.
+    /// fileName: a plain file name inside the persistent data folder.
     explicit LocalSocialSdk(std::string fileName = "social_events.jsonl");
     ~LocalSocialSdk() override;
 
@@ -52,7 +53,7 @@ public:
 private:
     void Append(const std::string& line);
 
-    std::string m_fileName;
+    SdkLogFile m_log;
     bool m_initialized = false;
     bool m_initRequested = false;
     int64_t m_requestFrame = 0;

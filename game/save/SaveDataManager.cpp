@@ -5,6 +5,7 @@
 #include "helpers/SaveDataFunctions.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/Debug.h"
 
 namespace game {
 
@@ -21,11 +22,26 @@ void SaveDataManager::Load() {
     } else {
         ResetSaveData();
     }
+    // A file that does not read may still hold the player's progress (damaged, or written by
+    // another version): it must not be overwritten by the next save.
+    m_keepFileAsideBeforeSave = !loaded && helpers::SaveDataFunctions::FileExists(m_filePath);
 }
 
 void SaveDataManager::Save() {
-    // Failed saves are silent: the game goes on with the record in memory.
-    (void)helpers::SaveDataFunctions::Save(SaveDataFormat::ToGraph(m_saveData), m_folderPath, m_filePath);
+    // Failed saves are silent to the game, which goes on with the record in memory; tools read
+    // LastSaveFailed.
+    if (m_keepFileAsideBeforeSave) {
+        if (!helpers::SaveDataFunctions::KeepAside(m_filePath)) {
+            m_lastSaveFailed = true; // rather no save than the unreadable file overwritten
+            return;
+        }
+        m_keepFileAsideBeforeSave = false;
+        engine::Debug::LogWarning("SaveData: " + m_filePath + " could not be read; it is kept as " +
+                                  helpers::SaveDataFunctions::KeptAsidePath(m_filePath) +
+                                  " and the game saves afresh");
+    }
+    m_lastSaveFailed =
+        !helpers::SaveDataFunctions::Save(SaveDataFormat::ToGraph(m_saveData), m_folderPath, m_filePath);
 }
 
 void SaveDataManager::ResetSaveData() {

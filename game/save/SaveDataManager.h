@@ -13,7 +13,9 @@ class SaveDataManager final : public helpers::IPrivacyPolicySaveData {
 public:
     /// Paths from the product name in the persistent data folder, then fresh defaults.
     void Create();
-    /// The file's record when it reads as a SaveData; fresh defaults otherwise (silently).
+    /// The file's record when it reads as a SaveData; fresh defaults otherwise (silently). A file
+    /// that is there but does not read is kept aside as "<file>.bad" by the next Save, with one
+    /// warning, before the new file replaces it.
     void Load();
     /// The live record becomes a fresh one; the file is not touched.
     void ResetSaveData();
@@ -31,13 +33,21 @@ public:
     void SetHasUserConsentAnalytics(bool on) override { m_saveData.m_hasConsentAnalytics = on; }
     bool HasSeenPrivacyPolicy() override { return m_saveData.m_hasSeenPrivacyPolicy; }
     void SetHasSeenPrivacyPolicy(bool on) override { m_saveData.m_hasSeenPrivacyPolicy = on; }
-    /// Writes the live record; a failed save is ignored and leaves the previous file.
+    /// Writes the live record; a failed save is not reported to the game and leaves the previous
+    /// file.
     void Save() override;
+    /// Whether the last Save wrote nothing (the folder or the file could not be written, or an
+    /// unreadable file could not be kept aside). For tools such as the headless game; false before
+    /// the first Save.
+    bool LastSaveFailed() const { return m_lastSaveFailed; }
 
 private:
     SaveData m_saveData;
     std::string m_folderPath;
     std::string m_filePath;
+    /// The last Load found a file it could not read, and it has not been kept aside yet.
+    bool m_keepFileAsideBeforeSave = false;
+    bool m_lastSaveFailed = false;
 };
 
 } // namespace game

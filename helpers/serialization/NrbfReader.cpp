@@ -270,10 +270,8 @@ private:
             if (!ReadByte(b)) {
                 return false;
             }
-            if (b > 1) {
-                return FailAt(m_pos - 1, "boolean value " + std::to_string(b));
-            }
-            value = b == 1;
+            // Any byte but 0 is true, as the .NET reader takes it.
+            value = b != 0;
         } else {
             T v{};
             if (!ReadRaw(v)) {

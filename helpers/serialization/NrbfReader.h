@@ -1,7 +1,8 @@
 // NrbfReader: reads an MS-NRBF stream into an NrbfGraph. It returns data only: class names are
 // compared, never looked up or instantiated. It understands the records NrbfWriter writes (and
 // inline class records for value-type members); anything else, truncated, inconsistent or
-// claiming more bytes than remain, is malformed. Nesting is bounded; no size read from the
+// claiming more bytes than remain, is malformed. Like the .NET reader, it takes any boolean byte
+// but 0 as true. Nesting is bounded; no size read from the
 // stream is allocated before the bytes that would fill it are known to be there.
 #pragma once
 

@@ -1,5 +1,7 @@
-// The local SDKs: initialisation completes on a later frame, and every call lands as one JSON line.
+// The local SDKs: initialisation completes on a later frame, every call lands as one JSON line, and
+// a log planted as a link is refused with one warning, its target untouched.
 #include "EngineFixture.h"
+#include "FileTraps.h"
 #include "ScratchDir.h"
 
 #include "engine/core/Application.h"
@@ -9,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <sstream>
 
 using namespace engine;
@@ -71,6 +74,47 @@ TEST_F(SdkTest, AnalyticsEventsWaitInTheBufferUntilSent) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["parameters"].dump(), R"({"result":"win","time":12,"level_random":false})");
     EXPECT_EQ(analytics.BufferedCount(), 0u);
+}
+
+TEST_F(SdkTest, LogsPlantedAsLinksAreRefusedOnceAndTheirTargetsUntouched) {
+    testing_support::ScratchDir outside{"holdrun-sdk-decoy"};
+    const testing_support::Decoy decoy(outside / "system-file");
+    decoy.PlantSymlink(m_dir / "analytics_events.jsonl");
+    decoy.PlantSymlink(m_dir / "social_events.jsonl");
+
+    auto& social = Engine().AddSystem(std::make_unique<LocalSocialSdk>());
+    social.Init([] {});
+    social.ActivateApp();
+    social.LogAppEvent("rate_us", 1.f, {});
+    {
+        LocalAnalyticsSdk analytics;
+        for (int i = 0; i < 3; ++i) {
+            analytics.ReportEvent("level_start", SdkParameters().Add("level", i));
+            analytics.SendBuffer();
+        }
+        EXPECT_EQ(analytics.BufferedCount(), 0u);
+    }
+    EXPECT_TRUE(decoy.Untouched());
+    EXPECT_EQ(m_log.Count(LogLevel::Warning, "analytics_events.jsonl is a symbolic link"), 1);
+    EXPECT_EQ(m_log.Count(LogLevel::Warning, "social_events.jsonl is a symbolic link"), 1);
+
+    // Once the link is gone the log is written again, as a regular file of its own.
+    std::filesystem::remove(m_dir / "social_events.jsonl");
+    social.ActivateApp();
+    EXPECT_EQ(Lines(social.FilePath()).size(), 1u);
+    EXPECT_TRUE(decoy.Untouched());
+}
+
+TEST_F(SdkTest, ALogNameThatIsNotAPlainFileNameIsNeverWritten) {
+    testing_support::ScratchDir outside{"holdrun-sdk-outside"};
+    LocalAnalyticsSdk analytics("../" + outside.path().filename().string() + "/events.jsonl");
+    EXPECT_EQ(analytics.FilePath(), "");
+    analytics.ReportEvent("level_start", {});
+    analytics.SendBuffer();
+    analytics.ReportEvent("level_finish", {});
+    analytics.SendBuffer();
+    EXPECT_FALSE(std::filesystem::exists(outside / "events.jsonl"));
+    EXPECT_EQ(m_log.Count(LogLevel::Warning, "not a plain file name"), 1);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Save data: the exact 445-byte file, loads that give every field back, every damaged, foreign or
-// hostile file loading as fresh defaults, interrupted saves keeping the previous file, and the
+// hostile file loading as fresh defaults and kept aside before a save replaces it, interrupted
+// saves keeping the previous file, links planted under the save's names left alone, and the
 // consent flags changing memory only.
+#include "FileTraps.h"
 #include "ScratchDir.h"
 #include "game/save/SaveDataFormat.h"
 #include "game/save/SaveDataManager.h"
@@ -98,7 +100,8 @@ FileBuilder ExpectedFile(const SaveData& d) {
     b.Mark("SaveData library id").I32(2);
     b.Mark("m_levelIndex").I32(d.m_levelIndex).I32(d.m_numCompletedLevels);
     b.Mark("m_settings").U8(9).Mark("m_settings id").I32(3);
-    b.Bool(d.m_hasSeenPrivacyPolicy).Bool(d.m_hasConsentAnalytics).Bool(d.m_hasConsentAdvertising);
+    b.Bool(d.m_hasSeenPrivacyPolicy).Mark("m_hasConsentAnalytics").Bool(d.m_hasConsentAnalytics);
+    b.Bool(d.m_hasConsentAdvertising);
     b.I32(d.m_levelCount).I32(d.m_levelLoop);
     b.Mark("Settings").U8(5).Mark("Settings id").I32(3).Str("Assets.Scripts.Game.Settings").I32(4);
     b.Str("sfxOn").Str("musicOn").Str("vibration").Mark("graphicsQuality name").Str("graphicsQuality");
@@ -272,7 +275,6 @@ TEST_F(SaveDataTest, DamagedForeignAndHostileFilesLoadAsDefaults) {
         {"Settings object id", b.At("Settings id"), 1},
         {"Settings member name", b.At("graphicsQuality name") + 1, 'G'},
         {"graphicsQuality primitive type", b.At("Settings primitive types") + 3, 11},
-        {"boolean value", b.At("sfxOn"), 2},
         {"end record", b.At("end"), 12},
     };
     for (const Flip& f : flips) {
@@ -299,15 +301,12 @@ TEST_F(SaveDataTest, DamagedForeignAndHostileFilesLoadAsDefaults) {
         hugeCount.push_back(byte);
     }
     const std::string json = "{\"m_levelIndex\": 3}";
-    std::vector<uint8_t> trailing = b.Bytes();
-    trailing.push_back(0);
     const std::vector<std::pair<const char*, std::vector<uint8_t>>> files = {
         {"empty", {}},
         {"foreign (JSON)", std::vector<uint8_t>(json.begin(), json.end())},
         {"foreign (PNG signature)", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}},
         {"huge string length", hugeLength.Bytes()},
         {"huge member count", hugeCount},
-        {"trailing byte", trailing},
     };
     for (const auto& [what, bytes] : files) {
         WriteSaveFile(bytes);
@@ -361,14 +360,147 @@ TEST_F(SaveDataTest, InterruptedSaveKeepsThePreviousFileAndTheRecord) {
     m_manager.Save();
     const std::vector<uint8_t> before = SavedBytes();
 
-    // The game "dies" before the rename: the temporary file cannot even be created.
-    fs::create_directory(m_folder / ".HoldRun.dat.tmp");
+    // The disk fills up while the new file is written, before the rename.
     m_manager.Data().m_levelIndex = 99;
-    m_manager.Save();
+    {
+        testing_support::FileSizeLimit diskFull(100);
+        m_manager.Save();
+    }
+    EXPECT_TRUE(m_manager.LastSaveFailed());
     EXPECT_EQ(SavedBytes(), before);
     EXPECT_EQ(m_manager.Data().m_levelIndex, 99); // the live record goes on
     EXPECT_EQ(LoadFresh(), EveryFieldChanged());
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder.path()), fs::directory_iterator()), 1);
     EXPECT_TRUE(m_log.Entries().empty());
+
+    m_manager.Save();
+    EXPECT_FALSE(m_manager.LastSaveFailed());
+}
+
+TEST_F(SaveDataTest, ASaveThatCannotBeWrittenIsQuietButKnownToTheManager) {
+    EXPECT_FALSE(m_manager.LastSaveFailed()); // nothing saved yet
+    // A file stands where the data folder should be.
+    const fs::path blocked = m_folder / "blocked";
+    std::ofstream(blocked) << "x";
+    engine::Application::SetPersistentDataPath(blocked.string());
+    SaveDataManager manager;
+    manager.Create();
+    manager.Load();
+    m_log.Clear(); // the engine's own warning about the folder
+    manager.Save();
+    EXPECT_TRUE(manager.LastSaveFailed());
+    EXPECT_TRUE(m_log.Entries().empty());
+}
+
+TEST_F(SaveDataTest, ReadsWhatTheDotNetReaderAccepts) {
+    const FileBuilder b = ExpectedFile(EveryFieldChanged());
+    // Bytes after the end record are not read.
+    std::vector<uint8_t> trailing = b.Bytes();
+    trailing.insert(trailing.end(), {0, 11, 0xFF, 'x'});
+    WriteSaveFile(trailing);
+    EXPECT_EQ(LoadFresh(), EveryFieldChanged());
+
+    // Any boolean byte but 0 is true.
+    SaveData expected;
+    expected.m_settings.sfxOn = true;
+    expected.m_hasConsentAnalytics = true;
+    std::vector<uint8_t> booleans = ExpectedFile(SaveData{}).Bytes();
+    const FileBuilder layout = ExpectedFile(SaveData{});
+    booleans[layout.At("sfxOn")] = 2;
+    booleans[layout.At("m_hasConsentAnalytics")] = 0xFF;
+    WriteSaveFile(booleans);
+    EXPECT_EQ(LoadFresh(), expected);
+    // Saved again, the file is the usual one.
+    SaveDataManager manager;
+    manager.Create();
+    manager.Load();
+    manager.Save();
+    EXPECT_EQ(SavedBytes(), ExpectedFile(expected).Bytes());
+    EXPECT_FALSE(fs::exists(m_manager.FilePath() + ".bad"));
+    EXPECT_TRUE(m_log.Entries().empty());
+}
+
+TEST_F(SaveDataTest, ADamagedSaveIsKeptAsideBeforeTheFirstSaveReplacesIt) {
+    std::vector<uint8_t> damaged = ExpectedFile(EveryFieldChanged()).Bytes();
+    damaged.resize(300);
+    WriteSaveFile(damaged);
+    const std::string bad = m_manager.FilePath() + ".bad";
+
+    m_manager.Load();
+    EXPECT_EQ(m_manager.Data(), SaveData{}); // the game runs on defaults
+    EXPECT_EQ(SavedBytes(), damaged);        // and loading alone touches nothing
+    EXPECT_TRUE(m_log.Entries().empty());
+
+    m_manager.Data().m_levelIndex = 1;
+    m_manager.Save();
+    EXPECT_FALSE(m_manager.LastSaveFailed());
+    std::vector<uint8_t> kept;
+    ASSERT_TRUE(engine::FileSystem::ReadBytes(bad, kept));
+    EXPECT_EQ(kept, damaged);
+    EXPECT_EQ(LoadFresh().m_levelIndex, 1);
+    EXPECT_EQ(m_log.Entries().size(), 1u);
+    EXPECT_EQ(m_log.Count(engine::LogLevel::Warning, "HoldRun.dat.bad"), 1);
+
+    // Later saves replace the new file only, without another word.
+    m_manager.Data().m_levelIndex = 2;
+    m_manager.Save();
+    EXPECT_EQ(LoadFresh().m_levelIndex, 2);
+    ASSERT_TRUE(engine::FileSystem::ReadBytes(bad, kept));
+    EXPECT_EQ(kept, damaged);
+    EXPECT_EQ(m_log.Entries().size(), 1u);
+
+    // A save found damaged at a later start replaces the older one kept: the newest is kept.
+    const std::vector<uint8_t> foreign = {'{', '}'};
+    WriteSaveFile(foreign);
+    SaveDataManager later;
+    later.Create();
+    later.Load();
+    later.Save();
+    ASSERT_TRUE(engine::FileSystem::ReadBytes(bad, kept));
+    EXPECT_EQ(kept, foreign);
+    EXPECT_EQ(SavedBytes(), ExpectedFile(SaveData{}).Bytes());
+    EXPECT_EQ(m_log.Count(engine::LogLevel::Warning, "HoldRun.dat.bad"), 2);
+}
+
+TEST_F(SaveDataTest, ADamagedSaveThatCannotBeKeptAsideIsNotOverwritten) {
+    const std::vector<uint8_t> damaged = {0, 1, 2};
+    WriteSaveFile(damaged);
+    // Something that a file cannot be renamed over stands at the name kept aside.
+    fs::create_directories(m_folder / "HoldRun.dat.bad" / "inside");
+    m_manager.Load();
+    m_manager.Save();
+    EXPECT_TRUE(m_manager.LastSaveFailed());
+    EXPECT_EQ(SavedBytes(), damaged);
+    EXPECT_TRUE(m_log.Entries().empty());
+
+    fs::remove_all(m_folder / "HoldRun.dat.bad");
+    m_manager.Save(); // kept aside now, then saved
+    EXPECT_FALSE(m_manager.LastSaveFailed());
+    EXPECT_EQ(SavedBytes(), ExpectedFile(SaveData{}).Bytes());
+}
+
+TEST_F(SaveDataTest, LinksPlantedUnderTheSaveNamesLeaveTheirTargetsUntouched) {
+    testing_support::ScratchDir outside{"holdrun-save-decoy"};
+    const testing_support::Decoy saveTarget(outside / "save-target");
+    const testing_support::Decoy badTarget(outside / "bad-target");
+    const testing_support::Decoy tempTarget(outside / "temp-target");
+    saveTarget.PlantSymlink(m_manager.FilePath());
+    badTarget.PlantSymlink(m_manager.FilePath() + ".bad");
+    tempTarget.PlantSymlink(m_folder / ".HoldRun.dat.tmp");
+
+    m_manager.Load(); // the link's target is no save: defaults, and the link is kept aside
+    EXPECT_EQ(m_manager.Data(), SaveData{});
+    m_manager.Data() = EveryFieldChanged();
+    m_manager.Save();
+    m_manager.Save();
+    EXPECT_FALSE(m_manager.LastSaveFailed());
+
+    EXPECT_TRUE(saveTarget.Untouched());
+    EXPECT_TRUE(badTarget.Untouched());
+    EXPECT_TRUE(tempTarget.Untouched());
+    EXPECT_FALSE(fs::is_symlink(m_manager.FilePath()));
+    EXPECT_EQ(SavedBytes(), ExpectedFile(EveryFieldChanged()).Bytes());
+    EXPECT_EQ(fs::read_symlink(m_manager.FilePath() + ".bad"), saveTarget.path()); // the link itself
 }
 
 TEST_F(SaveDataTest, SaveCreatesAMissingFolder) {

@@ -268,7 +268,6 @@ TEST(Nrbf, MalformedStreamsAreRefusedWithTheReason) {
         {"member count beyond the stream", prefix().U8(5).I32(1).Str("C").I32(0x7FFFFFFF).Str("m").Bytes(),
          "member count"},
         {"negative member count", prefix().U8(5).I32(1).Str("C").I32(-1).Bytes(), "member count"},
-        {"boolean 2", oneMember(0, {1}, {2}), "boolean value 2"},
         {"Decimal member", oneMember(0, {5}, {0}), "unsupported primitive type 5"},
         {"unknown member type", oneMember(9, {}, {10}), "unknown member type 9"},
         {"undeclared library", prefix().U8(5).I32(1).Str("C").I32(0).I32(9).U8(11).Bytes(),
@@ -293,6 +292,22 @@ TEST(Nrbf, MalformedStreamsAreRefusedWithTheReason) {
         EXPECT_FALSE(NrbfReader::Read(c.bytes, g, &error)) << c.what;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
         EXPECT_TRUE(g.objects.empty()) << c.what;
+    }
+}
+
+TEST(Nrbf, AnyBooleanByteButZeroReadsAsTrueAsTheDotNetReaderTakesIt) {
+    const std::pair<uint8_t, bool> cases[] = {{0, false}, {1, true}, {2, true}, {0xFF, true}};
+    for (const auto& [byte, expected] : cases) {
+        SCOPED_TRACE(int(byte));
+        // A declared Boolean member, and a boxed one in an object-typed member.
+        Stream s;
+        s.Header().U8(12).I32(2).Str("L").U8(5).I32(1).Str("C").I32(2).Str("m").Str("o").Raw({0, 2, 1});
+        s.I32(2).U8(byte).U8(8).U8(1).U8(byte).U8(11);
+        NrbfGraph g;
+        std::string error;
+        ASSERT_TRUE(NrbfReader::Read(s.Bytes(), g, &error)) << error;
+        EXPECT_EQ(g.objects[0].members[0].value, helpers::NrbfValue(expected));
+        EXPECT_EQ(g.objects[0].members[1].value, helpers::NrbfValue(expected));
     }
 }
 

@@ -1,6 +1,7 @@
 // Save-file helpers: paths in the persistent folder, saves that create the folder and replace the
-// file whole, failed saves that keep the previous file and log nothing, and loads that refuse
-// anything but exactly one stream.
+// file whole, failed saves that keep the previous file and log nothing, loads that refuse anything
+// but one stream (ignoring what follows it), and unreadable files kept aside.
+#include "FileTraps.h"
 #include "ScratchDir.h"
 
 #include "helpers/SaveDataFunctions.h"
@@ -89,12 +90,15 @@ TEST_F(SaveDataFunctionsTest, FailedSavesReturnFalseKeepThePreviousFileAndLogNot
     ASSERT_TRUE(SaveDataFunctions::Save(Record(5), m_folder, m_file));
     const std::vector<uint8_t> before = FileBytes(m_file);
 
-    // Interrupted before the rename: the temporary file cannot be created.
-    const fs::path temp = fs::path(m_folder) / ".Game.dat.tmp";
-    fs::create_directory(temp);
-    EXPECT_FALSE(SaveDataFunctions::Save(Record(6), m_folder, m_file));
+    // Interrupted before the rename: the disk fills up while the new file is written.
+    bool saved = true;
+    {
+        testing_support::FileSizeLimit diskFull(before.size() / 2);
+        saved = SaveDataFunctions::Save(Record(6), m_folder, m_file);
+    }
+    EXPECT_FALSE(saved);
     EXPECT_EQ(FileBytes(m_file), before);
-    fs::remove(temp);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1);
 
     // The folder cannot be created: a file stands where it should be.
     const fs::path blocked = m_root / "blocked";
@@ -107,7 +111,7 @@ TEST_F(SaveDataFunctionsTest, FailedSavesReturnFalseKeepThePreviousFileAndLogNot
     EXPECT_TRUE(m_log.Entries().empty());
 }
 
-TEST_F(SaveDataFunctionsTest, LoadRefusesAnythingButExactlyOneStream) {
+TEST_F(SaveDataFunctionsTest, LoadReadsOneStreamAndIgnoresWhatFollowsItsEnd) {
     ASSERT_TRUE(SaveDataFunctions::Save(Record(3), m_folder, m_file));
     const std::vector<uint8_t> valid = FileBytes(m_file);
     EXPECT_TRUE(SaveDataFunctions::Load(m_file).has_value());
@@ -115,15 +119,77 @@ TEST_F(SaveDataFunctionsTest, LoadRefusesAnythingButExactlyOneStream) {
     EXPECT_FALSE(SaveDataFunctions::Load((m_root / "missing.dat").string()).has_value());
     EXPECT_FALSE(SaveDataFunctions::Load(m_folder).has_value()); // a folder
 
+    // As the .NET reader does, bytes after the end record are not read.
     const fs::path other = m_root / "other.dat";
     std::vector<uint8_t> trailing = valid;
-    trailing.push_back(0);
+    trailing.insert(trailing.end(), {0, 11, 0xFF});
     WriteFile(other, trailing);
-    EXPECT_FALSE(SaveDataFunctions::Load(other.string()).has_value());
+    const std::optional<NrbfGraph> withTrailer = SaveDataFunctions::Load(other.string());
+    ASSERT_TRUE(withTrailer.has_value());
+    EXPECT_EQ(*withTrailer, Record(3));
 
     WriteFile(other, {});
     EXPECT_FALSE(SaveDataFunctions::Load(other.string()).has_value());
+    WriteFile(other, std::vector<uint8_t>(valid.begin(), valid.end() - 1)); // no end record
+    EXPECT_FALSE(SaveDataFunctions::Load(other.string()).has_value());
 
+    EXPECT_TRUE(m_log.Entries().empty());
+}
+
+TEST_F(SaveDataFunctionsTest, ALeftoverTemporaryNeverBlocksASave) {
+    ASSERT_TRUE(SaveDataFunctions::Save(Record(5), m_folder, m_file));
+    // The fixed temporary name of old taken by a folder, and a name of today's form by a link to a
+    // file outside.
+    const testing_support::Decoy decoy(m_root / "system-file");
+    fs::create_directory(fs::path(m_folder) / ".Game.dat.tmp");
+    decoy.PlantSymlink(fs::path(m_folder) / ".Game.dat.AAAAAAAA.tmp");
+    EXPECT_TRUE(SaveDataFunctions::Save(Record(6), m_folder, m_file));
+    EXPECT_EQ(SaveDataFunctions::Load(m_file), Record(6));
+    EXPECT_TRUE(decoy.Untouched());
+}
+
+TEST_F(SaveDataFunctionsTest, AProductNameThatIsNotAPlainFileNameSavesNothing) {
+    engine::Application::SetPersistentDataPath(m_folder);
+    for (const char* name : {"../HoldRun", "a/b", "", "/etc/HoldRun"}) {
+        SCOPED_TRACE(name);
+        std::string folder;
+        std::string file = "previous";
+        SaveDataFunctions::MakePaths(name, folder, file);
+        EXPECT_EQ(folder, m_folder);
+        EXPECT_EQ(file, "");
+        EXPECT_FALSE(SaveDataFunctions::Save(Record(1), folder, file));
+        EXPECT_FALSE(SaveDataFunctions::Load(file).has_value());
+    }
+    EXPECT_EQ(m_log.Count(engine::LogLevel::Error, "not a plain file name"), 4);
+    EXPECT_FALSE(fs::exists(m_root / "HoldRun.dat"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 0);
+}
+
+TEST_F(SaveDataFunctionsTest, KeepAsideMovesTheFileOverAnOlderOneAndNeverThroughALink) {
+    const std::string bad = SaveDataFunctions::KeptAsidePath(m_file);
+    EXPECT_EQ(bad, m_file + ".bad");
+    EXPECT_FALSE(SaveDataFunctions::FileExists(m_file));
+    EXPECT_TRUE(SaveDataFunctions::KeepAside(m_file)); // nothing to keep
+
+    fs::create_directories(m_folder);
+    WriteFile(bad, {1, 2, 3}); // kept from an earlier start
+    WriteFile(m_file, {4, 5});
+    EXPECT_TRUE(SaveDataFunctions::FileExists(m_file));
+    ASSERT_TRUE(SaveDataFunctions::KeepAside(m_file));
+    EXPECT_FALSE(fs::exists(m_file));
+    EXPECT_EQ(FileBytes(bad), (std::vector<uint8_t>{4, 5})); // the newest is kept
+
+    const testing_support::Decoy decoy(m_root / "system-file");
+    fs::remove(bad);
+    decoy.PlantSymlink(bad);
+    WriteFile(m_file, {6});
+    ASSERT_TRUE(SaveDataFunctions::KeepAside(m_file));
+    EXPECT_TRUE(decoy.Untouched());
+    EXPECT_EQ(FileBytes(bad), std::vector<uint8_t>{6});
+
+    // A folder where the file should be is not a file to keep.
+    fs::create_directory(m_file);
+    EXPECT_FALSE(SaveDataFunctions::FileExists(m_file));
     EXPECT_TRUE(m_log.Entries().empty());
 }
 

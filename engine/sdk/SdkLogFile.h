@@ -1,0 +1,28 @@
+// The file a local SDK writes what it would have sent into: one JSON line per event, appended in
+// the persistent data folder. Only a regular file of that name is ever written.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class SdkLogFile {
+public:
+    /// fileName: a plain file name inside the persistent data folder.
+    explicit SdkLogFile(std::string fileName) : m_fileName(std::move(fileName)) {}
+
+    /// The file in the persistent data folder; empty when the name is not a plain file name.
+    std::string Path() const;
+    /// Appends the lines, each followed by a newline. A file that cannot be written (a link, not a
+    /// regular file, no folder) loses the lines; the first refusal logs one warning, later ones
+    /// stay quiet so that a broken log does not flood the console.
+    void Append(const std::vector<std::string>& lines);
+
+private:
+    std::string m_fileName;
+    bool m_refusalReported = false;
+};
+
+} // namespace engine
