@@ -1,3 +1,5 @@
+// holdrun sim: the game booted headless on a simulated clock, played by a bot through the scripted
+// input, with a line per level attempt and a JSON summary of the run.
 #include "Sim.h"
 
 #include "AllocationCounter.h"
@@ -18,7 +20,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <optional>
 
@@ -29,14 +30,15 @@ const char* kSimUsage =
     R"(holdrun sim: boot the game headless on a simulated clock and play levels with a bot,
 continuing after each win and retrying after each failure as a player would. Prints one line per
 level attempt and ends with one line of JSON.
+Exits with 1 when the run went wrong, a save file that could not be written included.
 Options:
-  --levels N                   level attempts to finish (default 10)
-  --frames N                   stop after N frames even if attempts are left
+  --levels N                   level attempts to finish, 1 to 10000 (default 10)
+  --frames N                   stop after N frames even if attempts are left, 1 to 10000000
   --bot NAME                   hold: holds the whole time; careful: lets go while an obstacle is
                                close ahead (default careful)
-  --seed S                     random seed (default 1)
+  --seed S                     random seed, 0 to 4294967295 (default 1)
   --data-dir DIR               persistent folder (default: a fresh temporary one, removed after)
-  --frames-per-second F        simulated frame rate (default 60)
+  --frames-per-second F        simulated frame rate, 1 to 1000 (default 60)
   --content DIR                the content folder (default: the source tree's content/)
 )";
 
@@ -47,19 +49,12 @@ constexpr double kMaxAttemptSeconds = 300.0;
 /// Longest wait for a win or lose screen after its delay before the sim gives up.
 constexpr double kMaxScreenWaitSeconds = 30.0;
 
-struct SimOptions {
-    std::string contentDir = HOLDRUN_CONTENT_DIR;
-    std::string dataDir;
-    long levels = 10;
-    /// Frames after which the run ends whatever the attempts; -1: no limit.
-    long frames = -1;
-    std::string bot = "careful";
-    double framesPerSecond = 60.0;
-    uint32_t seed = 1;
-    bool help = false;
-};
+/// Frame times kept before the list has to grow; it grows outside the measured part of a frame.
+constexpr size_t kFrameSamplesReserved = 1 << 16;
 
-bool Parse(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
+} // namespace
+
+bool ParseSimOptions(const std::vector<std::string>& args, SimOptions& o, std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -75,49 +70,38 @@ bool Parse(const std::vector<std::string>& args, SimOptions& o, std::string& err
             return false;
         }
         const std::string& v = args[++i];
-        double number = 0;
+        bool ok = true;
         if (arg == "--content") {
             o.contentDir = v;
         } else if (arg == "--data-dir") {
             o.dataDir = v;
         } else if (arg == "--bot") {
-            if (!MakeSimBot(v)) {
+            ok = MakeSimBot(v) != nullptr;
+            if (ok) {
+                o.bot = v;
+            } else {
                 error = "unknown bot '" + v + "' (hold, careful)";
-                return false;
             }
-            o.bot = v;
         } else if (arg == "--levels") {
-            if (!ParseNumber(v, number) || number < 0 || number != std::floor(number)) {
-                error = "--levels needs a whole number of level attempts";
-                return false;
-            }
-            o.levels = static_cast<long>(number);
+            ok = ReadCount(arg, v, 1, kMaxSimLevels, o.levels, error);
         } else if (arg == "--frames") {
-            if (!ParseNumber(v, number) || number < 0 || number != std::floor(number)) {
-                error = "--frames needs a whole number of frames";
-                return false;
-            }
-            o.frames = static_cast<long>(number);
+            ok = ReadCount(arg, v, 1, kMaxSimFrames, o.frames, error);
         } else if (arg == "--frames-per-second") {
-            if (!ParseNumber(v, number) || number <= 0) {
-                error = "--frames-per-second needs a positive number";
-                return false;
-            }
-            o.framesPerSecond = number;
+            ok = ReadFramesPerSecond(arg, v, o.framesPerSecond, error);
         } else if (arg == "--seed") {
-            if (!ParseNumber(v, number) || number < 0 || number > 4294967295.0 ||
-                number != std::floor(number)) {
-                error = "--seed needs a whole number from 0 to 4294967295";
-                return false;
-            }
-            o.seed = static_cast<uint32_t>(number);
+            ok = ReadSeed(arg, v, o.seed, error);
         } else {
             error = "unknown option " + arg;
+            return false;
+        }
+        if (!ok) {
             return false;
         }
     }
     return true;
 }
+
+namespace {
 
 /// What the level's static callbacks report, read by the sim between frames.
 struct LevelOutcome {
@@ -199,12 +183,14 @@ int Run(SimOptions o) {
         engine::Ref<game::LevelManager> level;
 
         std::vector<double> frameMicros;
-        frameMicros.reserve(
-            static_cast<size_t>(std::max<long>(o.levels, 1) * 60 * static_cast<long>(o.framesPerSecond)));
+        frameMicros.reserve(kFrameSamplesReserved);
         // Allocations are counted over the frames of levels being played (from the first touch to
-        // the result); loading a level between them allocates by design.
+        // the result), and only inside the engine's step; loading a level between them allocates by
+        // design, and so does the growth of this list of frame times.
         long playingFrames = 0;
         uint64_t playingAllocations = 0;
+        // The game keeps quiet about a save it could not write; a run that lost its saves fails.
+        bool saveFailed = false;
         const auto wallStart = std::chrono::steady_clock::now();
 
         auto setHolding = [&](bool hold, engine::Vector2 at) {
@@ -320,10 +306,14 @@ int Run(SimOptions o) {
             const auto t0 = std::chrono::steady_clock::now();
             engine.Step(dt);
             const auto t1 = std::chrono::steady_clock::now();
+            const uint64_t allocationsAfter = AllocationCount();
             frameMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
             if (playing) {
                 ++playingFrames;
-                playingAllocations += AllocationCount() - allocationsBefore;
+                playingAllocations += allocationsAfter - allocationsBefore;
+            }
+            if (const game::SaveDataManager* save = game::GameManager::SaveDataManager()) {
+                saveFailed = saveFailed || save->LastSaveFailed();
             }
         }
         const double wall =
@@ -340,6 +330,11 @@ int Run(SimOptions o) {
                     attempts, wins, fails, static_cast<double>(engine::Time::UnscaledTime()), wall,
                     frameMicros.size(), p99, allocsPerFrame);
         std::fflush(stdout);
+        if (saveFailed && exitCode == 0) {
+            std::fprintf(stderr, "holdrun sim: the game could not write its save file in %s\n",
+                         o.dataDir.c_str());
+            exitCode = 1;
+        }
     }
     return exitCode;
 }
@@ -349,7 +344,7 @@ int Run(SimOptions o) {
 int SimCommand(const std::vector<std::string>& args) {
     SimOptions o;
     std::string error;
-    if (!Parse(args, o, error)) {
+    if (!ParseSimOptions(args, o, error)) {
         std::fprintf(stderr, "holdrun sim: %s\n\n%s", error.c_str(), kSimUsage);
         return 2;
     }

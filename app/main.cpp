@@ -17,10 +17,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -50,12 +50,13 @@ const char* kPlayUsage = R"(holdrun play: play the game in a window (540 x 960, 
 Hold the left mouse button, a finger or Space to run; lift to stop. F3 shows collider outlines
 and trigger volumes, F12 saves a screenshot into the data folder's Screenshots folder.
 Options:
-  --frames N                   stop after N frames
+  --frames N                   stop after N frames (1 to 1000000000)
   --fullscreen                 full screen instead of a window
   --gles                       ask for OpenGL ES 3.0 instead of OpenGL 3.3 core
   --no-vsync                   do not wait for the display between frames
   --print-startup              print the time from process start to the first presented frame
   --first-frame FILE.png       also write the first presented frame to a PNG file
+  --seed S                     random seed, 0 to 4294967295 (default 1)
   --content DIR, --data-dir DIR
 )";
 
@@ -63,10 +64,12 @@ const char* kScreenshotUsage =
     R"(holdrun screenshot: render frames offscreen on a simulated clock and write the last one.
 Options:
   --scene NAME                 a scene of the project by name (e.g. Game) or build index
-  --level N                    the game scene with level template N loaded
-  --frames N                   frames to run at 60 per second before the picture (default 30)
+  --level N                    the game scene with level template N (0 to 1000000) loaded
+  --frames N                   frames to run before the picture, 1 to 1000000000 (default 30)
+  --frames-per-second F        simulated frame rate, 1 to 1000 (default 60)
   --out FILE.png               where to write the picture (required)
-  --width W, --height H        picture size in pixels (default 540 x 960)
+  --width W, --height H        picture size in pixels, 16 to 8192 each (default 540 x 960)
+  --seed S                     random seed, 0 to 4294967295 (default 1)
   --debug-lines                draw collider outlines and trigger volumes too
   --content DIR, --data-dir DIR (default data folder: a fresh temporary one)
 )";
@@ -77,119 +80,7 @@ Options:
   --content DIR
 )";
 
-struct Options {
-    std::string command = "play";
-    std::string contentDir = HOLDRUN_CONTENT_DIR;
-    std::string dataDir;
-    long frames = -1;
-    double framesPerSecond = 60.0;
-    uint32_t seed = 1;
-    bool help = false;
-    bool fullscreen = false;
-    bool gles = false;
-    bool vsync = true;
-    bool printStartup = false;
-    std::string firstFrameOut;
-    std::string scene;
-    long level = -1;
-    std::string out;
-    int width = 540;
-    int height = 960;
-    bool debugLines = false;
-};
-
-bool Parse(int argc, char** argv, Options& o, std::string& error) {
-    int i = 1;
-    if (i < argc && argv[i][0] != '-') {
-        o.command = argv[i++];
-    }
-    for (; i < argc; ++i) {
-        const std::string arg = argv[i];
-        // The option's value, or null with the error set.
-        auto value = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                error = arg + " needs a value";
-                return nullptr;
-            }
-            return argv[++i];
-        };
-        auto text = [&](std::string& out) {
-            const char* v = value();
-            if (v) {
-                out = v;
-            }
-            return v != nullptr;
-        };
-        // A whole number within [low, high] for the option, or false with the error set.
-        auto integer = [&](double low, double high, long& out) {
-            const char* v = value();
-            double number = 0;
-            if (!v || !app::ParseNumber(v, number) || number < low || number > high ||
-                number != std::floor(number)) {
-                error = error.empty() ? arg + " needs a whole number from " + std::to_string(long(low)) +
-                                            " to " + std::to_string(long(high))
-                                      : error;
-                return false;
-            }
-            out = static_cast<long>(number);
-            return true;
-        };
-        bool ok = true;
-        long whole = 0;
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--content") {
-            ok = text(o.contentDir);
-        } else if (arg == "--data-dir") {
-            ok = text(o.dataDir);
-        } else if (arg == "--frames") {
-            ok = integer(0, 1e9, o.frames);
-        } else if (arg == "--frames-per-second") {
-            const char* v = value();
-            double number = 0;
-            ok = v && app::ParseNumber(v, number) && number > 0;
-            if (ok) {
-                o.framesPerSecond = number;
-            } else if (error.empty()) {
-                error = "--frames-per-second needs a positive number";
-            }
-        } else if (arg == "--seed") {
-            ok = integer(0, 4294967295.0, whole);
-            o.seed = static_cast<uint32_t>(whole);
-        } else if (arg == "--fullscreen") {
-            o.fullscreen = true;
-        } else if (arg == "--gles") {
-            o.gles = true;
-        } else if (arg == "--no-vsync") {
-            o.vsync = false;
-        } else if (arg == "--print-startup") {
-            o.printStartup = true;
-        } else if (arg == "--first-frame") {
-            ok = text(o.firstFrameOut);
-        } else if (arg == "--scene") {
-            ok = text(o.scene);
-        } else if (arg == "--level") {
-            ok = integer(0, 1e6, o.level);
-        } else if (arg == "--out") {
-            ok = text(o.out);
-        } else if (arg == "--width") {
-            ok = integer(16, 8192, whole);
-            o.width = int(whole);
-        } else if (arg == "--height") {
-            ok = integer(16, 8192, whole);
-            o.height = int(whole);
-        } else if (arg == "--debug-lines") {
-            o.debugLines = true;
-        } else {
-            error = "unknown option " + arg;
-            ok = false;
-        }
-        if (!ok) {
-            return false;
-        }
-    }
-    return true;
-}
+using app::Options;
 
 volatile std::sig_atomic_t s_interrupted = 0;
 
@@ -237,7 +128,8 @@ int Play(const Options& o) {
     long frame = 0;
     bool firstFrameReported = false;
     std::vector<double> frameMillis; // each frame's work, without the wait for the frame rate
-    frameMillis.reserve(o.frames > 0 ? static_cast<size_t>(o.frames) : 1 << 16);
+    // A bounded start: the list grows as frames are played, whatever --frames asks for.
+    frameMillis.reserve(static_cast<size_t>(o.frames > 0 ? std::min(o.frames, 1L << 16) : 1L << 16));
     while (!s_interrupted && !engine.IsQuitRequested() && (o.frames < 0 || frame < o.frames)) {
         const double start = clock.Now();
         engine.RunFrame();
@@ -288,10 +180,9 @@ int Play(const Options& o) {
 
 /// The build index of a scene given by index or by name (its file name without ".scene.json").
 int FindScene(const engine::ProjectSettings& settings, const std::string& nameOrIndex) {
-    double number = 0;
-    if (app::ParseNumber(nameOrIndex, number)) {
-        const int index = int(number);
-        return index >= 0 && index < int(settings.scenes.size()) && double(index) == number ? index : -1;
+    long index = 0;
+    if (app::ParseCount(nameOrIndex, 0, std::numeric_limits<int>::max(), index)) {
+        return index < static_cast<long>(settings.scenes.size()) ? static_cast<int>(index) : -1;
     }
     auto lower = [](std::string text) {
         std::transform(text.begin(), text.end(), text.begin(),
@@ -318,10 +209,6 @@ int Screenshot(Options o) {
         return 2;
     }
     const long frames = o.frames < 0 ? 30 : o.frames;
-    if (frames < 1) {
-        std::fprintf(stderr, "holdrun screenshot: --frames must be at least 1\n");
-        return 2;
-    }
     // Without a data folder of its own the picture is taken on a fresh save, leaving the player's alone.
     std::optional<engine::FileSystem::TemporaryFolder> tempDir;
     if (o.dataDir.empty()) {
@@ -394,7 +281,7 @@ int main(int argc, char** argv) {
     }
     Options o;
     std::string error;
-    if (!Parse(argc, argv, o, error)) {
+    if (!app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), o, error)) {
         std::fprintf(stderr, "holdrun: %s\n\n%s", error.c_str(), kUsage);
         return 2;
     }
