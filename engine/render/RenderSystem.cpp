@@ -122,8 +122,19 @@ Matrix4x4 OrthoBox(float left, float right, float bottom, float top, float nearZ
 }
 
 bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int width, int height) {
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        Debug::LogError("Renderer: cannot write the screenshot " + path);
+    // Encoded in memory, then written like every file of the game: atomically and never through a
+    // link planted under the name.
+    std::vector<uint8_t> png;
+    auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(context);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    std::string error;
+    if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) ||
+        !FileSystem::WriteAtomically(path, png, &error)) {
+        Debug::LogError("Renderer: cannot write the screenshot " + path +
+                        (error.empty() ? "" : " (" + error + ")"));
         return false;
     }
     return true;

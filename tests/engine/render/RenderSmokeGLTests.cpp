@@ -2,6 +2,7 @@
 // model worked out by hand, shadows, fog, instancing, mesh updates and screenshots. Needs a GL
 // context: under xvfb-run (x11) or SDL's offscreen driver (EGL).
 #include "EngineFixture.h"
+#include "FileTraps.h"
 #include "RenderScene.h"
 #include "RenderTestSupport.h"
 #include "ScratchDir.h"
@@ -337,7 +338,12 @@ TEST_P(RenderSmokeTest, ScreenshotIsAPngOfTheFrame) {
     Frames(1);
     const testing_support::ScratchDir dir{"holdrun_screenshot"};
     const std::string path = (dir / "frame.png").string();
+    // A link planted under the picture's name is replaced, not written through.
+    const testing_support::Decoy decoy(dir / "decoy");
+    decoy.PlantSymlink(path);
     ASSERT_TRUE(m_renderer->SaveScreenshot(path));
+    EXPECT_TRUE(decoy.Untouched());
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
     int w = 0, h = 0, n = 0;
     stbi_uc* data = stbi_load(path.c_str(), &w, &h, &n, 4);
     ASSERT_NE(data, nullptr);
