@@ -73,9 +73,14 @@ struct BodyRecord : WorldObject {
     /// The Bullet body frame (centre of mass, principal axes) in the object's unscaled frame.
     btTransform massFrame = btTransform::getIdentity();
 
-    uint64_t version = 0; ///< transform version when last synced
+    /// Transform version when the simulation last read or wrote the pose: any other version means
+    /// the program moved the object (or an ancestor) since.
+    uint64_t version = 0;
+    /// The local pose at that moment: unchanged under a new version, only an ancestor moved.
     Vector3 localPosition{0.f};
     Quaternion localRotation{1.f, 0.f, 0.f, 0.f};
+    /// This step's velocity of the kinematic body carrying this one (see CarryWithKinematicAncestors).
+    btVector3 carryVelocity{0, 0, 0};
     int depth = 0;
     bool kinematic = false;            ///< the component's flag as last applied to Bullet (ApplyBodyKind)
     btVector3 pendingLinear{0, 0, 0};  ///< velocity change queued for the next step
@@ -87,8 +92,7 @@ struct BodyRecord : WorldObject {
 
     /// The world pose of the body's object as the simulation has it.
     btTransform ObjectPose() const { return body->getWorldTransform() * massFrame.inverse(); }
-    /// Remembers the transform as it is now, so that the next step can tell a write by code (the
-    /// local pose changed) from an ancestor's move.
+    /// Remembers the transform as it is now: the pose is in step with the simulation.
     void RememberTransform();
 };
 
@@ -218,6 +222,7 @@ struct PhysicsWorld::Impl {
     std::vector<detail::BodyRecord*> bodies;
     std::vector<detail::ColliderRecord*> colliders;
     std::vector<detail::JointRecord*> joints;
+    std::vector<detail::BodyRecord*> carried; ///< dynamic bodies a kinematic ancestor carries this step
     bool homesDirty = false;     ///< a body came or went: every collider looks for its body again
     bool structureDirty = false; ///< something waits to be built before queries see it
     bool orderDirty = false;     ///< bodies must be re-sorted parents first

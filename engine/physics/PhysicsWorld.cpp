@@ -333,6 +333,7 @@ PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
     w.bodies.reserve(512);
     w.colliders.reserve(1024);
     w.joints.reserve(128);
+    w.carried.reserve(64);
     w.pairs.reserve(1024);
     w.candidatePairs.reserve(1024);
     w.pairOrder.reserve(1024);
@@ -730,6 +731,7 @@ void PhysicsWorld::FreeRetiredShapes() {
 
 void PhysicsWorld::SyncBodyPoses() {
     Impl& w = *m_impl;
+    w.carried.clear();
     for (BodyRecord* r : w.bodies) {
         const Transform& t = *r->transform;
         if (t.Version() == r->version) {
@@ -745,14 +747,73 @@ void PhysicsWorld::SyncBodyPoses() {
             // of this move and pushes what the body sweeps into.
             r->body->setWorldTransform(WorldPose(t) * r->massFrame);
             r->RememberTransform();
-        } else if (t.GetLocalPosition() != r->localPosition || t.GetLocalRotation() != r->localRotation) {
-            // Code wrote this transform: teleport, keeping the velocity.
-            TeleportBody(*r, t.GetPosition(), t.GetRotation());
         } else {
-            // Only an ancestor moved: a dynamic body keeps its world pose.
-            WriteBodyPose(*r);
+            // The program moved the object since the last step, by its own transform or an
+            // ancestor's (the write-back keeps the version of every pose the simulation wrote):
+            // the body goes there, keeping its velocity. This is how a moving parent carries it.
+            const bool byAncestor =
+                t.GetLocalPosition() == r->localPosition && t.GetLocalRotation() == r->localRotation;
+            TeleportBody(*r, t.GetPosition(), t.GetRotation());
+            if (byAncestor) {
+                w.carried.push_back(r);
+            }
         }
     }
+    CarryWithKinematicAncestors();
+}
+
+// A kinematic body moved by its transform has, in Bullet, the velocity of that move: what stands on
+// it is dragged along by friction. A body it carries as a descendant has already been moved with
+// it, and would be dragged a second time and slide across it. So for the step the carried body
+// also moves at the carrier's velocity (at its centre of mass, on its free axes): its contacts see
+// the motion it really has, relative to the carrier only its own. TakeBackCarry removes that
+// velocity and the distance it covered after the step, so the body keeps its own velocity.
+void PhysicsWorld::CarryWithKinematicAncestors() {
+    Impl& w = *m_impl;
+    const float dt = Time::FixedDeltaTime();
+    size_t kept = 0;
+    for (BodyRecord* r : w.carried) {
+        const BodyRecord* carrier = nullptr;
+        for (GameObject* o = r->object->parent(); o; o = o->parent()) {
+            if (const Rigidbody* rb = o->GetComponent<Rigidbody>()) {
+                carrier = rb->m_record; // the nearest body above; a dynamic one carries nothing here
+                break;
+            }
+        }
+        if (!(dt > 0.f) || !carrier || !carrier->kinematic || !carrier->inBullet) {
+            continue;
+        }
+        const btRigidBody& from = *carrier->body;
+        btVector3 linear;
+        btVector3 angular;
+        // The kinematic pose was set above; the interpolation pose is still the previous step's.
+        btTransformUtil::calculateVelocity(from.getInterpolationWorldTransform(), from.getWorldTransform(),
+                                           dt, linear, angular);
+        btRigidBody& body = *r->body;
+        const btVector3 arm = body.getCenterOfMassPosition() - from.getCenterOfMassPosition();
+        r->carryVelocity = (linear + angular.cross(arm)) * body.getLinearFactor();
+        if (r->carryVelocity.fuzzyZero()) {
+            continue;
+        }
+        body.setLinearVelocity(body.getLinearVelocity() + r->carryVelocity);
+        w.carried[kept++] = r;
+    }
+    w.carried.resize(kept);
+}
+
+void PhysicsWorld::TakeBackCarry() {
+    Impl& w = *m_impl;
+    const float dt = Time::FixedDeltaTime();
+    for (BodyRecord* r : w.carried) {
+        btRigidBody& body = *r->body;
+        body.setLinearVelocity(body.getLinearVelocity() - r->carryVelocity);
+        btTransform pose = body.getWorldTransform();
+        pose.setOrigin(pose.getOrigin() - r->carryVelocity * dt);
+        body.setWorldTransform(pose);
+        w.world.updateSingleAabb(&body);
+        r->carryVelocity.setZero();
+    }
+    w.carried.clear();
 }
 
 void PhysicsWorld::SyncColliders() {
@@ -879,6 +940,7 @@ void PhysicsWorld::WriteBodyPose(BodyRecord& r) {
 
 void PhysicsWorld::WriteBack() {
     Impl& w = *m_impl;
+    TakeBackCarry();
     if (w.orderDirty) {
         // Parents first, so that writing a parent's pose never drags a child already written.
         std::sort(w.bodies.begin(), w.bodies.end(), [](const BodyRecord* a, const BodyRecord* b) {
@@ -898,9 +960,11 @@ void PhysicsWorld::WriteBack() {
             r->impactVelocity = FromBt(r->body->getLinearVelocity());
             continue;
         }
-        if (!r->body->isActive()) {
+        if (!r->body->isActive() && r->transform->Version() == r->version) {
             continue; // asleep: nothing moved
         }
+        // Awake, or asleep under a dynamic ancestor written just before it (parents come first):
+        // the simulation's pose, not the one the ancestor dragged it to.
         WriteBodyPose(*r);
         for (ColliderRecord* t : r->triggers) {
             t->own->setWorldTransform(WorldPose(*t->transform) * t->shapeOffset);

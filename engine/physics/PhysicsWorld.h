@@ -93,6 +93,8 @@ private:
 
     // The step, in order.
     void SyncBodyPoses();
+    void CarryWithKinematicAncestors();
+    void TakeBackCarry();
     void SyncColliders();
     void SyncBodyStructure();
     void ApplyBodyForces();

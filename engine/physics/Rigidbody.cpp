@@ -212,26 +212,14 @@ void Rigidbody::Sleep() {
 // ---------------------------------------------------------------------------------------------
 // Poses.
 
-bool Rigidbody::PoseFromSimulation() const {
-    // Only when an ancestor moved since the last step: the body stays where the simulation has it.
-    // A transform in step with the body, or moved by code (a teleport at the next step), is the pose.
-    const Transform& t = transform();
-    return m_record && !m_isKinematic && t.Version() != m_record->version &&
-           t.GetLocalPosition() == m_record->localPosition && t.GetLocalRotation() == m_record->localRotation;
-}
-
+// Between steps the transform is the pose: the simulation wrote it after the last step, and a
+// move by the program since (of the object or an ancestor) places the body there at the next one.
 Vector3 Rigidbody::GetPosition() const {
-    if (!PoseFromSimulation()) {
-        return transform().GetPosition();
-    }
-    return FromBt(m_record->ObjectPose().getOrigin());
+    return transform().GetPosition();
 }
 
 Quaternion Rigidbody::GetRotation() const {
-    if (!PoseFromSimulation()) {
-        return transform().GetRotation();
-    }
-    return FromBt(m_record->ObjectPose().getRotation());
+    return transform().GetRotation();
 }
 
 void Rigidbody::SetPosition(const Vector3& position) {

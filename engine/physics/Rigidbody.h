@@ -2,7 +2,10 @@
 // colliders on its object and on descendants without a body of their own are its shape. It joins
 // the PhysicsWorld while its object is active and leaves it when deactivated or destroyed.
 // Kinematic bodies follow their transforms before each step; dynamic bodies write their world pose
-// back after it, whatever their parents, and a transform written by code teleports them.
+// back after it. A dynamic body whose object the program moved since the last step (its own
+// transform or an ancestor's) is placed there before the next step, keeping its velocity: a moving
+// parent carries it. Carried by a kinematic ancestor body (a moving deck), it is not also dragged
+// across that body by the friction of the body's move.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -82,7 +85,8 @@ public:
     Vector3 GetAngularVelocity() const;
     void SetAngularVelocity(const Vector3& degreesPerSecond);
 
-    /// World pose of the body's object as the simulation has it.
+    /// World pose of the body's object: where the last step left it, or where the program has moved
+    /// it (or an ancestor) since, which is where the next step starts it.
     Vector3 GetPosition() const;
     Quaternion GetRotation() const;
     /// Teleports: transform and body move at once, the velocity is kept (and a kinematic body gets
@@ -124,9 +128,6 @@ public:
 
 private:
     friend class PhysicsWorld;
-
-    /// Whether the world pose is the simulated body's rather than the transform's.
-    bool PoseFromSimulation() const;
 
     float m_mass = 1.f;
     float m_drag = 0.f;

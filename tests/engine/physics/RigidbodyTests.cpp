@@ -4,9 +4,12 @@
 
 #include "engine/core/Lifetime.h"
 #include "engine/core/Mesh.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 using namespace engine;
@@ -76,26 +79,78 @@ INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
                                            ForceCase{ForceMode::VelocityChange, 10.f}),
                          ForceCaseName);
 
-TEST_F(RigidbodyTest, ChildDynamicBodyKeepsItsWorldPoseWhenItsParentMovesAndFollowsItsOwnTransform) {
+TEST_F(RigidbodyTest, ADynamicBodyMovedByCodeOrByAnAncestorGoesThereKeepingItsVelocity) {
     GameObject* parent = Object("Parent", {0, 0, 0});
     GameObject* child = Sphere("Child", {0, 2, 0}, 0.5f);
     child->transform().SetParent(&parent->transform());
     auto* rb = child->GetComponent<Rigidbody>();
     rb->SetUseGravity(false);
     Steps(2);
+    rb->SetVelocity({1, 0, 0});
 
+    // The parent moved by code carries the child with it; the world velocity stays.
     parent->transform().SetPosition({5, 0, 0});
     parent->transform().SetRotation(Quat::Euler(0, 90, 0));
+    EXPECT_NEAR(glm::distance(rb->GetPosition(), Vector3(5, 2, 0)), 0.f, 1e-4f)
+        << "where the next step starts";
     Steps(1);
-    EXPECT_NEAR(glm::distance(child->transform().GetPosition(), Vector3(0, 2, 0)), 0.f, 1e-4f);
-    EXPECT_NEAR(glm::distance(rb->GetPosition(), Vector3(0, 2, 0)), 0.f, 1e-4f);
+    EXPECT_NEAR(glm::distance(child->transform().GetPosition(), Vector3(5 + 0.02f, 2, 0)), 0.f, 1e-4f);
+    EXPECT_NEAR(glm::distance(rb->GetVelocity(), Vector3(1, 0, 0)), 0.f, 1e-5f);
 
     // Code writing the body's own transform teleports it, velocity kept.
-    rb->SetVelocity({1, 0, 0});
     child->transform().SetPosition({-3, 4, 1});
     Steps(1);
     EXPECT_NEAR(glm::distance(rb->GetPosition(), Vector3(-3 + 0.02f, 4, 1)), 0.f, 1e-4f);
     EXPECT_NEAR(rb->GetVelocity().x, 1.f, 1e-5f);
+}
+
+TEST_F(RigidbodyTest, ASleepingBodyIsNotDraggedByADynamicParentTheSimulationMoves) {
+    GameObject* parent = Sphere("Falling", {0, 10, 0}, 0.5f);
+    GameObject* child = Sphere("Resting", {4, 1, 0}, 0.5f);
+    child->transform().SetParent(&parent->transform());
+    auto* rb = child->GetComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    Steps(1);
+    rb->Sleep();
+    const Vector3 rest = child->transform().GetPosition();
+
+    Steps(10); // the parent falls about half a unit
+    EXPECT_LT(parent->transform().GetPosition().y, 9.85f);
+    EXPECT_NEAR(glm::distance(child->transform().GetPosition(), rest), 0.f, 1e-5f);
+    EXPECT_TRUE(rb->IsSleeping()) << "only a move by the program wakes it";
+}
+
+TEST_F(RigidbodyTest, ACapsuleOnASlidingKinematicDeckItIsParentedToRidesIt) {
+    // A deck swaying sideways as a platform's animation moves it (0.8 units each way over 5 s),
+    // carrying an upright capsule that stands on it and is a child of the deck's carrier.
+    Box("Ground", {0, -5, 0}, {40, 1, 40});
+    GameObject* platform = Object("Platform", {0, 0, 0});
+    GameObject* deck = Box("Deck", {0, -0.25f, 0}, {6, 0.5f, 5}, BodyKind::Kinematic);
+    deck->transform().SetParent(&platform->transform());
+    GameObject* carrier = Object("Carrier", {0, 0.95f, 0}, &deck->transform());
+    GameObject* rider = Object("Rider", {1, 0.9f, -1});
+    auto* capsule = rider->AddComponent<CapsuleCollider>();
+    capsule->SetRadius(0.3f);
+    capsule->SetHeight(1.8f);
+    auto* rb = AddBody(*rider, BodyKind::Dynamic);
+    rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
+    Steps(25); // settles on the deck
+    rider->transform().SetParent(&carrier->transform());
+    const Vector3 onDeck = deck->transform().InverseTransformPoint(rider->transform().GetPosition());
+
+    float furthest = 0.f;
+    float widest = 0.f;
+    for (int frame = 1; frame <= 125; ++frame) { // half a swing: 2.5 s
+        const float turn = static_cast<float>(frame) * 0.02f / 5.f;
+        deck->transform().SetLocalPosition({0.8f * std::sin(turn * 360.f * Mathf::kDeg2Rad), -0.25f, 0});
+        Steps(1);
+        const Vector3 now = deck->transform().InverseTransformPoint(rider->transform().GetPosition());
+        furthest = std::max(furthest, glm::distance(now, onDeck));
+        widest = std::max(widest, rider->transform().GetPosition().x);
+    }
+    EXPECT_LT(furthest, 0.02f) << "stays where it stood on the deck";
+    EXPECT_NEAR(widest, 1.8f, 0.03f) << "swung out with the deck";
+    EXPECT_NEAR(rider->transform().GetPosition().x, 1.f, 0.03f) << "and back";
 }
 
 TEST_F(RigidbodyTest, KinematicDynamicSwitchKeepsThePoseAndDynamicAgainStartsFromRest) {

@@ -1,7 +1,7 @@
 // Every shipped level played headless through the real content and the player's input: the
 // careful bot (lets go while an obstacle is close ahead, waits on hanging bars) wins each within
 // three attempts, the hold bot (never lets go) fails at least half of them, and every level passes
-// the level checks of `holdrun check`.
+// the level checks of `holdrun check`; a runner standing on each sliding deck rides it.
 #include "ScratchDir.h"
 #include "app/SimBot.h"
 
@@ -22,9 +22,11 @@
 #include "game/runner/Mover.h"
 #include "helpers/EventManager.h"
 #include "helpers/ScenePrefabManager.h"
+#include "helpers/Spline3DMovement.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -229,6 +231,62 @@ TEST_F(LevelPlaythroughTest, TheHoldBotFailsAtLeastHalfTheLevels) {
     }
     std::printf("%s", trace.c_str());
     EXPECT_GE(failed * 2, LevelCount()) << trace;
+}
+
+TEST_F(LevelPlaythroughTest, ARunnerStandingOnASlidingDeckRidesIt) {
+    for (int index : {2, 6, 10, 11}) {
+        for (size_t which = 0;; ++which) {
+            // A fresh copy of the level for each of its decks.
+            game::GameManager::ScenePrefabManager()->Load(index);
+            Frame();
+            Frame();
+            game::LevelManager* level = game::LevelManager::Instance();
+            ASSERT_NE(level, nullptr);
+            level->StartGameplay();
+            std::vector<game::MovingPlatform*> platforms;
+            engine::GameObject::FindObjectsOfType(platforms);
+            ASSERT_FALSE(platforms.empty()) << "level " << index;
+            if (which == platforms.size()) {
+                break;
+            }
+            engine::Transform& carrier = platforms[which]->transform();
+            engine::Transform& deck = *carrier.parent();
+            SCOPED_TRACE("level " + std::to_string(index) + ", " + deck.parent()->gameObject().name());
+
+            // The player's runner as it is once off its track, a free dynamic body, dropped onto the
+            // back half of the deck (clear of its jump pad), off centre, with the screen released.
+            game::Mover* runner = level->m_player()->m_mover();
+            engine::Rigidbody* body = runner->MainRigidbody();
+            runner->m_state = game::MovementState::FreeMovement;
+            runner->m_splineMovement()->SetEnabled(false);
+            body->SetIsKinematic(false);
+            body->SetPosition(deck.TransformPoint({1.5f, 1.2f, -1.25f}));
+            for (int frame = 0; frame < 30 && runner->transform().parent() != &carrier; ++frame) {
+                Frame();
+            }
+            ASSERT_EQ(runner->transform().parent(), &carrier) << "got on";
+            for (int frame = 0; frame < 15; ++frame) {
+                Frame(); // lands
+            }
+
+            // Half a swing of the deck (2.5 s): the runner stays where it stands on it.
+            const engine::Vector3 onDeck = deck.InverseTransformPoint(runner->transform().GetPosition());
+            float drift = 0.f;
+            float left = 1e9f;
+            float right = -1e9f;
+            for (int frame = 0; frame < 150; ++frame) {
+                Frame();
+                const engine::Vector3 p = runner->transform().GetPosition();
+                drift = std::max(drift, glm::distance(deck.InverseTransformPoint(p), onDeck));
+                left = std::min(left, p.x);
+                right = std::max(right, p.x);
+            }
+            EXPECT_EQ(runner->transform().parent(), &carrier);
+            EXPECT_FALSE(runner->IsDead());
+            EXPECT_LT(drift, 0.02f) << "stays where it stands on the deck";
+            EXPECT_GT(right - left, 0.7f) << "moved with the deck";
+        }
+    }
 }
 
 } // namespace
