@@ -50,8 +50,10 @@ void Collider::Reflect(TypeBuilder<Collider>& t) {
 }
 
 Collider::~Collider() {
+    // Only when freed without OnDisable (its object torn down without hooks): half destroyed, it
+    // can be no hook's argument, and its object's other components may be gone; nobody is told.
     if (m_record) {
-        m_record->world->RemoveCollider(*this);
+        m_record->world->RemoveCollider(*this, false);
     }
 }
 

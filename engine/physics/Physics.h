@@ -22,9 +22,14 @@
 //    Rigidbody (dynamic or kinematic): a kinematic runner meets static and kinematic triggers.
 //  - Both sides get them, each with the other side's collider as argument.
 //  - A pair enters once, when the volumes first overlap, and exits once, when they no longer touch.
-//  - A collider that is destroyed, disabled or deactivated while overlapping reports the exit to the
-//    other side at that moment (not to itself); a pair whose layers stop meeting (layer change) or
-//    that stops qualifying exits after the next step.
+//    Each side that heard the enter hears exactly one exit.
+//  - A collider that is destroyed, disabled or deactivated while overlapping (either side) leaves at
+//    that moment, from its OnDisable: the pair ends and both sides hear the exit at once, the side
+//    that stays first. This is the one callback not held back for the dispatch after a step, because
+//    a destroyed collider no longer exists by then; it never runs inside Bullet (no step is running)
+//    and, as any hook, may itself remove colliders, whose exits follow.
+//  - A collider freed without its OnDisable (its object torn down without hooks) tells nobody.
+//  - A pair whose layers stop meeting (layer change) or that stops qualifying exits after the next step.
 //
 // Collision callbacks (OnCollisionEnter)
 //  - For pairs of solid colliders where at least one side belongs to a dynamic body; with
@@ -37,6 +42,9 @@
 //  - The active and enabled components of the collider's own object and, when it is a different
 //    object, of the object of the body the collider belongs to (a trigger on a child of a runner is
 //    part of the runner's body, so the runner hears it too).
+//  - An exit reaches every enabled component of those objects, even while they are being deactivated
+//    or destroyed (everything on them still exists during OnDisable): both sides' leave rules hold,
+//    so a trigger switched off under a runner no longer counts it.
 //  - Callbacks run after each physics step, dispatched by the engine, never from inside Bullet; what
 //    they change (kinematic flags, layers, activation) takes effect for the next step.
 //

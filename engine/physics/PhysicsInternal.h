@@ -184,10 +184,10 @@ struct ContactEvent {
     Point points[4];
 };
 
-/// An exit owed to the other side of a pair whose collider left the world.
+/// An exit owed to one side of a trigger pair that ended because one of its colliders left the world.
 struct RemovalExit {
     Ref<Collider> receiver;
-    Ref<Collider> leaving;
+    Ref<Collider> other;
 };
 
 } // namespace detail

@@ -142,37 +142,41 @@ bool SameTransform(const btTransform& a, const btTransform& b) {
     return std::fabs(std::fabs(qa.dot(qb)) - 1.f) < kEpsilon;
 }
 
-/// Calls fn on every active and enabled component of an object; tolerates components being added
-/// or removed by the calls, and the object being destroyed at once.
-template <class F> void ForEachListener(GameObject& object, F&& fn) {
+/// Who hears a hook on one side: the active and enabled components, or, for a leave, every enabled
+/// one, so that a side whose object is being deactivated or destroyed still hears that it left.
+enum class Hearing : uint8_t { ActiveAndEnabled, Enabled };
+
+/// Calls fn on the components of an object that hear; tolerates components being added or removed
+/// by the calls, and the object being destroyed at once.
+template <class F> void ForEachListener(GameObject& object, Hearing hearing, F&& fn) {
     const Ref<GameObject> alive(&object);
     const size_t count = object.ComponentCount();
     for (size_t i = 0; i < count && alive && i < object.ComponentCount(); ++i) {
         Component* c = object.ComponentAt(i);
-        if (c->IsActiveAndEnabled()) {
+        if (hearing == Hearing::Enabled ? c->IsEnabledFlag() : c->IsActiveAndEnabled()) {
             fn(*c);
         }
     }
 }
 
 /// The hooks of one side: its collider's object, then the object of its body when that differs.
-template <class F> void NotifySide(Collider& receiver, F&& fn) {
+/// A leave looks the body up whatever its activity: the body may have left the world just before.
+template <class F> void NotifySide(Collider& receiver, Hearing hearing, F&& fn) {
     GameObject& own = receiver.gameObject();
-    Ref<Rigidbody> body(receiver.attachedRigidbody());
-    ForEachListener(own, fn);
+    Ref<Rigidbody> body(hearing == Hearing::Enabled ? own.GetComponentInParent<Rigidbody>(true)
+                                                    : receiver.attachedRigidbody());
+    ForEachListener(own, hearing, fn);
     if (Rigidbody* rb = body.Get(); rb && &rb->gameObject() != &own) {
-        ForEachListener(rb->gameObject(), fn);
+        ForEachListener(rb->gameObject(), hearing, fn);
     }
 }
 
 void DeliverTrigger(Collider& receiver, Collider& other, bool enter) {
-    NotifySide(receiver, [&](Component& c) {
-        if (enter) {
-            c.OnTriggerEnter(other);
-        } else {
-            c.OnTriggerExit(other);
-        }
-    });
+    if (enter) {
+        NotifySide(receiver, Hearing::ActiveAndEnabled, [&](Component& c) { c.OnTriggerEnter(other); });
+    } else {
+        NotifySide(receiver, Hearing::Enabled, [&](Component& c) { c.OnTriggerExit(other); });
+    }
 }
 
 void DeliverCollision(const ContactEvent& e, Collider& self, Collider& other, bool selfIsA) {
@@ -192,7 +196,7 @@ void DeliverCollision(const ContactEvent& e, Collider& self, Collider& other, bo
         cp.thisCollider = &self;
         cp.otherCollider = &other;
     }
-    NotifySide(self, [&](Component& c) { c.OnCollisionEnter(collision); });
+    NotifySide(self, Hearing::ActiveAndEnabled, [&](Component& c) { c.OnCollisionEnter(collision); });
 }
 
 /// Collects ray hits into the caller's buffer, nearest first, keeping the nearest ones when full.
@@ -490,14 +494,14 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     w.structureDirty = true;
 }
 
-void PhysicsWorld::RemoveCollider(Collider& collider) {
+void PhysicsWorld::RemoveCollider(Collider& collider, bool reportExits) {
     Impl& w = *m_impl;
     ColliderRecord* r = collider.m_record;
     if (!r) {
         return;
     }
     const size_t firstExit = w.removalExits.size();
-    ReportRemovalExits(*r);
+    EndPairsOf(*r, reportExits);
     DetachHome(*r);
     if (r->shape) {
         w.retiredShapes.push_back(r->shape);
@@ -505,20 +509,21 @@ void PhysicsWorld::RemoveCollider(Collider& collider) {
     SwapRemove(w.colliders, *r);
     collider.m_record = nullptr;
     delete r;
-    // The other sides hear of it now, while the leaving collider still exists. Their hooks may
-    // remove more colliders, which append and deliver their own exits behind these.
+    // Both sides hear of it now, while everything on them still exists (a destroyed collider is gone
+    // by the next dispatch). Their hooks may remove more colliders, which append and deliver their
+    // own exits behind these.
     for (size_t i = firstExit; i < w.removalExits.size(); ++i) {
         const RemovalExit exit = w.removalExits[i];
         Collider* receiver = exit.receiver.Get();
-        Collider* leaving = exit.leaving.Get();
-        if (receiver && leaving && receiver->m_record) {
-            DeliverTrigger(*receiver, *leaving, false);
+        Collider* other = exit.other.Get();
+        if (receiver && other) {
+            DeliverTrigger(*receiver, *other, false);
         }
     }
     w.removalExits.resize(firstExit);
 }
 
-void PhysicsWorld::ReportRemovalExits(ColliderRecord& record) {
+void PhysicsWorld::EndPairsOf(ColliderRecord& record, bool reportExits) {
     Impl& w = *m_impl;
     size_t out = 0;
     for (size_t i = 0; i < w.pairs.size(); ++i) {
@@ -527,13 +532,17 @@ void PhysicsWorld::ReportRemovalExits(ColliderRecord& record) {
             w.pairs[out++] = p;
             continue;
         }
-        if (p.trigger) {
-            const bool leavingIsA = p.a == &record;
-            const bool otherEntered = leavingIsA ? p.enteredB : p.enteredA;
-            if (otherEntered) {
-                ColliderRecord* other = leavingIsA ? p.b : p.a;
-                w.removalExits.push_back({Ref<Collider>(other->component), Ref<Collider>(record.component)});
-            }
+        if (!p.trigger || !reportExits) {
+            continue;
+        }
+        const bool leavingIsA = p.a == &record;
+        ColliderRecord* other = leavingIsA ? p.b : p.a;
+        // The side that stays first, then the leaving one; each only if it heard the enter.
+        if (leavingIsA ? p.enteredB : p.enteredA) {
+            w.removalExits.push_back({Ref<Collider>(other->component), Ref<Collider>(record.component)});
+        }
+        if (leavingIsA ? p.enteredA : p.enteredB) {
+            w.removalExits.push_back({Ref<Collider>(record.component), Ref<Collider>(other->component)});
         }
     }
     w.pairs.resize(out);
@@ -1115,14 +1124,15 @@ void PhysicsWorld::Dispatch() {
     for (size_t i = 0; i < w.events.size(); ++i) {
         const ContactEvent& e = w.events[i];
         if (e.type == ContactEvent::Type::TriggerExit) {
-            // Exits are owed only to the sides that heard the enter.
+            // Exits are owed only to the sides that heard the enter, and still to a side whose
+            // collider an earlier hook has taken out of the world (the pair had already ended).
             const int owed = e.owedExits;
-            if (Collider* a = e.a.Get(); a && (owed & 1) && a->m_record) {
+            if (Collider* a = e.a.Get(); a && (owed & 1)) {
                 if (Collider* b = e.b.Get()) {
                     DeliverTrigger(*a, *b, false);
                 }
             }
-            if (Collider* b = e.b.Get(); b && (owed & 2) && b->m_record) {
+            if (Collider* b = e.b.Get(); b && (owed & 2)) {
                 if (Collider* a = e.a.Get()) {
                     DeliverTrigger(*b, *a, false);
                 }

@@ -81,7 +81,8 @@ private:
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
     void AddCollider(Collider& collider);
-    void RemoveCollider(Collider& collider);
+    /// Ends the collider's pairs; with reportExits both sides of its trigger pairs hear the exit at once.
+    void RemoveCollider(Collider& collider, bool reportExits = true);
     void AddJoint(Joint& joint);
     void RemoveJoint(Joint& joint);
 
@@ -115,7 +116,7 @@ private:
     void DisconnectJoint(detail::JointRecord& record);
     void ConnectJoint(detail::JointRecord& record);
     void ApplySpring(detail::JointRecord& record, float dt);
-    void ReportRemovalExits(detail::ColliderRecord& record);
+    void EndPairsOf(detail::ColliderRecord& record, bool reportExits);
 
     std::unique_ptr<Impl> m_impl;
 };

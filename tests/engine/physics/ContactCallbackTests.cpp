@@ -4,7 +4,9 @@
 
 #include "engine/core/Lifetime.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 using namespace engine;
 using namespace physics_test;
@@ -91,50 +93,125 @@ TEST_F(ContactCallbackTest, LayersTheMatrixSeparatesNeitherCollideNorTrigger) {
     EXPECT_TRUE(Log(*volume).events.empty());
 }
 
+/// Writes "Object enter:Other" and "Object exit:Other" into a list that outlives its object.
+class Journal : public Behaviour {
+    ENGINE_COMPONENT(Journal, Behaviour)
+public:
+    Events* out = nullptr;
+    void OnTriggerEnter(Collider& other) override { Write("enter:", other); }
+    void OnTriggerExit(Collider& other) override { Write("exit:", other); }
+
+private:
+    void Write(const char* what, Collider& other) {
+        out->push_back(gameObject().name() + " " + what + other.gameObject().name());
+    }
+};
+
 enum class Leave { DestroyObject, DeactivateObject, DisableCollider };
 
-class LeavingTest : public ContactCallbackTest, public ::testing::WithParamInterface<Leave> {};
+struct LeaveCase {
+    Leave way;
+    bool triggerLeaves; ///< else the runner does
+};
 
-TEST_P(LeavingTest, AColliderLeavingWhileInsideReportsExitToTheOtherSide) {
+class LeavingTest : public ContactCallbackTest, public ::testing::WithParamInterface<LeaveCase> {
+protected:
+    void Listen(GameObject& go) { go.AddComponent<Journal>()->out = &m_heard; }
+    /// What was heard since the last call.
+    Events Heard() { return std::exchange(m_heard, {}); }
+    static Events Sorted(Events events) {
+        std::sort(events.begin(), events.end());
+        return events;
+    }
+    Events m_heard;
+};
+
+TEST_P(LeavingTest, AColliderLeavingWhileInsideEndsThePairOnBothSidesAtOnce) {
+    // The runner's shape is the collider of a child: the body's object hears with it.
     GameObject* trigger = Box("Trigger", {0, 0, 0}, {3, 3, 3}, BodyKind::Static, true);
-    GameObject* runner = Box("Runner", {0, 0, 0}, {1, 1, 1}, BodyKind::Kinematic);
-    Log(*trigger);
-    Log(*runner);
+    GameObject* runner = Object("Runner", {0, 0, 0});
+    AddBody(*runner, BodyKind::Kinematic);
+    GameObject* sensor = Object("Sensor", {0, 0, 0}, &runner->transform());
+    sensor->AddComponent<BoxCollider>();
+    Listen(*trigger);
+    Listen(*runner);
+    Listen(*sensor);
     Steps(2);
-    ASSERT_EQ(Log(*trigger).events, (Events{"enter:Runner"}));
+    ASSERT_EQ(Sorted(Heard()),
+              (Events{"Runner enter:Trigger", "Sensor enter:Trigger", "Trigger enter:Sensor"}));
 
-    switch (GetParam()) {
+    const LeaveCase c = GetParam();
+    GameObject* leaving = c.triggerLeaves ? trigger : runner;
+    Collider* collider =
+        c.triggerLeaves ? trigger->GetComponent<Collider>() : sensor->GetComponent<Collider>();
+    switch (c.way) {
     case Leave::DestroyObject:
-        Destroy(runner);
+        Destroy(leaving);
+        Steps(1); // destroyed at the end of the frame
         break;
     case Leave::DeactivateObject:
-        runner->SetActive(false);
+        leaving->SetActive(false);
         break;
     case Leave::DisableCollider:
-        runner->GetComponent<Collider>()->SetEnabled(false);
+        collider->SetEnabled(false);
         break;
     }
+    // Heard at once, the side that stays first, also by the side going away (its leave rules hold).
+    const Events runnerSide{"Sensor exit:Trigger", "Runner exit:Trigger"};
+    Events expected{"Trigger exit:Sensor"};
+    expected.insert(c.triggerLeaves ? expected.begin() : expected.end(), runnerSide.begin(),
+                    runnerSide.end());
+    EXPECT_EQ(Heard(), expected);
     Steps(3);
-    EXPECT_EQ(Log(*trigger).events, (Events{"enter:Runner", "exit:Runner"}));
-    if (GetParam() != Leave::DestroyObject) {
-        EXPECT_EQ(Log(*runner).events, (Events{"enter:Trigger"})) << "the leaving side hears nothing";
-        // Back inside: a new enter.
-        runner->SetActive(true);
-        runner->GetComponent<Collider>()->SetEnabled(true);
+    EXPECT_TRUE(Heard().empty()) << "one exit each";
+
+    if (c.way != Leave::DestroyObject) {
+        leaving->SetActive(true);
+        collider->SetEnabled(true);
         Steps(2);
-        EXPECT_EQ(Log(*trigger).events, (Events{"enter:Runner", "exit:Runner", "enter:Runner"}));
+        EXPECT_EQ(Sorted(Heard()),
+                  (Events{"Runner enter:Trigger", "Sensor enter:Trigger", "Trigger enter:Sensor"}))
+            << "back inside: a new enter";
     }
 }
 
-std::string LeaveName(const ::testing::TestParamInfo<Leave>& info) {
-    static const char* const kNames[] = {"DestroyObject", "DeactivateObject", "DisableCollider"};
-    return kNames[int(info.param)];
+std::string LeaveName(const ::testing::TestParamInfo<LeaveCase>& info) {
+    static const char* const kWays[] = {"DestroyObject", "DeactivateObject", "DisableCollider"};
+    return std::string(info.param.triggerLeaves ? "Trigger" : "Runner") + kWays[int(info.param.way)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LeavingTest,
-                         ::testing::Values(Leave::DestroyObject, Leave::DeactivateObject,
-                                           Leave::DisableCollider),
-                         LeaveName);
+INSTANTIATE_TEST_SUITE_P(
+    Ways, LeavingTest,
+    ::testing::Values(LeaveCase{Leave::DestroyObject, true}, LeaveCase{Leave::DeactivateObject, true},
+                      LeaveCase{Leave::DisableCollider, true}, LeaveCase{Leave::DestroyObject, false},
+                      LeaveCase{Leave::DeactivateObject, false}, LeaveCase{Leave::DisableCollider, false}),
+    LeaveName);
+
+/// Switches another collider off when its object hears an exit.
+class DisablesOnExit : public Behaviour {
+    ENGINE_COMPONENT(DisablesOnExit, Behaviour)
+public:
+    Collider* target = nullptr;
+    void OnTriggerExit(Collider&) override { target->SetEnabled(false); }
+};
+
+TEST_F(LeavingTest, ASideAnEarlierHookTookOutOfTheWorldStillHearsTheExitOfAPairThatEnded) {
+    GameObject* first = Box("First", {0, 0, 0}, {3, 3, 3}, BodyKind::Static, true);
+    GameObject* second = Box("Second", {0, 0, 0}, {3, 3, 3}, BodyKind::Static, true);
+    GameObject* runner = Box("Runner", {0, 0, 0}, {1, 1, 1}, BodyKind::Kinematic);
+    Listen(*second);
+    Listen(*runner);
+    first->AddComponent<DisablesOnExit>()->target = second->GetComponent<Collider>();
+    Steps(2);
+    Heard();
+
+    // Both pairs end in one step; the first pair's exit switches the second trigger off before the
+    // second pair's exit is delivered.
+    runner->transform().SetPosition({10, 0, 0});
+    Steps(1);
+    EXPECT_FALSE(second->GetComponent<Collider>()->enabled());
+    EXPECT_EQ(Sorted(Heard()), (Events{"Runner exit:First", "Runner exit:Second", "Second exit:Runner"}));
+}
 
 struct PairModeCase {
     ContactPairsMode mode;

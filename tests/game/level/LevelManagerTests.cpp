@@ -62,6 +62,28 @@ protected:
         LevelManager::OnLevelCompleted.Unsubscribe(&SecondOnCompleted);
         GameFixture::TearDown();
     }
+    /// A moving platform's volume at (-4, 1, 30) and, inside it, a crate tagged "Player" (a body
+    /// without gravity) that is a child of a holder object.
+    struct CarriedCrate {
+        engine::GameObject* platform;
+        engine::GameObject* holder;
+        engine::GameObject* crate;
+    };
+    static CarriedCrate PlatformWithCrate() {
+        engine::GameObject* platform = engine::GameObject::Create("Platform");
+        platform->transform().SetPosition({-4.f, 1.f, 30.f});
+        auto* area = platform->AddComponent<engine::BoxCollider>();
+        area->SetSize({2.f, 2.f, 2.f});
+        area->SetIsTrigger(true);
+        platform->AddComponent<game::MovingPlatform>();
+        engine::GameObject* holder = engine::GameObject::Create("Holder");
+        engine::GameObject* crate = engine::GameObject::Create("Crate", &holder->transform());
+        crate->SetTag("Player");
+        crate->transform().SetPosition({-4.f, 1.f, 30.f});
+        crate->AddComponent<engine::Rigidbody>()->SetUseGravity(false);
+        crate->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+        return {platform, holder, crate};
+    }
     /// A trigger volume across the track at z, with a component of type T.
     template <class T> T* Volume(const char* name, float z) {
         engine::GameObject* go = engine::GameObject::Create(name);
@@ -244,19 +266,8 @@ TEST_F(LevelManagerTest, TheLastCheckpointIsTheLastOneEntered) {
 
 TEST_F(LevelManagerTest, AMovingPlatformCarriesWhatIsTaggedPlayerUntilItLeaves) {
     LoadLevel("levels/Straight.prefab.json");
-    engine::GameObject* platform = engine::GameObject::Create("Platform");
-    platform->transform().SetPosition({-4.f, 1.f, 30.f});
-    auto* area = platform->AddComponent<engine::BoxCollider>();
-    area->SetSize({2.f, 2.f, 2.f});
-    area->SetIsTrigger(true);
-    platform->AddComponent<game::MovingPlatform>();
-    engine::GameObject* holder = engine::GameObject::Create("Holder");
-    engine::GameObject* crate = engine::GameObject::Create("Crate", &holder->transform());
-    crate->SetTag("Player");
-    crate->transform().SetPosition({-4.f, 1.f, 30.f});
-    auto* body = crate->AddComponent<engine::Rigidbody>();
-    body->SetUseGravity(false);
-    crate->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
+    const auto [platform, holder, crate] = PlatformWithCrate();
+    auto* body = crate->GetComponent<engine::Rigidbody>();
     // An untagged body is not carried.
     engine::GameObject* other = engine::GameObject::Create("Other");
     other->transform().SetPosition({-4.f, 1.f, 30.f});
@@ -275,6 +286,34 @@ TEST_F(LevelManagerTest, AMovingPlatformCarriesWhatIsTaggedPlayerUntilItLeaves) 
     EXPECT_EQ(crate->transform().parent(), &holder->transform());
     EXPECT_FALSE(body->isKinematic());
     EXPECT_NEAR(crate->transform().GetPosition().y, 5.f, 0.01f);
+}
+
+TEST_F(LevelManagerTest, AMovingPlatformSwitchedOffUnderWhatItCarriesLetsItGo) {
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "deactivated");
+        LoadLevel("levels/Straight.prefab.json");
+        const auto [platform, holder, crate] = PlatformWithCrate();
+        Frames(2);
+        ASSERT_EQ(crate->transform().parent(), &platform->transform());
+
+        const engine::Ref<engine::GameObject> carried(crate);
+        if (destroy) {
+            engine::Destroy(platform);
+        } else {
+            platform->SetActive(false);
+        }
+        Frames(1);
+        ASSERT_TRUE(carried) << "not taken along";
+        EXPECT_EQ(crate->transform().parent(), &holder->transform());
+        EXPECT_TRUE(crate->activeInHierarchy());
+        EXPECT_FALSE(crate->GetComponent<engine::Rigidbody>()->isKinematic());
+        EXPECT_NEAR(crate->transform().GetPosition().z, 30.f, 1e-3f);
+        engine::Destroy(holder); // the next case has the volume to itself
+        if (!destroy) {
+            engine::Destroy(platform);
+        }
+        Frames(1);
+    }
 }
 
 } // namespace

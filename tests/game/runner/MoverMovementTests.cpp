@@ -23,7 +23,23 @@ using testing_support::GameFixture;
 
 namespace {
 
-class MoverMovementTest : public GameFixture {};
+class MoverMovementTest : public GameFixture {
+protected:
+    /// The Gap level's player, run off its track and put standing into the jump pad, screen released.
+    game::Mover* StandInTheJumpPad() {
+        LoadLevel("levels/Gap.prefab.json").StartGameplay();
+        game::Mover* player = PlayerMover();
+        Hold();
+        EXPECT_TRUE(RunUntil([&] { return player->m_state == MovementState::FreeMovement; }, 3.0));
+        Release();
+        Frames(1);
+        player->MainRigidbody()->SetPosition({0.f, 0.9f, 11.f}); // on the ground before the gap
+        player->MainRigidbody()->SetVelocity(engine::Vector3(0.f));
+        Frames(10);
+        EXPECT_EQ(player->JumpTriggerCount, 1);
+        return player;
+    }
+};
 
 struct SpeedCase {
     const char* name;
@@ -271,6 +287,76 @@ TEST_F(MoverMovementTest, AGroundedRunnerInAJumpTriggerJumpsOnlyWhileItsInputAsk
     ASSERT_TRUE(RunUntil([&] { return player->m_animState == AnimState::Jumping; }, 0.2));
     EXPECT_GT(body->GetVelocity().y, 2.f);
     EXPECT_LT(body->GetVelocity().y, 3.01f) << "with the spring's up scale of 3";
+}
+
+enum class Way { Deactivate, DisableCollider, Destroy };
+
+/// Takes a collider out of the world: its object deactivated, the collider disabled, or doomed
+/// (its object or the collider itself) destroyed at the end of the frame.
+void SwitchOff(Way way, engine::Collider& collider, engine::Object& doomed) {
+    switch (way) {
+    case Way::Deactivate:
+        collider.gameObject().SetActive(false);
+        break;
+    case Way::DisableCollider:
+        collider.SetEnabled(false);
+        break;
+    case Way::Destroy:
+        engine::Destroy(&doomed);
+        break;
+    }
+}
+
+struct SwitchOffCase {
+    const char* name;
+    Way way;
+    bool pad; ///< the pad's side goes, else the runner's
+};
+
+TEST_F(MoverMovementTest, AJumpPadOrARunnerSwitchedOffInsideItEndsTheCountSoHoldingDoesNotJump) {
+    const SwitchOffCase cases[] = {
+        {"pad deactivated", Way::Deactivate, true},
+        {"pad's collider disabled", Way::DisableCollider, true},
+        {"pad destroyed", Way::Destroy, true},
+        {"runner deactivated", Way::Deactivate, false},
+        {"runner's collider disabled", Way::DisableCollider, false},
+        {"runner's collider destroyed", Way::Destroy, false},
+    };
+    for (const SwitchOffCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        game::Mover* player = StandInTheJumpPad();
+        ASSERT_EQ(player->JumpTriggerCount, 1);
+        engine::Rigidbody* body = player->MainRigidbody();
+        engine::GameObject* pad = engine::GameObject::Find("JumpPad");
+        ASSERT_NE(pad, nullptr);
+        auto* collider =
+            c.pad ? pad->GetComponent<engine::Collider>() : player->GetComponent<engine::Collider>();
+        if (c.pad) {
+            SwitchOff(c.way, *collider, *pad);
+        } else {
+            SwitchOff(c.way, *collider, *collider);
+        }
+        Frames(1);
+        EXPECT_EQ(player->JumpTriggerCount, 0) << "both sides heard it leave";
+
+        if (!c.pad) {
+            if (c.way != Way::Destroy) {
+                player->gameObject().SetActive(true);
+                collider->SetEnabled(true);
+                Frames(2);
+                EXPECT_EQ(player->JumpTriggerCount, 1) << "back inside, counted once";
+            }
+            continue;
+        }
+        Hold();
+        for (int frame = 0; frame < 20; ++frame) {
+            Frames(1);
+            ASSERT_NE(player->m_animState, AnimState::Jumping) << "frame " << frame;
+            ASSERT_LT(body->GetVelocity().y, 0.5f) << "frame " << frame;
+        }
+        EXPECT_GT(player->transform().GetPosition().z, 11.5f) << "runs on instead";
+        Release();
+    }
 }
 
 TEST_F(MoverMovementTest, AttachFromFreeMovementHangsFromTheMovingBarHonoursTheCooldownAndLetsGoWithAJump) {
