@@ -969,8 +969,8 @@ void PhysicsWorld::WriteBack() {
             r->impactVelocity = FromBt(r->body->getLinearVelocity());
             continue;
         }
-        if (!r->body->isActive() && r->transform->Version() == r->version) {
-            continue; // asleep: nothing moved
+        if (!r->body->isActive() && (r->depth == 0 || r->transform->Version() == r->version)) {
+            continue; // asleep: nothing moved (a root has no ancestor that could drag it)
         }
         // Awake, or asleep under a dynamic ancestor written just before it (parents come first):
         // the simulation's pose, not the one the ancestor dragged it to.
