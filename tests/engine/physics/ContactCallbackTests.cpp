@@ -1,5 +1,5 @@
 // Trigger and collision hooks as timelines: which pairs report, how often, to whom, and what a
-// collider leaving the world owes the other side.
+// collider leaving the world owes both sides.
 #include "PhysicsTestScene.h"
 
 #include "engine/core/Lifetime.h"

@@ -1,5 +1,6 @@
-// Rigid bodies as timelines: falling and sleeping, force modes, transform sync in hierarchies,
-// kinematic switching, leaving and re-entering the world, mass distribution, convex hulls.
+// Rigid bodies as timelines: falling and sleeping, force modes, transform sync in hierarchies (a
+// moving parent or deck carries a dynamic body), kinematic switching, leaving and re-entering the
+// world, mass distribution, convex hulls.
 #include "PhysicsTestScene.h"
 
 #include "engine/core/Lifetime.h"

@@ -1,5 +1,6 @@
 // The level's state machine and its callbacks, the finish (the player first wins, a rival first
-// fails), and the runner-side triggers: speed and input, checkpoints in order, the moving platform.
+// fails), and the runner-side triggers: speed and input, checkpoints in order, the moving platform
+// (which lets its load go when switched off).
 #include "GameFixture.h"
 
 #include "engine/core/GameObject.h"

@@ -1,6 +1,7 @@
 // Runner movement on real physics: the speed rules on a track, leaving a stop-at-end track as a free
-// body, jumping in jump triggers with the forward push held until landing, hanging from a moving
-// bar with its cooldown and letting go, and blending onto a second track.
+// body, jumping in jump triggers with the forward push held until landing (and no longer once the
+// pad or the runner is switched off inside one), hanging from a moving bar with its cooldown and
+// letting go, and blending onto a second track.
 #include "GameFixture.h"
 
 #include "engine/core/GameObject.h"
