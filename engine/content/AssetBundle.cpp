@@ -46,7 +46,7 @@ bool AssetBundleCreateRequest::isDone() {
     }
     m_done = true;
     std::unique_ptr<content::JsonDocument> doc = m_parsing.get();
-    if (!doc || !doc->Root().is_object() || doc->Root().value("kind", "") != "bundle") {
+    if (!doc || content::FileKind(doc->Root()) != "bundle") {
         return true; // missing or broken: no bundle
     }
     m_bundle = std::make_shared<AssetBundle>();

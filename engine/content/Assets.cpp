@@ -28,7 +28,13 @@ struct Database {
     std::vector<std::pair<std::string, AssetLoader>> loaders;
     std::vector<ContentError> errors;
     std::vector<std::string> loadingPrefabs;
+    /// Content files being loaded right now, each from within the one before it.
+    int jsonNesting = 0;
 };
+
+/// Content files load content files they name (a template placed in a template, an asset field), each
+/// from within the other; a chain longer than this is an error. The shipped content goes 4 deep.
+constexpr int kMaxJsonNesting = 32;
 
 Database& Db() {
     static Database db;
@@ -118,8 +124,19 @@ std::shared_ptr<Asset> Assets::LoadAny(std::string_view rawPath) {
         return it->second;
     }
     if (path.ends_with(".json")) {
+        if (db.jsonNesting >= kMaxJsonNesting) {
+            ReportFile(path,
+                       "not loaded: content files nest at most " + std::to_string(kMaxJsonNesting) +
+                           " deep (templates placed in templates, assets that name assets), and this one "
+                           "is deeper");
+            return nullptr;
+        }
+        ++db.jsonNesting;
         content::JsonDocument doc;
-        return content::LoadDocument(path, doc) ? content::LoadJsonAsset(path, doc) : nullptr;
+        std::shared_ptr<Asset> asset =
+            content::LoadDocument(path, doc) ? content::LoadJsonAsset(path, doc) : nullptr;
+        --db.jsonNesting;
+        return asset;
     }
     // The longest registered extension that matches wins (".tex.png" before ".png").
     const AssetLoader* best = nullptr;

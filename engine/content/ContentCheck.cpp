@@ -47,7 +47,7 @@ std::vector<ContentError> ContentCheck::Run(const std::string& settingsPath) {
             if (!content::LoadDocument(file, doc)) {
                 continue;
             }
-            const std::string kind = doc.Root().is_object() ? doc.Root().value("kind", "") : "";
+            const std::string kind = content::FileKind(doc.Root());
             // Built from the document already read: reading it again would report its problems twice.
             if (kind == "scene") {
                 std::vector<std::unique_ptr<GameObject>> roots;

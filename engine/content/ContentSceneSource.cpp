@@ -34,8 +34,7 @@ bool ContentSceneSource::BuildSceneFile(const std::string& path,
 bool content::BuildScene(const JsonDocument& doc, std::vector<std::unique_ptr<GameObject>>& roots) {
     std::vector<ContentError> errors;
     const Json& root = doc.Root();
-    if (!root.is_object() || root.value("kind", "") != "scene" || !root.contains("roots") ||
-        !root["roots"].is_array()) {
+    if (FileKind(root) != "scene" || !root.contains("roots") || !root["roots"].is_array()) {
         Assets::Report(doc.ErrorAt(root, "a scene file is {\"kind\": \"scene\", \"roots\": [...]}"));
         return false;
     }

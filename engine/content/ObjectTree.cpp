@@ -9,6 +9,7 @@
 #include "engine/core/TypeBuilder.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace engine::content {
 
@@ -19,6 +20,21 @@ constexpr std::string_view kNodeKeys[] = {"name",       "id",       "tag",      
                                           "components", "children", "prefab",   "overrides"};
 constexpr std::string_view kOverrideKeys[] = {"name",     "tag",      "layer", "active",
                                               "position", "rotation", "scale", "components"};
+
+/// Levels of objects in the tree under root, root included.
+int TreeHeight(const GameObject& root) {
+    int height = 0;
+    std::vector<std::pair<const GameObject*, int>> pending{{&root, 1}};
+    while (!pending.empty()) {
+        const auto [go, depth] = pending.back();
+        pending.pop_back();
+        height = std::max(height, depth);
+        for (size_t i = 0; i < go->ChildCount(); ++i) {
+            pending.emplace_back(go->ChildAt(i), depth + 1);
+        }
+    }
+    return height;
+}
 
 bool IsOneOf(const std::string& key, std::span<const std::string_view> keys) {
     for (std::string_view k : keys) {
@@ -211,10 +227,53 @@ void ObjectTreeBuilder::ApplyOverrides(GameObject& placedRoot, const Prefab& pre
     }
 }
 
+/// A node whose object is made and whose children are being built.
+struct ObjectTreeBuilder::OpenNode {
+    const Json* node;
+    std::unique_ptr<GameObject> go;
+    std::shared_ptr<Prefab> placed;
+    const Json* children; ///< the node's array of child nodes, or null
+    size_t nextChild;
+    int depth; ///< of the node's object; a root is at depth 1
+};
+
 std::unique_ptr<GameObject> ObjectTreeBuilder::Build(const Json& node) {
+    // The tree is walked with a stack of its own: templates placed in templates load from within a
+    // node, so a recursion per level would stack the depths of every file on the way.
+    std::vector<OpenNode> open;
+    std::unique_ptr<GameObject> root;
+    if (std::optional<OpenNode> first = StartNode(node, 1)) {
+        open.push_back(std::move(*first));
+    }
+    while (!open.empty()) {
+        OpenNode& top = open.back();
+        if (top.children && top.nextChild < top.children->size()) {
+            const Json& childNode = (*top.children)[top.nextChild++];
+            if (std::optional<OpenNode> child = StartNode(childNode, top.depth + 1)) {
+                open.push_back(std::move(*child));
+            }
+            continue;
+        }
+        FinishNode(top);
+        std::unique_ptr<GameObject> done = std::move(top.go);
+        open.pop_back();
+        if (open.empty()) {
+            root = std::move(done);
+        } else {
+            open.back().go->AdoptChild(std::move(done));
+        }
+    }
+    return root;
+}
+
+std::optional<ObjectTreeBuilder::OpenNode> ObjectTreeBuilder::StartNode(const Json& node, int depth) {
+    if (depth > kMaxObjectDepth) {
+        Error(node, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels here");
+        return std::nullopt;
+    }
     if (!node.is_object()) {
         Error(node, "an object node is a JSON object");
-        return nullptr;
+        return std::nullopt;
     }
     std::unique_ptr<GameObject> go;
     std::shared_ptr<Prefab> placed;
@@ -228,6 +287,11 @@ std::unique_ptr<GameObject> ObjectTreeBuilder::Build(const Json& node) {
             placed = Assets::Load<Prefab>(ref.get<std::string>());
             if (!placed || !placed->root()) {
                 Error(ref, "the template '" + ref.get<std::string>() + "' could not be loaded");
+                placed.reset();
+            } else if (depth - 1 + TreeHeight(*placed->root()) > kMaxObjectDepth) {
+                Error(ref, "placing the template '" + ref.get<std::string>() +
+                               "' here nests objects deeper than " + std::to_string(kMaxObjectDepth) +
+                               " levels");
                 placed.reset();
             }
         }
@@ -257,26 +321,26 @@ std::unique_ptr<GameObject> ObjectTreeBuilder::Build(const Json& node) {
     if (node.contains("components")) {
         AddComponents(*go, node["components"]);
     }
+    const Json* children = nullptr;
     if (node.contains("children")) {
-        const Json& children = node["children"];
-        if (!children.is_array()) {
-            Error(children, "children is an array of object nodes");
-        } else {
-            for (const Json& childNode : children) {
-                if (std::unique_ptr<GameObject> child = Build(childNode)) {
-                    go->AdoptChild(std::move(child));
-                }
-            }
+        children = &node["children"];
+        if (!children->is_array()) {
+            Error(*children, "children is an array of object nodes");
+            children = nullptr;
         }
     }
+    return OpenNode{&node, std::move(go), std::move(placed), children, 0, depth};
+}
+
+void ObjectTreeBuilder::FinishNode(OpenNode& open) {
+    const Json& node = *open.node;
     if (node.contains("overrides")) {
-        if (placed) {
-            ApplyOverrides(*go, *placed, node["overrides"]);
+        if (open.placed) {
+            ApplyOverrides(*open.go, *open.placed, node["overrides"]);
         } else {
             Error(node["overrides"], "overrides need a placed template (\"prefab\")");
         }
     }
-    return go;
 }
 
 void ObjectTreeBuilder::ApplyFields() {

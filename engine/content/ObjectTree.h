@@ -18,6 +18,7 @@
 #include "engine/core/ProjectSettings.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,11 @@ namespace engine::content {
 
 class ObjectTreeBuilder final : public ReadContext {
 public:
+    /// Objects nest at most this deep in one tree, placed templates included (a root is at depth 1).
+    /// The shipped content nests at most 7 deep in a file; the bound keeps copying and destroying
+    /// trees, which descend through the children, far from the end of the stack.
+    static constexpr int kMaxObjectDepth = 128;
+
     ObjectTreeBuilder(const JsonDocument& doc, std::vector<ContentError>& errors)
         : ReadContext(doc, errors) {}
 
@@ -45,6 +51,11 @@ private:
         bool isOverride;
     };
 
+    struct OpenNode;
+    /// A node's own part (its object or the placed template's copy, id, basics, components); nothing
+    /// when the node makes no object. FinishNode applies its overrides once its children are built.
+    std::optional<OpenNode> StartNode(const Json& node, int depth);
+    void FinishNode(OpenNode& open);
     void ApplyNodeBasics(GameObject& go, const Json& node, bool isOverride);
     void AddComponents(GameObject& go, const Json& list);
     void ApplyOverrides(GameObject& placedRoot, const Prefab& prefab, const Json& overrides);

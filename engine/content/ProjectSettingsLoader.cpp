@@ -34,7 +34,7 @@ bool LoadProjectSettings(const std::string& path, ProjectSettings& settings) {
     std::vector<ContentError> errors;
     content::NoIdContext ctx(doc, errors);
     const Json& root = doc.Root();
-    if (!root.is_object() || root.value("kind", "") != "projectSettings") {
+    if (content::FileKind(root) != "projectSettings") {
         ctx.Error(root, "the project settings file is an object with \"kind\": \"projectSettings\"");
     } else {
         static constexpr const char* kKeys[] = {"kind",

@@ -18,15 +18,50 @@ namespace engine::content {
 
 namespace {
 
-bool ReadNumbers(const Json& value, float* out, size_t count) {
+/// The range of float fields, for messages.
+std::string FloatRange() {
+    char text[64];
+    std::snprintf(text, sizeof text, "from %g to %g", -std::numeric_limits<float>::max(),
+                  std::numeric_limits<float>::max());
+    return text;
+}
+
+/// The number as a float, or nothing when value is not a number or lies beyond a float's range (a
+/// float field never holds an infinity made from a number too large for it).
+std::optional<float> ToFloat(const Json& value) {
+    if (!value.is_number()) {
+        return std::nullopt;
+    }
+    const double d = value.get<double>();
+    if (!(std::fabs(d) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        return std::nullopt;
+    }
+    return static_cast<float>(d);
+}
+
+std::string NotAFloat(const std::string& what, const Json& value) {
+    return what + " must be a number " + FloatRange() + ", not " +
+           (value.is_number() ? value.dump() : DescribeKind(value));
+}
+
+/// Whether value is an array of count numbers.
+bool IsNumbers(const Json& value, size_t count) {
     if (!value.is_array() || value.size() != count) {
         return false;
     }
+    return std::all_of(value.begin(), value.end(), [](const Json& v) { return v.is_number(); });
+}
+
+/// Reads an array of count numbers (see IsNumbers) into floats; a number beyond a float's range is
+/// reported at its place, and the result is then false.
+bool ReadFloats(const Json& value, float* out, size_t count, ReadContext& ctx, const std::string& what) {
     for (size_t i = 0; i < count; ++i) {
-        if (!value[i].is_number()) {
+        const std::optional<float> f = ToFloat(value[i]);
+        if (!f) {
+            ctx.Error(value[i], NotAFloat(what + "[" + std::to_string(i) + "]", value[i]));
             return false;
         }
-        out[i] = value[i].get<float>();
+        out[i] = *f;
     }
     return true;
 }
@@ -58,32 +93,62 @@ bool ParseHexColor(const std::string& text, Color& out) {
     return true;
 }
 
-template <class I> bool ReadInteger(const Json& value, I& out) {
-    if (value.is_number_integer() || value.is_number_unsigned()) {
-        if (value.is_number_unsigned()) {
-            const auto u = value.get<uint64_t>();
-            if (u > static_cast<uint64_t>(std::numeric_limits<I>::max())) {
-                return false;
-            }
-            out = static_cast<I>(u);
-            return true;
+enum class IntegerFit { Fits, NotANumber, NotWhole, OutOfRange };
+
+/// Reads a whole number into an integer of type I when it fits; nothing is converted that does not.
+template <class I> IntegerFit ReadInteger(const Json& value, I& out) {
+    using Limits = std::numeric_limits<I>;
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<uint64_t>();
+        if (u > static_cast<uint64_t>(Limits::max())) {
+            return IntegerFit::OutOfRange;
         }
+        out = static_cast<I>(u);
+        return IntegerFit::Fits;
+    }
+    if (value.is_number_integer()) {
         const auto i = value.get<int64_t>();
-        if (i < static_cast<int64_t>(std::numeric_limits<I>::min()) ||
-            (i > 0 && static_cast<uint64_t>(i) > static_cast<uint64_t>(std::numeric_limits<I>::max()))) {
-            return false;
+        if (i < static_cast<int64_t>(Limits::min()) ||
+            (i > 0 && static_cast<uint64_t>(i) > static_cast<uint64_t>(Limits::max()))) {
+            return IntegerFit::OutOfRange;
         }
         out = static_cast<I>(i);
-        return true;
+        return IntegerFit::Fits;
     }
     if (value.is_number_float()) {
-        // Whole numbers written as 3.0 are accepted.
+        // Whole numbers written as 3.0 are accepted. The bounds, min and max + 1, are powers of two
+        // and exact in a double (max itself is not: 2^63 - 1 rounds up to 2^63).
         const double d = value.get<double>();
-        if (std::floor(d) == d && d >= static_cast<double>(std::numeric_limits<I>::min()) &&
-            d <= static_cast<double>(std::numeric_limits<I>::max())) {
-            out = static_cast<I>(d);
-            return true;
+        if (std::floor(d) != d) {
+            return IntegerFit::NotWhole;
         }
+        if (d < static_cast<double>(Limits::min()) || d >= std::ldexp(1.0, Limits::digits)) {
+            return IntegerFit::OutOfRange;
+        }
+        out = static_cast<I>(d);
+        return IntegerFit::Fits;
+    }
+    return IntegerFit::NotANumber;
+}
+
+template <class I>
+bool ReadInteger(const Json& value, I& out, ReadContext& ctx, const std::string& what,
+                 const std::string& form) {
+    const IntegerFit fit = ReadInteger(value, out);
+    switch (fit) {
+    case IntegerFit::Fits:
+        return true;
+    case IntegerFit::NotANumber:
+        ctx.Error(value, what + " must be " + form + ", not " + DescribeKind(value));
+        break;
+    case IntegerFit::NotWhole:
+        ctx.Error(value, what + " must be " + form + ", not " + value.dump());
+        break;
+    case IntegerFit::OutOfRange:
+        ctx.Error(value, what + " must be a whole number from " +
+                             std::to_string(std::numeric_limits<I>::min()) + " to " +
+                             std::to_string(std::numeric_limits<I>::max()) + ", not " + value.dump());
+        break;
     }
     return false;
 }
@@ -154,13 +219,15 @@ void ReadEvent(Event& event, const Json& value, ReadContext& ctx, const std::str
                     call.argument.boolValue = arg.get<bool>();
                 break;
             case ArgKind::Int:
-                ok = ReadInteger(arg, call.argument.intValue);
+                ok = ReadInteger(arg, call.argument.intValue) == IntegerFit::Fits;
                 break;
-            case ArgKind::Float:
-                ok = arg.is_number();
+            case ArgKind::Float: {
+                // Within a float's range: the bound operation may take a float.
+                ok = ToFloat(arg).has_value();
                 if (ok)
                     call.argument.floatValue = arg.get<double>();
                 break;
+            }
             case ArgKind::String:
                 ok = arg.is_string();
                 if (ok)
@@ -201,26 +268,22 @@ void ReadValue(const ValueType& type, void* field, const Json& value, ReadContex
         *static_cast<bool*>(field) = value.get<bool>();
         return;
     case ValueKind::Int32:
-        if (!ReadInteger(value, *static_cast<int32_t*>(field))) {
-            ctx.Error(value, Expected(what, "a whole number (32-bit)", value));
-        }
+        ReadInteger(value, *static_cast<int32_t*>(field), ctx, what, "a whole number (32-bit)");
         return;
     case ValueKind::UInt32:
-        if (!ReadInteger(value, *static_cast<uint32_t*>(field))) {
-            ctx.Error(value, Expected(what, "a whole number from 0 (32-bit)", value));
-        }
+        ReadInteger(value, *static_cast<uint32_t*>(field), ctx, what, "a whole number from 0 (32-bit)");
         return;
     case ValueKind::Int64:
-        if (!ReadInteger(value, *static_cast<int64_t*>(field))) {
-            ctx.Error(value, Expected(what, "a whole number", value));
-        }
+        ReadInteger(value, *static_cast<int64_t*>(field), ctx, what, "a whole number");
         return;
     case ValueKind::Float:
         if (!value.is_number()) {
             ctx.Error(value, Expected(what, "a number", value));
-            return;
+        } else if (const std::optional<float> f = ToFloat(value)) {
+            *static_cast<float*>(field) = *f;
+        } else {
+            ctx.Error(value, NotAFloat(what, value));
         }
-        *static_cast<float*>(field) = value.get<float>();
         return;
     case ValueKind::Double:
         if (!value.is_number()) {
@@ -241,34 +304,40 @@ void ReadValue(const ValueType& type, void* field, const Json& value, ReadContex
     case ValueKind::Vector4: {
         const size_t n = type.Kind() == ValueKind::Vector2 ? 2 : (type.Kind() == ValueKind::Vector3 ? 3 : 4);
         float v[4];
-        if (!ReadNumbers(value, v, n)) {
+        if (!IsNumbers(value, n)) {
             ctx.Error(value, Expected(what, "an array of " + std::to_string(n) + " numbers", value));
-            return;
+        } else if (ReadFloats(value, v, n, ctx, what)) {
+            std::copy(v, v + n, static_cast<float*>(field));
         }
-        std::copy(v, v + n, static_cast<float*>(field));
         return;
     }
     case ValueKind::Vector2Int: {
-        int32_t x = 0, y = 0;
-        if (!value.is_array() || value.size() != 2 || !ReadInteger(value[0], x) ||
-            !ReadInteger(value[1], y)) {
+        int32_t xy[2] = {0, 0};
+        if (!IsNumbers(value, 2)) {
             ctx.Error(value, Expected(what, "an array of 2 whole numbers", value));
-            return;
+        } else if (ReadInteger(value[0], xy[0], ctx, what + "[0]", "a whole number (32-bit)") &&
+                   ReadInteger(value[1], xy[1], ctx, what + "[1]", "a whole number (32-bit)")) {
+            *static_cast<Vector2Int*>(field) = Vector2Int(xy[0], xy[1]);
         }
-        *static_cast<Vector2Int*>(field) = Vector2Int(x, y);
         return;
     }
     case ValueKind::Quaternion: {
         float v[4];
-        if (ReadNumbers(value, v, 3)) {
-            *static_cast<Quaternion*>(field) = Quat::Euler(v[0], v[1], v[2]);
-        } else if (ReadNumbers(value, v, 4)) {
-            const Quaternion q = Quat::FromXYZW(v[0], v[1], v[2], v[3]);
+        if (IsNumbers(value, 3)) {
+            if (ReadFloats(value, v, 3, ctx, what)) {
+                *static_cast<Quaternion*>(field) = Quat::Euler(v[0], v[1], v[2]);
+            }
+        } else if (!IsNumbers(value, 4)) {
+            ctx.Error(value, Expected(what, "Euler degrees [x, y, z] or [x, y, z, w]", value));
+        } else if (ReadFloats(value, v, 4, ctx, what)) {
+            Quaternion q = Quat::FromXYZW(v[0], v[1], v[2], v[3]);
+            if (!std::isfinite(glm::length(q))) {
+                // Components near a float's limit: their squares overflow, so scale them down first.
+                q /= std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2]), std::fabs(v[3])});
+            }
             // Keep written unit quaternions bit for bit; only repair ones that are clearly off.
             *static_cast<Quaternion*>(field) =
                 std::fabs(glm::length(q) - 1.f) > 1e-5f ? Quat::Normalized(q) : q;
-        } else {
-            ctx.Error(value, Expected(what, "Euler degrees [x, y, z] or [x, y, z, w]", value));
         }
         return;
     }
@@ -277,8 +346,10 @@ void ReadValue(const ValueType& type, void* field, const Json& value, ReadContex
         float v[4] = {0, 0, 0, 1};
         if (value.is_string() && ParseHexColor(value.get<std::string>(), c)) {
             *static_cast<Color*>(field) = c;
-        } else if (ReadNumbers(value, v, 3) || ReadNumbers(value, v, 4)) {
-            *static_cast<Color*>(field) = Color(v[0], v[1], v[2], v[3]);
+        } else if (IsNumbers(value, 3) || IsNumbers(value, 4)) {
+            if (ReadFloats(value, v, value.size(), ctx, what)) {
+                *static_cast<Color*>(field) = Color(v[0], v[1], v[2], v[3]);
+            }
         } else {
             ctx.Error(value, Expected(what, "\"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)]", value));
         }
@@ -286,17 +357,17 @@ void ReadValue(const ValueType& type, void* field, const Json& value, ReadContex
     }
     case ValueKind::Rect: {
         float v[4];
-        if (!ReadNumbers(value, v, 4)) {
+        if (!IsNumbers(value, 4)) {
             ctx.Error(value, Expected(what, "[x, y, width, height]", value));
-            return;
+        } else if (ReadFloats(value, v, 4, ctx, what)) {
+            *static_cast<Rect*>(field) = Rect{v[0], v[1], v[2], v[3]};
         }
-        *static_cast<Rect*>(field) = Rect{v[0], v[1], v[2], v[3]};
         return;
     }
     case ValueKind::LayerMask: {
         auto& mask = *static_cast<LayerMask*>(field);
         uint32_t bits = 0;
-        if (ReadInteger(value, bits)) {
+        if (ReadInteger(value, bits) == IntegerFit::Fits) {
             mask.value = bits;
         } else if (value.is_string() && (value == "Everything" || value == "Nothing")) {
             mask.value = value == "Everything" ? 0xFFFFFFFFu : 0u;
@@ -332,7 +403,7 @@ void ReadValue(const ValueType& type, void* field, const Json& value, ReadContex
             }
         } else {
             int64_t n = 0;
-            if (ReadInteger(value, n) && enumType.FindByValue(n)) {
+            if (ReadInteger(value, n) == IntegerFit::Fits && enumType.FindByValue(n)) {
                 enumType.Set(field, n);
                 return;
             }

@@ -13,8 +13,10 @@
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 
 using namespace engine;
 using testing_support::EngineFixture;
@@ -289,6 +291,265 @@ TEST_F(ContentTest, BadContentNamesTheFileAndPosition) {
     }
 }
 
+std::string Repeat(const std::string& text, size_t times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (size_t i = 0; i < times; ++i) {
+        out += text;
+    }
+    return out;
+}
+
+/// "line:column" (1-based) of the offset in text.
+std::string PositionOf(const std::string& text, size_t offset) {
+    const size_t lineStart = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+    const long line = std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n') + 1;
+    const size_t column = offset - (lineStart == std::string::npos || offset == 0 ? 0 : lineStart + 1) + 1;
+    return std::to_string(line) + ":" + std::to_string(column);
+}
+
+/// A template whose one component has the field set to value (written as JSON text).
+std::string ComponentWith(const std::string& field, const std::string& value) {
+    return R"({"kind": "prefab", "root": {"components": [{"type": "AllKinds", ")" + field + "\": " + value +
+           "}]}}";
+}
+
+TEST_F(ContentTest, HostileContentIsAPositionedErrorAndLeavesFieldsAlone) {
+    struct Case {
+        std::string name;
+        std::string text;   // of Bad.prefab.json
+        std::string at;     // the error is at the first occurrence of this text (after `after`)
+        std::string after;  // where the search for `at` starts
+        size_t atIndex = 0; // or at this offset, when `at` is empty
+        std::string message;
+    };
+    const std::string deepArrays = Repeat("[", 3000) + Repeat("]", 3000);
+    const std::string deepObjects = Repeat("{\"a\": ", 3000) + "1" + Repeat("}", 3000);
+    const std::string arraysPrefix =
+        R"({"kind": "prefab", "root": {"components": [{"type": "AllKinds", "m_list": )";
+    const std::string objectsPrefix =
+        R"({"kind": "prefab", "root": {"components": [{"type": "AllKinds", "m_rule": )";
+    const std::string childrenPrefix = R"({"kind": "prefab", "root": )";
+    std::vector<Case> cases = {
+        // The prefixes nest 4 deep: the 253rd array (or object) is the 257th level; a node of "children"
+        // takes two levels.
+        {"arrays nested 3000 deep", arraysPrefix + deepArrays + "}]}}", "", "", arraysPrefix.size() + 252,
+         "arrays and objects nest deeper than 256 levels here"},
+        {"objects nested 3000 deep", objectsPrefix + deepObjects + "}]}}", "", "",
+         objectsPrefix.size() + 6 * 252, "arrays and objects nest deeper than 256 levels here"},
+        {"children nested 3000 deep",
+         childrenPrefix + Repeat(R"({"children": [)", 3000) + "{}" + Repeat("]}", 3000) + "}", "", "",
+         childrenPrefix.size() + 14 * 127 + 13, "arrays and objects nest deeper than 256 levels here"},
+    };
+    struct Number {
+        const char* field;
+        const char* value;
+        const char* bad; // the number reported, when it is an element
+        const char* message;
+    };
+    const Number numbers[] = {
+        {"m_long", "9223372036854775808.0", nullptr,
+         "AllKinds.m_long must be a whole number from -9223372036854775808 to 9223372036854775807, not "
+         "9.223372036854776e+18"},
+        {"m_long", "9223372036854775808", nullptr, "AllKinds.m_long must be a whole number from"},
+        {"m_long", "-1e19", nullptr, "AllKinds.m_long must be a whole number from"},
+        {"m_long", "1e300", nullptr, "AllKinds.m_long must be a whole number from"},
+        {"m_int", "2147483648", nullptr,
+         "AllKinds.m_int must be a whole number from -2147483648 to 2147483647, not 2147483648"},
+        {"m_int", "-2147483649.0", nullptr, "AllKinds.m_int must be a whole number from -2147483648 to"},
+        {"m_int", "2.5", nullptr, "AllKinds.m_int must be a whole number (32-bit), not 2.5"},
+        {"m_uint", "-1", nullptr, "AllKinds.m_uint must be a whole number from 0 to 4294967295, not -1"},
+        {"m_uint", "4294967296", nullptr, "AllKinds.m_uint must be a whole number from 0 to 4294967295"},
+        {"m_list", "[1, 5000000000]", "5000000000",
+         "AllKinds.m_list[1] must be a whole number from -2147483648"},
+        {"m_v2i", "[0, -2147483649]", "-2147483649",
+         "AllKinds.m_v2i[1] must be a whole number from -2147483648"},
+        {"m_float", "1e39", nullptr,
+         "AllKinds.m_float must be a number from -3.40282e+38 to 3.40282e+38, not 1e+39"},
+        {"m_float", "-1e39", nullptr, "AllKinds.m_float must be a number from -3.40282e+38 to 3.40282e+38"},
+        {"m_v3", "[0, 1e39, 0]", "1e39",
+         "AllKinds.m_v3[1] must be a number from -3.40282e+38 to 3.40282e+38"},
+        {"m_v2", "[-1e39, 0]", "-1e39", "AllKinds.m_v2[0] must be a number from"},
+        {"m_rotation", "[0, 0, 0, 1e39]", "1e39", "AllKinds.m_rotation[3] must be a number from"},
+        {"m_rotation", "[1e39, 0, 0]", "1e39", "AllKinds.m_rotation[0] must be a number from"},
+        {"m_color", "[1, 1, 1e39]", "1e39", "AllKinds.m_color[2] must be a number from"},
+        {"m_mask", "-1", nullptr, "AllKinds.m_mask must be a layer bit mask"},
+        {"m_mask", "4294967296", nullptr, "AllKinds.m_mask must be a layer bit mask"},
+        {"m_mood", "1e30", nullptr, "AllKinds.m_mood must be one of Calm, Angry, Happy"},
+        {"m_rule", R"({"delayMax": 1e39})", "1e39", "Rule.delayMax must be a number from"},
+    };
+    for (const Number& n : numbers) {
+        const std::string text = ComponentWith(n.field, n.value);
+        cases.push_back({std::string(n.field) + " = " + n.value, text, n.bad ? n.bad : n.value,
+                         std::string("\"") + n.field + "\"", 0, n.message});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Assets::ClearCache();
+        Assets::TakeErrors();
+        Write("Bad.prefab.json", c.text);
+        auto prefab = Assets::Load<Prefab>("Bad.prefab.json");
+        const size_t at = c.at.empty() ? c.atIndex : c.text.find(c.at, c.text.find(c.after));
+        ASSERT_NE(at, std::string::npos);
+        const std::string expected = "Bad.prefab.json:" + PositionOf(c.text, at) + ": " + c.message;
+        const std::vector<ContentError> errors = Assets::TakeErrors();
+        ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "no error" : errors[1].ToString());
+        EXPECT_EQ(errors[0].ToString().substr(0, expected.size()), expected);
+        // A refused value is not stored: the field keeps its default.
+        if (prefab && prefab->root()) {
+            if (const AllKinds* kinds = prefab->root()->GetComponent<AllKinds>()) {
+                EXPECT_EQ(kinds->m_long, 0);
+                EXPECT_EQ(kinds->m_int, 0);
+                EXPECT_EQ(kinds->m_uint, 0u);
+                EXPECT_EQ(kinds->m_float, 0.f);
+                EXPECT_EQ(kinds->m_v3, Vector3(0));
+                EXPECT_EQ(kinds->m_rotation, Quat::Identity());
+                EXPECT_EQ(kinds->m_mask.value, LayerMask().value);
+                EXPECT_EQ(kinds->m_rule.delayMax, 0.f);
+            }
+        }
+    }
+}
+
+TEST_F(ContentTest, NumbersAtTheEndsOfTheirRangesLoad) {
+    Write("Edges.prefab.json",
+          R"({"kind": "prefab", "root": {"components": [{"type": "AllKinds",
+              "m_long": -9223372036854775808, "m_int": -2147483648.0, "m_uint": 4294967295,
+              "m_float": -3.4028234e38, "m_v3": [3.4028234e38, 1e-50, -0.0], "m_list": [2147483647, 2147483647.0],
+              "m_rotation": [3e38, 0, 0, 3e38]}]}})");
+    auto prefab = Assets::Load<Prefab>("Edges.prefab.json");
+    ASSERT_TRUE(prefab && prefab->root());
+    EXPECT_TRUE(Assets::TakeErrors().empty());
+    const auto* kinds = prefab->root()->GetComponent<AllKinds>();
+    EXPECT_EQ(kinds->m_long, std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(kinds->m_int, std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(kinds->m_uint, std::numeric_limits<uint32_t>::max());
+    EXPECT_FLOAT_EQ(kinds->m_float, -3.4028234e38f);
+    EXPECT_FLOAT_EQ(kinds->m_v3.x, 3.4028234e38f);
+    EXPECT_EQ(kinds->m_list, (std::vector<int32_t>{2147483647, 2147483647}));
+    // Components near the limit still make a unit rotation (their squares would overflow a float).
+    EXPECT_NEAR(kinds->m_rotation.x, std::sqrt(0.5f), 1e-6);
+    EXPECT_NEAR(kinds->m_rotation.w, std::sqrt(0.5f), 1e-6);
+}
+
+TEST_F(ContentTest, TemplatesPlacedInTemplatesNestOnlySoDeep) {
+    // A chain of templates 100 objects deep, each placing the next at its deepest object: loading
+    // stops 32 files deep (and stays within the stack, however deep each file is), and no placement
+    // fits within 128 levels of objects.
+    auto chain = [](int i) {
+        return R"({"kind": "prefab", "root": )" + Repeat(R"({"children": [)", 99) + R"({"prefab": "chain/T)" +
+               std::to_string(i + 1) + R"(.prefab.json"})" + Repeat("]}", 99) + "}";
+    };
+    for (int i = 0; i < 40; ++i) {
+        Write("chain/T" + std::to_string(i) + ".prefab.json", chain(i));
+    }
+    Write("chain/T40.prefab.json", R"({"kind": "prefab", "root": {"name": "End"}})");
+    auto first = Assets::Load<Prefab>("chain/T0.prefab.json");
+    ASSERT_TRUE(first && first->root());
+    const std::vector<ContentError> errors = Assets::TakeErrors();
+    ASSERT_EQ(errors.size(), 33u);
+    const std::string at = PositionOf(chain(0), chain(0).find("\"chain/T"));
+    EXPECT_EQ(errors[0].ToString(), "chain/T32.prefab.json: not loaded: content files nest at most 32 deep "
+                                    "(templates placed in templates, assets that name assets), and this one "
+                                    "is deeper");
+    EXPECT_EQ(errors[1].ToString(),
+              "chain/T31.prefab.json:" + at + ": the template 'chain/T32.prefab.json' could not be loaded");
+    for (int i = 30; i >= 0; --i) {
+        EXPECT_EQ(errors[32 - static_cast<size_t>(i)].ToString(),
+                  "chain/T" + std::to_string(i) + ".prefab.json:" + at + ": placing the template 'chain/T" +
+                      std::to_string(i + 1) + ".prefab.json' here nests objects deeper than 128 levels");
+    }
+
+    // At the limit a placement fits; one level deeper it does not.
+    Write("Tall.prefab.json",
+          R"({"kind": "prefab", "root": )" + Repeat(R"({"children": [)", 99) + "{}" + Repeat("]}", 99) + "}");
+    for (int above : {28, 29}) {
+        SCOPED_TRACE(above);
+        Assets::ClearCache();
+        Write("Taller.prefab.json", R"({"kind": "prefab", "root": )" + Repeat(R"({"children": [)", above) +
+                                        R"({"prefab": "Tall.prefab.json"})" + Repeat("]}", above) + "}");
+        auto taller = Assets::Load<Prefab>("Taller.prefab.json");
+        ASSERT_TRUE(taller && taller->root());
+        EXPECT_EQ(Assets::TakeErrors().size(), above == 28 ? 0u : 1u);
+    }
+}
+
+TEST_F(ContentTest, PositionsStayRightInLongLinesRepeatedKeysAndWideObjects) {
+    // A long first line, a repeated key whose first value held the values of a list, and an object
+    // with many keys (found through an index): each error is where its value is.
+    std::string wide;
+    for (int i = 0; i < 300; ++i) {
+        wide += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+    }
+    const std::string text =
+        "{\"kind\": \"prefab\"," + std::string(3000, ' ') +
+        "\n \"root\": {\"components\": [{\"type\": \"AllKinds\", \"m_list\": [1, 2, 3],\n" +
+        "  \"m_list\": [4, \"x\"], \"m_rule\": {\"enabled\": true}, \"m_string\": {" + wide +
+        "\"k7\": 0}}]}}";
+    Write("Wide.prefab.json", text);
+    Assets::Load<Prefab>("Wide.prefab.json");
+    const std::vector<ContentError> errors = Assets::TakeErrors();
+    std::vector<std::string> got;
+    for (const ContentError& e : errors) {
+        got.push_back(e.ToString());
+    }
+    const size_t second = text.find("\"m_list\"", text.find("\"m_list\"") + 1);
+    const std::vector<std::string> expected = {
+        "Wide.prefab.json:" + PositionOf(text, second) +
+            ": the key \"m_list\" appears twice in this object (the later value is used)",
+        "Wide.prefab.json:" + PositionOf(text, text.rfind("\"k7\"")) +
+            ": the key \"k7\" appears twice in this object (the later value is used)",
+        "Wide.prefab.json:" + PositionOf(text, text.find("\"x\"")) +
+            ": AllKinds.m_list[1] must be a whole number (32-bit), not a string",
+        "Wide.prefab.json:" + PositionOf(text, text.find("{\"k0\"")) +
+            ": AllKinds.m_string must be a string, not an object",
+    };
+    EXPECT_EQ(got, expected);
+}
+
+TEST(JsonDocumentTest, EveryValueKnowsWhereItStarts) {
+    // Members enough to grow every container several times, objects past the size that is searched
+    // through an index, repeated keys whose first values held values, escaped quotes, several lines.
+    std::string text = "{\n";
+    for (int i = 0; i < 60; ++i) {
+        const std::string n = std::to_string(i);
+        text += "  \"k" + std::to_string(i % 40) + "\": [" + n + ", -" + n + ".5, {\"s\": \"a\\\"" + n +
+                "\", \"t\": [true, null, 1e3]}],\n";
+    }
+    text += "  \"end\": {\"a\": [[1], [2]], \"a\": {\"b\": [3, [4]], \"b\": false}}\n}";
+    content::JsonDocument doc;
+    ContentError error;
+    ASSERT_TRUE(doc.Parse("Values.json", text, error)) << error.ToString();
+    size_t checked = 0;
+    std::vector<const content::Json*> pending{&doc.Root()};
+    while (!pending.empty()) {
+        const content::Json& value = *pending.back();
+        pending.pop_back();
+        int line = 0, column = 0;
+        doc.Position(value, line, column);
+        ASSERT_GT(line, 0) << value.dump();
+        size_t offset = 0;
+        for (int l = 1; l < line; ++l) {
+            offset = text.find('\n', offset) + 1;
+        }
+        offset += static_cast<size_t>(column) - 1;
+        if (value.is_structured()) {
+            EXPECT_EQ(text[offset], value.is_object() ? '{' : '[') << line << ":" << column;
+            for (const content::Json& element : value) {
+                pending.push_back(&element);
+            }
+        } else {
+            // The scalar's own text, up to the next separator, reads back as the value.
+            const size_t end =
+                text.find_first_of(",]}\n", value.is_string() ? text.find("\", ", offset) + 1 : offset);
+            EXPECT_EQ(content::Json::parse(text.substr(offset, end - offset)), value)
+                << line << ":" << column;
+        }
+        ++checked;
+    }
+    EXPECT_EQ(checked, 1 + 40 * 9 + 3); // the root, 40 lists of 9 values, the last object of 3
+}
+
 TEST_F(ContentTest, PathsNeverLeaveTheContentFolder) {
     for (const char* path : {"../secret.json", "/etc/passwd.json", "a/../../b.json", "a\\b.json"}) {
         EXPECT_EQ(Assets::LoadAny(path), nullptr) << path;
@@ -302,13 +563,15 @@ TEST_F(ContentTest, CheckReportsEveryBrokenFile) {
     Write("Good.prefab.json", R"({"kind": "prefab", "root": {"layer": "Obstacle", "tag": "Player"}})");
     Write("BadTag.prefab.json", R"({"kind": "prefab", "root": {"tag": "Nope"}})");
     Write("BadJson.asset.json", R"({"kind": "asset", "type": )");
+    Write("Kind.asset.json", R"({"kind": 5})");
     Write("notes.txt", "not content");
     std::vector<ContentError> problems = ContentCheck::Run();
-    ASSERT_EQ(problems.size(), 2u);
+    ASSERT_EQ(problems.size(), 3u);
     EXPECT_NE(problems[0].ToString().find("BadJson.asset.json:1:"), std::string::npos);
     EXPECT_NE(problems[1].ToString().find("BadTag.prefab.json:1:36: the tag 'Nope' is not defined"),
               std::string::npos)
         << problems[1].ToString();
+    EXPECT_EQ(problems[2].ToString(), "Kind.asset.json:1:1: unknown kind of content file ''");
 }
 
 TEST_F(ContentTest, CheckReportsARepeatedKeyOnce) {
