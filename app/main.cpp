@@ -116,7 +116,7 @@ int Play(const Options& o) {
     hostOptions.window.gles = o.gles;
     hostOptions.window.vsync = o.vsync;
     if (!host.Start(hostOptions)) {
-        std::fprintf(stderr, "holdrun: the game could not start (no window or no OpenGL 3.3 / ES 3.0?)\n");
+        std::fprintf(stderr, "holdrun: the game could not start (bad content, no window or no OpenGL?)\n");
         return 2;
     }
     engine::Engine& engine = host.Engine();
@@ -226,7 +226,7 @@ int Screenshot(Options o) {
     hostOptions.offscreenWidth = o.width;
     hostOptions.offscreenHeight = o.height;
     if (!host.Start(hostOptions)) {
-        std::fprintf(stderr, "holdrun screenshot: the engine could not start (no OpenGL context?)\n");
+        std::fprintf(stderr, "holdrun screenshot: the engine could not start (bad content or no OpenGL?)\n");
         return 2;
     }
     engine::Engine& engine = host.Engine();

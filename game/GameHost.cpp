@@ -12,6 +12,7 @@
 #include "engine/sdk/SocialSdk.h"
 #include "engine/tween/TweenSystem.h"
 #include "game/GameTypes.h"
+#include "game/check/ProjectChecks.h"
 #include "helpers/HelperTypes.h"
 
 namespace game {
@@ -67,8 +68,13 @@ bool GameHost::Start(const Options& options) {
     engine::Application::SetPersistentDataPath(options.dataDir);
     engine::Assets::SetRoot(options.contentDir);
     engine::ProjectSettings settings;
-    if (!engine::LoadProjectSettings("ProjectSettings.json", settings)) {
-        engine::Debug::LogError("Cannot start: no project settings in " + options.contentDir);
+    if (!engine::LoadProjectSettings(kProjectSettingsPath, settings)) {
+        engine::Debug::LogError("Cannot start: the project settings in " + options.contentDir +
+                                " are missing or refused (see above)");
+        return false;
+    }
+    if (const std::string problem = SceneListProblem(settings); options.firstScene >= 0 && !problem.empty()) {
+        engine::Debug::LogError("Cannot start: " + problem);
         return false;
     }
     m_scenes = std::make_unique<engine::ContentSceneSource>(settings.scenes);

@@ -44,7 +44,9 @@ public:
     GameHost();
     ~GameHost();
 
-    /// False (with the problems logged) when the content folder has no readable project settings.
+    /// False (with the problems logged) when the content folder has no readable project settings,
+    /// when they are refused (see LoadProjectSettings), or when a first scene is to be loaded and the
+    /// scene list lacks the game's boot and game scenes.
     bool Start(const Options& options);
     engine::Engine& Engine() { return *m_engine; }
 

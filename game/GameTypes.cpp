@@ -8,6 +8,7 @@
 #include "game/boot/BootUp.h"
 #include "game/camera/CameraPoint.h"
 #include "game/check/LevelChecks.h"
+#include "game/check/ProjectChecks.h"
 #include "game/level/CheckPoint.h"
 #include "game/level/LevelManager.h"
 #include "game/level/LevelTriggers.h"
@@ -51,6 +52,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<UILoseScreen>();
     TypeRegistry::Register<UILoadingBar>();
     RegisterLevelChecks();
+    RegisterProjectChecks();
 }
 
 } // namespace game

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace engine {
 
@@ -13,6 +14,14 @@ namespace {
 std::vector<ContentCheck::Validator>& Validators() {
     static std::vector<ContentCheck::Validator> validators;
     return validators;
+}
+
+using SceneRoots = std::vector<std::unique_ptr<GameObject>>;
+
+/// The scenes of the running check by content path; emptied before it returns.
+std::map<std::string, SceneRoots, std::less<>>& BuiltScenes() {
+    static std::map<std::string, SceneRoots, std::less<>> scenes;
+    return scenes;
 }
 } // namespace
 
@@ -24,9 +33,11 @@ std::vector<ContentError> ContentCheck::Run(const std::string& settingsPath) {
     Assets::ClearCache();
     Assets::TakeErrors();
     ProjectSettings settings;
-    if (LoadProjectSettings(settingsPath, settings)) {
-        ProjectSettings::SetCurrent(settings);
-    }
+    // Refused settings are reported and keep their defaults: the rest of the content is still checked
+    // against the settings that did load.
+    LoadProjectSettings(settingsPath, settings);
+    ProjectSettings::SetCurrent(settings);
+    BuiltScenes().clear();
     namespace fs = std::filesystem;
     std::vector<std::string> files;
     std::error_code ec;
@@ -50,8 +61,10 @@ std::vector<ContentError> ContentCheck::Run(const std::string& settingsPath) {
             const std::string kind = content::FileKind(doc.Root());
             // Built from the document already read: reading it again would report its problems twice.
             if (kind == "scene") {
-                std::vector<std::unique_ptr<GameObject>> roots;
-                content::BuildScene(doc, roots);
+                SceneRoots roots;
+                if (content::BuildScene(doc, roots)) {
+                    BuiltScenes()[file] = std::move(roots);
+                }
             } else if (kind == "prefab" || kind == "asset") {
                 if (!Assets::Find(file)) {
                     content::LoadJsonAsset(file, doc);
@@ -71,7 +84,13 @@ std::vector<ContentError> ContentCheck::Run(const std::string& settingsPath) {
     for (const Validator& validator : Validators()) {
         validator(problems);
     }
+    BuiltScenes().clear();
     return problems;
+}
+
+const std::vector<std::unique_ptr<GameObject>>* ContentCheck::BuiltScene(const std::string& path) {
+    auto it = BuiltScenes().find(path);
+    return it == BuiltScenes().end() ? nullptr : &it->second;
 }
 
 } // namespace engine

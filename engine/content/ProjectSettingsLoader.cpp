@@ -3,6 +3,7 @@
 #include "engine/content/AssetsInternal.h"
 #include "engine/content/ObjectTree.h"
 #include "engine/content/ValueIO.h"
+#include "engine/core/FileSystem.h"
 #include "engine/core/TypeBuilder.h"
 
 #include <algorithm>
@@ -17,6 +18,60 @@ template <class V> void ReadKey(const Json& root, const char* key, V& out, conte
     if (root.contains(key)) {
         content::ReadValue(TypeOf<V>(), &out, root[key], ctx, key);
     }
+}
+
+/// The value of key, or root itself when the key is absent (to place an error).
+const Json& ValueAt(const Json& root, const char* key) {
+    return root.contains(key) ? root[key] : root;
+}
+
+std::string Seconds(float seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(seconds));
+    return text;
+}
+
+/// The settings that would hang or misdirect the game: each is reported, set back to its default,
+/// and makes the settings refused. Only keys present can be wrong (the defaults are sound).
+bool CheckRunnable(const Json& root, ProjectSettings& settings, content::ReadContext& ctx) {
+    const ProjectSettings defaults;
+    bool runnable = true;
+    if (settings.fixedTimestep < ProjectSettings::kMinFixedTimestep ||
+        settings.fixedTimestep > ProjectSettings::kMaxFixedTimestep) {
+        const Json& at = ValueAt(root, "fixedTimestep");
+        ctx.Error(at, "fixedTimestep must be from " + Seconds(ProjectSettings::kMinFixedTimestep) + " to " +
+                          Seconds(ProjectSettings::kMaxFixedTimestep) + " seconds, not " + at.dump());
+        settings.fixedTimestep = defaults.fixedTimestep;
+        runnable = false;
+    }
+    if (!ProjectSettings::IsPlainFileName(settings.productName)) {
+        const Json& at = ValueAt(root, "productName");
+        ctx.Error(at, "productName names the save folder: it must be a plain file name (not empty, \".\" or "
+                      "\"..\", without '/', '\\' or control characters), not " +
+                          at.dump());
+        settings.productName = defaults.productName;
+        runnable = false;
+    }
+    const Json& scenes = ValueAt(root, "scenes");
+    for (size_t i = 0; scenes.is_array() && i < scenes.size() && i < settings.scenes.size(); ++i) {
+        if (!scenes[i].is_string()) {
+            runnable = false; // reported by the reading
+            continue;
+        }
+        std::string& path = settings.scenes[i];
+        const std::string normal = content::NormalisePath(path);
+        if (normal.empty()) {
+            ctx.Error(scenes[i], "a scene path is relative to the content folder and never leaves it");
+            runnable = false;
+            continue;
+        }
+        if (!FileSystem::Exists(Assets::FullPath(normal))) {
+            ctx.Error(scenes[i], "the scene '" + path + "' does not exist");
+            runnable = false;
+        }
+        path = normal;
+    }
+    return runnable;
 }
 
 } // namespace
@@ -34,6 +89,7 @@ bool LoadProjectSettings(const std::string& path, ProjectSettings& settings) {
     std::vector<ContentError> errors;
     content::NoIdContext ctx(doc, errors);
     const Json& root = doc.Root();
+    bool runnable = true;
     if (content::FileKind(root) != "projectSettings") {
         ctx.Error(root, "the project settings file is an object with \"kind\": \"projectSettings\"");
     } else {
@@ -131,13 +187,10 @@ bool LoadProjectSettings(const std::string& path, ProjectSettings& settings) {
             settings.defaultQualityLevel = 0;
         }
         ReadKey(root, "scenes", settings.scenes, ctx);
-        if (settings.fixedTimestep <= 0.f) {
-            ctx.Error(root, "fixedTimestep must be positive");
-            settings.fixedTimestep = 0.02f;
-        }
+        runnable = CheckRunnable(root, settings, ctx);
     }
     content::ReportAll(errors);
-    return true;
+    return runnable;
 }
 
 } // namespace engine

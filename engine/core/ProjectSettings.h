@@ -33,6 +33,10 @@ struct QualityLevel {
 
 struct ProjectSettings {
     static constexpr int kLayerCount = 32;
+    /// The range of fixedTimestep in seconds: a smaller step has the simulation run thousands of
+    /// physics steps a frame, a larger one makes collisions too coarse to play.
+    static constexpr float kMinFixedTimestep = 0.001f;
+    static constexpr float kMaxFixedTimestep = 0.1f;
 
     std::string productName = "HoldRun";
     std::vector<std::string> tags = {"Untagged",   "Respawn", "Finish",        "EditorOnly",
@@ -59,6 +63,10 @@ struct ProjectSettings {
     /// Layer number by name, or -1.
     int NameToLayer(std::string_view name) const;
     bool HasTag(std::string_view tag) const;
+    /// Whether name can be a product name: it names the save folder inside the platform's data
+    /// folder, so it is one plain file name (not empty, "." or "..", no '/' or '\\', no control
+    /// characters, at most 255 bytes).
+    static bool IsPlainFileName(std::string_view name);
 
     /// The settings the running engine uses (defaults until an engine installs its own).
     static const ProjectSettings& Current();
