@@ -56,7 +56,7 @@ private:
     /// Earlier values of repeated keys: their contents keep the addresses recorded for them, so no
     /// value of the document can be given one of those addresses.
     std::vector<Json> m_replaced;
-    std::vector<LineMark> m_lineMarks;
+    std::vector<LineMark> m_lineMarks{{1, 0}}; ///< the first one even before any text is parsed
     std::vector<ContentError> m_duplicates;
 };
 
