@@ -8,6 +8,9 @@
 #include "engine/core/Transform.h"
 #include "helpers/EventManager.h"
 
+#include <algorithm>
+#include <new>
+
 using namespace engine;
 using app::AllocationCount;
 using testing_support::EngineFixture;
@@ -44,6 +47,16 @@ TEST_F(FrameAllocationTest, TheCounterSeesAllocations) {
     g_escaped = new std::vector<int>(16);
     EXPECT_GE(AllocationCount() - before, 2u);
     delete g_escaped;
+    // The nothrow form (std::stable_sort takes its buffer with it) is counted and freed by the same
+    // allocator; under the address sanitizer a mismatch would stop the test.
+    const uint64_t beforeNothrow = AllocationCount();
+    int* buffer = new (std::nothrow) int[64];
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(AllocationCount() - beforeNothrow, 1u);
+    delete[] buffer;
+    std::vector<int> values{5, 3, 9, 1, 7};
+    std::stable_sort(values.begin(), values.end());
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
 }
 
 struct PingEvent final : helpers::BaseEvent {
