@@ -164,4 +164,30 @@ TEST(ApplicationURLTest, RefusalLogShowsTheStartOfTheAddressAndItsSize) {
     EXPECT_NE(message.find("... (5023 bytes)"), std::string::npos) << message;
 }
 
+TEST(OpenURLTest, OnlyWebMailAndStoreAddressesReachThePlatform) {
+    LogCapture log;
+    RecordingPlatform platform;
+    Application::SetPlatformServices(&platform);
+    const std::vector<std::string> allowed = {
+        "https://example.org/privacy",          "http://example.org",
+        "mailto:support@example.org",           "market://details?id=com.holdrun",
+        "itms-apps://itunes.apple.com/app/id1", "HTTPS://EXAMPLE.ORG"};
+    for (const std::string& url : allowed) {
+        EXPECT_TRUE(Application::OpenURL(url)) << url;
+    }
+    const std::vector<std::string> refused = {"file:///etc/passwd",
+                                              "javascript:alert(1)",
+                                              "ftp://example.org",
+                                              "/usr/bin/xterm",
+                                              "https://example.org/\n--evil",
+                                              "",
+                                              ":"};
+    for (const std::string& url : refused) {
+        EXPECT_FALSE(Application::OpenURL(url)) << url;
+    }
+    Application::SetPlatformServices(nullptr);
+    EXPECT_EQ(platform.opened, allowed);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "OpenURL refused"), int(refused.size()));
+}
+
 } // namespace
