@@ -3,9 +3,10 @@
 // out-of-range double to an integer is undefined.
 #include "CommandLine.h"
 
+#include "engine/core/Format.h"
+
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 
 namespace app {
 
@@ -21,12 +22,6 @@ bool AllDigits(std::string_view text) {
         }
     }
     return true;
-}
-
-std::string Number(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
 }
 
 } // namespace
@@ -74,8 +69,7 @@ bool ReadRate(const std::string& option, std::string_view text, double low, doub
     if (ParseRate(text, low, high, out)) {
         return true;
     }
-    error = option + " needs a number from " + Number(low) + " to " + Number(high) + ", not '" +
-            std::string(text) + "'";
+    error = engine::Format("{0} needs a number from {1} to {2}, not '{3}'", option, low, high, text);
     return false;
 }
 

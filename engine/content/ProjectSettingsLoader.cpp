@@ -4,6 +4,7 @@
 #include "engine/content/ObjectTree.h"
 #include "engine/content/ValueIO.h"
 #include "engine/core/FileSystem.h"
+#include "engine/core/Format.h"
 #include "engine/core/TypeBuilder.h"
 
 #include <algorithm>
@@ -25,12 +26,6 @@ const Json& ValueAt(const Json& root, const char* key) {
     return root.contains(key) ? root[key] : root;
 }
 
-std::string Seconds(float seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", static_cast<double>(seconds));
-    return text;
-}
-
 /// The settings that would hang or misdirect the game: each is reported, set back to its default,
 /// and makes the settings refused. Only keys present can be wrong (the defaults are sound).
 bool CheckRunnable(const Json& root, ProjectSettings& settings, content::ReadContext& ctx) {
@@ -39,12 +34,13 @@ bool CheckRunnable(const Json& root, ProjectSettings& settings, content::ReadCon
     if (settings.fixedTimestep < ProjectSettings::kMinFixedTimestep ||
         settings.fixedTimestep > ProjectSettings::kMaxFixedTimestep) {
         const Json& at = ValueAt(root, "fixedTimestep");
-        ctx.Error(at, "fixedTimestep must be from " + Seconds(ProjectSettings::kMinFixedTimestep) + " to " +
-                          Seconds(ProjectSettings::kMaxFixedTimestep) + " seconds, not " + at.dump());
+        ctx.Error(at,
+                  Format("fixedTimestep must be from {0} to {1} seconds, not {2}",
+                         ProjectSettings::kMinFixedTimestep, ProjectSettings::kMaxFixedTimestep, at.dump()));
         settings.fixedTimestep = defaults.fixedTimestep;
         runnable = false;
     }
-    if (!ProjectSettings::IsPlainFileName(settings.productName)) {
+    if (!FileSystem::IsPlainFileName(settings.productName)) {
         const Json& at = ValueAt(root, "productName");
         ctx.Error(at, "productName names the save folder: it must be a plain file name (not empty, \".\" or "
                       "\"..\", without '/', '\\' or control characters), not " +

@@ -4,6 +4,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
+#include "engine/core/Format.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/LayerMask.h"
 #include "engine/core/Math.h"
@@ -20,10 +21,7 @@ namespace {
 
 /// The range of float fields, for messages.
 std::string FloatRange() {
-    char text[64];
-    std::snprintf(text, sizeof text, "from %g to %g", -std::numeric_limits<float>::max(),
-                  std::numeric_limits<float>::max());
-    return text;
+    return Format("from {0} to {1}", -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
 }
 
 /// The number as a float, or nothing when value is not a number or lies beyond a float's range (a

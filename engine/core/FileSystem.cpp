@@ -205,8 +205,16 @@ bool Rename(const std::string& from, const std::string& to, std::string* error) 
 }
 
 bool IsPlainFileName(std::string_view name) {
-    return !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
-           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    if (name.empty() || name.size() > 255 || name == "." || name == "..") {
+        return false;
+    }
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool CreateDirectories(const std::string& path) {

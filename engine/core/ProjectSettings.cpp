@@ -46,19 +46,6 @@ bool ProjectSettings::HasTag(std::string_view tag) const {
     return false;
 }
 
-bool ProjectSettings::IsPlainFileName(std::string_view name) {
-    if (name.empty() || name.size() > 255 || name == "." || name == "..") {
-        return false;
-    }
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7f) {
-            return false;
-        }
-    }
-    return true;
-}
-
 namespace {
 ProjectSettings& CurrentSettings() {
     static ProjectSettings settings;

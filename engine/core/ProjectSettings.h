@@ -63,10 +63,6 @@ struct ProjectSettings {
     /// Layer number by name, or -1.
     int NameToLayer(std::string_view name) const;
     bool HasTag(std::string_view tag) const;
-    /// Whether name can be a product name: it names the save folder inside the platform's data
-    /// folder, so it is one plain file name (not empty, "." or "..", no '/' or '\\', no control
-    /// characters, at most 255 bytes).
-    static bool IsPlainFileName(std::string_view name);
 
     /// The settings the running engine uses (defaults until an engine installs its own).
     static const ProjectSettings& Current();

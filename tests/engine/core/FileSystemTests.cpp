@@ -147,7 +147,7 @@ TEST(FileSystem, PlainFileNamesNameOneEntryOfAFolder) {
     const std::string tooLong(256, 'n');
     for (const std::string& name :
          {std::string(), std::string("."), std::string(".."), std::string("a/b"), std::string("/etc/passwd"),
-          std::string("../HoldRun"), std::string("a\\b"), nul, tooLong}) {
+          std::string("../HoldRun"), std::string("a\\b"), std::string("a\tb"), nul, tooLong}) {
         EXPECT_FALSE(FileSystem::IsPlainFileName(name)) << name;
     }
     EXPECT_TRUE(FileSystem::IsPlainFileName(std::string(255, 'n')));
