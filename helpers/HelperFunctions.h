@@ -212,7 +212,8 @@ public:
     /// A world position on the canvas: projected to the screen by the main camera, converted to a
     /// local point of the canvas rectangle and brought back to world space; its x and y.
     static engine::Vector2 WorldToCanvasSpace(const engine::Vector3& worldPosition, engine::Canvas& canvas);
-    /// Whether the rectangle contains the screen point (tested without a camera).
+    /// Whether the rectangle as drawn (turned, scaled or tilted) contains the screen point, edges
+    /// included; tested without a camera (screen-space overlay).
     static bool IsScreenPositionInRectangleBounds(const engine::Vector2& screenPosition,
                                                   engine::RectTransform& rect);
     /// The rectangle on the screen with its origin at the top-left corner and y growing downwards:

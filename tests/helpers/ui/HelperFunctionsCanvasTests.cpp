@@ -6,6 +6,8 @@
 #include "helpers/HelperFunctions.h"
 #include "helpers/ui/UISafeArea.h"
 
+#include <vector>
+
 using namespace engine;
 using namespace helpers;
 using testing_support::UIFixture;
@@ -36,6 +38,95 @@ TEST_F(UIFixture, ScreenRectanglesOfUIRectangles) {
     for (const Case& c : cases) {
         EXPECT_EQ(HelperFunctions::IsScreenPositionInRectangleBounds(c.point, *rt), c.inside)
             << ToString(c.point);
+    }
+}
+
+TEST_F(UIFixture, PointTestsFollowTheRectangleAsDrawn) {
+    // A rectangle centred on the screen (540, 960) under a parent that may stretch it.
+    RectTransform* parent = MakeRect("Parent", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    RectTransform* rt =
+        MakeRect("Box", &parent->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
+    struct Probe {
+        Vector2 point;
+        bool inside;
+    };
+    struct Case {
+        const char* name;
+        Vector2 size;
+        Vector3 eulerDegrees; ///< x tilts, z turns in the screen's plane
+        Vector3 scale;
+        Vector3 parentScale;
+        std::vector<Probe> probes;
+    };
+    const Case cases[] = {
+        {"upright",
+         {200, 200},
+         {0, 0, 0},
+         {1, 1, 1},
+         {1, 1, 1},
+         {{{540, 960}, true}, {{635, 1055}, true}, {{641, 960}, false}, {{540, 859}, false}}},
+        // A diamond with its points 141.4 px from the centre: inside is |dx| + |dy| <= 141.4.
+        {"turned 45",
+         {200, 200},
+         {0, 0, 45},
+         {1, 1, 1},
+         {1, 1, 1},
+         {{{560, 980}, true},
+          {{670, 960}, true},   // near the right-hand point
+          {{610, 1030}, true},  // 1 px inside the upper right edge
+          {{612, 1032}, false}, // 1.8 px outside it
+          {{635, 1055}, false}, // inside the upright square, outside the diamond
+          {{540, 1103}, false}}},
+        // 200 wide, 100 high, turned upright: 100 wide and 200 high on the screen.
+        {"turned 90",
+         {200, 100},
+         {0, 0, 90},
+         {1, 1, 1},
+         {1, 1, 1},
+         {{{580, 1050}, true}, {{540, 1062}, false}, {{620, 960}, false}, {{589, 870}, true}}},
+        {"scaled",
+         {200, 100},
+         {0, 0, 0},
+         {2, 0.5f, 1},
+         {1, 1, 1},
+         {{{735, 980}, true}, {{745, 960}, false}, {{540, 990}, false}, {{345, 936}, true}}},
+        // 300 x 100 turned 30°: the points sit 145 / 155 px along its length, 48 / 52 px across it.
+        {"scaled and turned 30",
+         {200, 100},
+         {0, 0, 30},
+         {1.5f, 1, 1},
+         {1, 1, 1},
+         {{{665.57f, 1032.5f}, true},
+          {{674.23f, 1037.5f}, false},
+          {{516.f, 1001.57f}, true},
+          {{514.f, 1005.03f}, false}}},
+        // Tilted 60° away about x: drawn half as high.
+        {"tilted 60",
+         {200, 200},
+         {60, 0, 0},
+         {1, 1, 1},
+         {1, 1, 1},
+         {{{635, 1005}, true}, {{540, 1015}, false}, {{540, 912}, true}, {{540, 905}, false}}},
+        // The diamond stretched twice as wide by its parent: |dx| / 282.8 + |dy| / 141.4 <= 1.
+        {"turned 45 in a stretched parent",
+         {200, 200},
+         {0, 0, 45},
+         {1, 1, 1},
+         {2, 1, 1},
+         {{{790, 960}, true}, {{690, 1030}, false}, {{690, 1020}, true}, {{540, 1105}, false}}},
+        // Seen edge-on it covers nothing, not even its centre.
+        {"edge-on", {200, 200}, {0, 90, 0}, {1, 1, 1}, {1, 1, 1}, {{{540, 960}, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent->transform().SetLocalScale(c.parentScale);
+        rt->SetSizeDelta(c.size);
+        rt->transform().SetLocalEulerAngles(c.eulerDegrees);
+        rt->transform().SetLocalScale(c.scale);
+        for (const Probe& probe : c.probes) {
+            EXPECT_EQ(HelperFunctions::IsScreenPositionInRectangleBounds(probe.point, *rt), probe.inside)
+                << ToString(probe.point);
+        }
     }
 }
 
