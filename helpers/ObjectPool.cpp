@@ -72,10 +72,19 @@ void ObjectPool::FreeObject(const ObjectHandle& handle) {
     if (engine::GameObject* copy = handle.obj.Get()) {
         copy->SetActive(false);
     }
-    // An invalid handle (slot -1) or one of an uninitialised pool names no slot.
-    if (handle.indexInPool >= 0 && static_cast<size_t>(handle.indexInPool) < m_objectsInUse.size()) {
-        m_objectsInUse[static_cast<size_t>(handle.indexInPool)] = false;
+    // Slot -1 is the handle of nothing lent (an exhausted pool's answer): freeing it is a no-op.
+    if (handle.indexInPool == -1) {
+        return;
     }
+    if (handle.indexInPool < 0 || static_cast<size_t>(handle.indexInPool) >= m_objectsInUse.size()) {
+        // A handle of another pool, a stale copy of one, or a pool not yet initialised: nothing to free,
+        // but a caller that believes it gave a copy back should hear that it did not.
+        engine::Debug::LogWarning(
+            engine::Format("ObjectPool {0}: slot {1} is out of range ({2} slots); nothing freed",
+                           gameObject().name(), handle.indexInPool, m_objectsInUse.size()));
+        return;
+    }
+    m_objectsInUse[static_cast<size_t>(handle.indexInPool)] = false;
 }
 
 void ObjectPool::OnActiveSceneChanged(engine::Scene*, engine::Scene*) {

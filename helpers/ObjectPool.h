@@ -36,7 +36,8 @@ public:
     /// slot in use: a warning and a handle without an object (slot -1).
     ObjectHandle AcquireObject(const engine::Vector3& position, const engine::Quaternion& rotation,
                                const engine::Vector3& scale);
-    /// Deactivates the copy and frees its slot.
+    /// Deactivates the copy and frees its slot. A slot outside the pool (other than -1, the slot of
+    /// nothing lent) frees nothing and logs one warning.
     void FreeObject(const ObjectHandle& handle);
 
     void Awake() override;

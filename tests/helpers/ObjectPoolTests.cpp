@@ -103,6 +103,41 @@ TEST_F(ObjectPoolTest, HandlesThatNameNoSlotFreeNothing) {
     EXPECT_FALSE(Acquire(*pool).IsValid()); // the lent slot is still in use
 }
 
+TEST_F(ObjectPoolTest, EachFreeOfASlotOutsideThePoolLogsOneWarning) {
+    ObjectPool* pool = MakePool("Sparks", 2);
+    ObjectPool* unused = MakePool("Unused", 2);
+    pool->Init();
+    const ObjectHandle lent = Acquire(*pool);
+    struct Case {
+        ObjectPool* pool;
+        int32_t slot;
+        const char* warning; ///< nullptr: no warning
+    };
+    const Case cases[] = {
+        {pool, -1, nullptr}, // the slot of nothing lent
+        {pool, 2, "ObjectPool Sparks: slot 2 is out of range (2 slots); nothing freed"},
+        {pool, -7, "ObjectPool Sparks: slot -7 is out of range (2 slots); nothing freed"},
+        {pool, 1000000, "ObjectPool Sparks: slot 1000000 is out of range (2 slots); nothing freed"},
+        {unused, 0, "ObjectPool Unused: slot 0 is out of range (0 slots); nothing freed"}, // before Init
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        const int before = m_log.Count(engine::LogLevel::Warning, "");
+        c.pool->FreeObject(ObjectHandle{nullptr, c.pool, c.slot});
+        EXPECT_EQ(m_log.Count(engine::LogLevel::Warning, ""), before + (c.warning ? 1 : 0));
+        if (c.warning) {
+            EXPECT_EQ(m_log.Count(engine::LogLevel::Warning, c.warning), 1);
+        }
+    }
+    // Repeated bad frees are each reported, one line per call; the good slot is untouched.
+    for (int i = 0; i < 3; ++i) {
+        pool->FreeObject(ObjectHandle{nullptr, pool, 2});
+    }
+    EXPECT_EQ(m_log.Count(engine::LogLevel::Warning, "slot 2 is out of range"), 4);
+    EXPECT_TRUE(lent.obj->activeSelf());
+    EXPECT_EQ(Acquire(*pool).indexInPool, 1); // slot 0 is still lent
+}
+
 TEST_F(ObjectPoolTest, SceneChangeFreesEverySlotAndADestroyedPoolIsForgotten) {
     auto& sceneChanged = engine::SceneManager::activeSceneChanged;
     const size_t listeners = sceneChanged.Count();
