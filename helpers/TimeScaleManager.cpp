@@ -19,6 +19,7 @@ Timer TimeScaleManager::m_slowMotionTimer;
 float TimeScaleManager::m_fixedDeltaTimeDefault = 0.f;
 bool TimeScaleManager::m_wait = false;
 float TimeScaleManager::m_prevTimeScale = 0.f;
+float TimeScaleManager::s_timeScaleBeforePause = 1.f;
 int TimeScaleManager::m_curveIndex = 0;
 TimeScaleManager::SlowMotionRequest TimeScaleManager::m_requestedSlowMo = SlowMotionRequest::None;
 int TimeScaleManager::m_requestedCurveIndex = 0;
@@ -37,6 +38,7 @@ void TimeScaleManager::ResetStaticState() {
     m_slowMotionTimer = Timer{};
     m_wait = false;
     m_prevTimeScale = 0.f;
+    s_timeScaleBeforePause = 1.f;
     m_curveIndex = 0;
     m_requestedSlowMo = SlowMotionRequest::None;
     m_requestedCurveIndex = 0;
@@ -59,6 +61,7 @@ void TimeScaleManager::OnDestroy() {
 
 void TimeScaleManager::Pause() {
     if (m_refCount == 0) {
+        s_timeScaleBeforePause = engine::Time::TimeScale();
         engine::Time::SetTimeScale(0.f);
         OnPause.Invoke();
     }
@@ -71,7 +74,10 @@ void TimeScaleManager::Unpause() {
     }
     --m_refCount;
     if (m_refCount == 0) {
-        engine::Time::SetTimeScale(1.f);
+        // A slow-motion run in progress (running or held) goes on at the speed it had; the per-frame
+        // step only moves a running one along its curve, so a held run would otherwise stay at 1.
+        const bool runInProgress = m_slowMotionTimer.State() != TimerState::Disabled;
+        engine::Time::SetTimeScale(runInProgress ? s_timeScaleBeforePause : 1.f);
         OnUnpause.Invoke();
     }
 }
@@ -153,7 +159,9 @@ void TimeScaleManager::Update() {
     if (s_instance.Get() != this) {
         return; // a second manager, destroyed at the end of this frame
     }
-    if (engine::Time::TimeScale() != 0.f) {
+    // Only a counted pause freezes the run. A curve may itself bring the time scale to 0; the run
+    // goes on in unscaled time, so it still ends, and a Disable request still releases a hold there.
+    if (m_refCount == 0) {
         if (m_requestedSlowMo == SlowMotionRequest::Disable) {
             StopSlowMotion();
         } else if (m_requestedSlowMo == SlowMotionRequest::Enable) {

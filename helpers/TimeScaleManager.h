@@ -37,7 +37,8 @@ public:
 
     /// Counted: the first pause sets the time scale to 0; each pause needs its own Unpause.
     static void Pause();
-    /// The last outstanding unpause sets the time scale to 1. Without a pause, nothing happens.
+    /// The last outstanding unpause sets the time scale to 1, or back to the scale in force at the pause
+    /// while a slow-motion run is in progress. Without a pause, nothing happens.
     static void Unpause();
     static bool IsPaused();
 
@@ -76,6 +77,8 @@ private:
     static float m_fixedDeltaTimeDefault;
     static bool m_wait;
     static float m_prevTimeScale;
+    /// The time scale in force when the pause count went from 0 to 1.
+    static float s_timeScaleBeforePause;
     static int m_curveIndex;
     static SlowMotionRequest m_requestedSlowMo;
     static int m_requestedCurveIndex;

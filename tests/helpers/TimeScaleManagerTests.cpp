@@ -174,6 +174,76 @@ TEST_F(TimeScaleManagerTest, FirstValueOfARunComesFromThePreviousRunsCurve) {
     EXPECT_FLOAT_EQ(Time::TimeScale(), 0.25f);
 }
 
+TEST_F(TimeScaleManagerTest, ACurveDownToZeroStillEndsOnUnscaledTime) {
+    // At a standstill from 30 % to 60 % of the run.
+    manager->m_slowMotionTimeScaleCurves[0] = Polyline({{0.f, 1.f}, {0.3f, 0.f}, {0.6f, 0.f}, {1.f, 1.f}});
+    TimeScaleManager::StartSlowMotion(false, 0);
+    Frames(31); // the middle of the run: time stands still
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 0.f);
+    EXPECT_FLOAT_EQ(Time::FixedDeltaTime(), 0.f);
+    Frames(15); // the run goes on in real time and the curve brings time back
+    EXPECT_GT(Time::TimeScale(), 0.3f);
+    EXPECT_LT(Time::TimeScale(), 1.f);
+    Frames(16);
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 1.f);
+    EXPECT_FLOAT_EQ(Time::FixedDeltaTime(), 0.02f);
+}
+
+TEST_F(TimeScaleManagerTest, ADisableRequestReleasesAHoldAtZero) {
+    manager->m_slowMotionTimeScaleCurves[0] = Polyline({{0.f, 1.f}, {0.5f, 0.f}, {1.f, 1.f}});
+    TimeScaleManager::SetSlowMotionEnabled(true, 0);
+    Frames(120);
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 0.f);
+    EXPECT_FLOAT_EQ(Time::FixedDeltaTime(), 0.f);
+    TimeScaleManager::SetSlowMotionEnabled(false, 0);
+    Frames(15);
+    EXPECT_GT(Time::TimeScale(), 0.3f);
+    EXPECT_LT(Time::TimeScale(), 1.f);
+    Frames(30);
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 1.f);
+    EXPECT_FLOAT_EQ(Time::FixedDeltaTime(), 0.02f);
+}
+
+TEST_F(TimeScaleManagerTest, UnpauseGivesAHeldRunItsScaleBack) {
+    TimeScaleManager::SetSlowMotionEnabled(true, 0);
+    Frames(120);
+    ASSERT_FLOAT_EQ(Time::TimeScale(), 0.2f);
+    TimeScaleManager::Pause();
+    TimeScaleManager::Pause();
+    Frames(30);
+    EXPECT_FLOAT_EQ(Time::FixedDeltaTime(), 0.f);
+    TimeScaleManager::Unpause();
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 0.f); // one pause still outstanding
+    TimeScaleManager::Unpause();
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 0.2f);
+    EXPECT_EQ(s_unpauses, 1);
+    Frames(30); // still held, at the held speed
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 0.2f);
+    EXPECT_FLOAT_EQ(Time::FixedDeltaTime(), 0.2f * 0.02f);
+
+    TimeScaleManager::SetSlowMotionEnabled(false, 0);
+    Frames(60);
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 1.f);
+    TimeScaleManager::Pause(); // no run in progress: back to normal speed
+    TimeScaleManager::Unpause();
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 1.f);
+}
+
+TEST_F(TimeScaleManagerTest, APauseFreezesARunningRunWhereItWas) {
+    TimeScaleManager::StartSlowMotion(false, 0);
+    Frames(15);
+    const float before = Time::TimeScale();
+    ASSERT_LT(before, 0.8f);
+    TimeScaleManager::Pause();
+    Frames(120); // longer than the whole run: the pause holds its progress
+    TimeScaleManager::Unpause();
+    EXPECT_FLOAT_EQ(Time::TimeScale(), before);
+    Frames(1);
+    EXPECT_LT(Time::TimeScale(), before); // on down the curve from where it stopped
+    Frames(60);
+    EXPECT_FLOAT_EQ(Time::TimeScale(), 1.f);
+}
+
 TEST_F(TimeScaleManagerTest, UnknownCurveIndexLogsAnErrorAndRunsAtNormalSpeed) {
     TimeScaleManager::SetSlowMotionEnabled(true, 7);
     Frames(120);
