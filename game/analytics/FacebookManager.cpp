@@ -48,7 +48,10 @@ void FacebookManager::SetUpSocialSdk() {
         return;
     }
     if (sdk->IsInitialized()) {
+        // No completion will come for an SDK that was ready before this logger asked (started by
+        // an earlier logger or by the platform): it is ready now, so the queue may drain.
         sdk->ActivateApp();
+        m_isInitialized = true;
         return;
     }
     // The completion may come after this logger is gone: it checks through a weak reference.

@@ -75,6 +75,35 @@ TEST_F(FacebookManagerTest, EventsLoggedBeforeTheSocialSdkIsReadyReachItInOrderO
     EXPECT_EQ(m_social->calls.back(), "event:fourth");
 }
 
+TEST_F(FacebookManagerTest, AnSdkAlreadyReadyWhenTheLoggerStartsReceivesTheQueue) {
+    m_social->initialized = true; // initialised before this logger existed: no completion will come
+    FacebookManager& logger = CreateLogger();
+    EXPECT_EQ(m_social->calls, (std::vector<std::string>{"activate"}));
+    EXPECT_TRUE(logger.m_initialized());
+    logger.LogAppEvent("first", engine::SdkParameters().Add("n", 1));
+    logger.LogAppEvent("second", engine::SdkParameters().Add("n", 2));
+    Frames(1);
+    ASSERT_EQ(m_social->calls, (std::vector<std::string>{"activate", "event:first", "event:second"}));
+    EXPECT_EQ(IntParam(m_social->events[1].second, "n"), 2);
+    EXPECT_TRUE(logger.m_eventQueue().empty());
+    EXPECT_EQ(EventNames(m_analytics->events), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(FacebookManagerTest, AResumeFindsAnSdkThatBecameReadyWithoutTellingTheLogger) {
+    FacebookManager& logger = CreateLogger();
+    logger.LogAppEvent("waiting", {});
+    // Initialised by someone else; this logger's completion never arrives.
+    m_social->initialized = true;
+    m_social->pending = nullptr;
+    Frames(2);
+    EXPECT_TRUE(m_social->events.empty());
+    Engine().NotifyApplicationPause(false);
+    EXPECT_TRUE(logger.m_initialized());
+    Frames(1);
+    EXPECT_EQ(m_social->calls, (std::vector<std::string>{"init", "activate", "event:waiting"}));
+    EXPECT_TRUE(logger.m_eventQueue().empty());
+}
+
 TEST_F(FacebookManagerTest, AResumeActivatesTheAppOrRetriesAnUnfinishedInitialisation) {
     CreateLogger();
     Engine().NotifyApplicationPause(true);
