@@ -80,7 +80,7 @@ void ObjectPool::FreeObject(const ObjectHandle& handle) {
         // A handle of another pool, a stale copy of one, or a pool not yet initialised: nothing to free,
         // but a caller that believes it gave a copy back should hear that it did not.
         engine::Debug::LogWarning(
-            engine::Format("ObjectPool {0}: slot {1} is out of range ({2} slots); nothing freed",
+            engine::Format("ObjectPool {0}: slot {1} is out of range ({2} slots); no slot freed",
                            gameObject().name(), handle.indexInPool, m_objectsInUse.size()));
         return;
     }

@@ -37,7 +37,7 @@ public:
     ObjectHandle AcquireObject(const engine::Vector3& position, const engine::Quaternion& rotation,
                                const engine::Vector3& scale);
     /// Deactivates the copy and frees its slot. A slot outside the pool (other than -1, the slot of
-    /// nothing lent) frees nothing and logs one warning.
+    /// nothing lent) frees no slot and logs one warning.
     void FreeObject(const ObjectHandle& handle);
 
     void Awake() override;

@@ -115,10 +115,10 @@ TEST_F(ObjectPoolTest, EachFreeOfASlotOutsideThePoolLogsOneWarning) {
     };
     const Case cases[] = {
         {pool, -1, nullptr}, // the slot of nothing lent
-        {pool, 2, "ObjectPool Sparks: slot 2 is out of range (2 slots); nothing freed"},
-        {pool, -7, "ObjectPool Sparks: slot -7 is out of range (2 slots); nothing freed"},
-        {pool, 1000000, "ObjectPool Sparks: slot 1000000 is out of range (2 slots); nothing freed"},
-        {unused, 0, "ObjectPool Unused: slot 0 is out of range (0 slots); nothing freed"}, // before Init
+        {pool, 2, "ObjectPool Sparks: slot 2 is out of range (2 slots); no slot freed"},
+        {pool, -7, "ObjectPool Sparks: slot -7 is out of range (2 slots); no slot freed"},
+        {pool, 1000000, "ObjectPool Sparks: slot 1000000 is out of range (2 slots); no slot freed"},
+        {unused, 0, "ObjectPool Unused: slot 0 is out of range (0 slots); no slot freed"}, // before Init
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot);
