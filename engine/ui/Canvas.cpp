@@ -38,6 +38,7 @@ void Canvas::Reflect(TypeBuilder<Canvas>& t) {
         .Field("m_sortingOrder", &Canvas::m_sortingOrder)
         .Field("m_scaleMode", &Canvas::m_scaleMode)
         .Field("m_referenceResolution", &Canvas::m_referenceResolution)
+        .Field("m_screenMatchMode", &Canvas::m_screenMatchMode)
         .Field("m_matchWidthOrHeight", &Canvas::m_matchWidthOrHeight)
         .Field("m_scaleFactor", &Canvas::m_scaleFactor);
 }
@@ -53,9 +54,19 @@ float Canvas::scaleFactor() const {
     const float height = float(std::max(1, Screen::height()));
     const float refW = m_referenceResolution.x > 0.f ? m_referenceResolution.x : 1080.f;
     const float refH = m_referenceResolution.y > 0.f ? m_referenceResolution.y : 1920.f;
+    const float ratioW = width / refW;
+    const float ratioH = height / refH;
+    switch (m_screenMatchMode) {
+    case ScreenMatchMode::Expand:
+        return std::min(ratioW, ratioH);
+    case ScreenMatchMode::Shrink:
+        return std::max(ratioW, ratioH);
+    case ScreenMatchMode::MatchWidthOrHeight:
+        break;
+    }
     const float match = std::clamp(m_matchWidthOrHeight, 0.f, 1.f);
-    const float logW = std::log2(width / refW);
-    const float logH = std::log2(height / refH);
+    const float logW = std::log2(ratioW);
+    const float logH = std::log2(ratioH);
     return std::exp2(logW + (logH - logW) * match);
 }
 

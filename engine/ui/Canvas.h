@@ -1,8 +1,10 @@
 // Canvas: the root of a UI tree. A screen-space canvas (overlay, or camera: both drawn over the 3D
 // scene in screen pixels) covers the screen; its scaler sizes it from a reference resolution, so a
-// layout designed for 1080 × 1920 fits any window: the scale factor blends width and height ratios
-// (geometrically) by m_matchWidthOrHeight. A world-space canvas keeps its own rectangle and pose
-// and is laid out and raycast like the others but not drawn. The UI renderer draws the active
+// layout designed for 1080 × 1920 fits any window. The screen match mode makes the scale factor
+// from the width and height ratios: blended (geometrically) by m_matchWidthOrHeight, the smaller
+// ratio (Expand: the whole reference rectangle is always inside the canvas, which grows along the
+// window's longer side) or the larger one (Shrink). A world-space canvas keeps its own rectangle
+// and pose and is laid out and raycast like the others but not drawn. The UI renderer draws the active
 // screen-space canvases by m_sortingOrder, children in child order (later on top).
 #pragma once
 
@@ -22,6 +24,9 @@ ENGINE_ENUM_NAMES(RenderMode, {{0, "ScreenSpaceOverlay"}, {1, "ScreenSpaceCamera
 enum class ScaleMode : int32_t { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
 ENGINE_ENUM_NAMES(ScaleMode, {{0, "ConstantPixelSize"}, {1, "ScaleWithScreenSize"}})
 
+enum class ScreenMatchMode : int32_t { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
+ENGINE_ENUM_NAMES(ScreenMatchMode, {{0, "MatchWidthOrHeight"}, {1, "Expand"}, {2, "Shrink"}})
+
 class Canvas final : public Behaviour {
     ENGINE_COMPONENT(Canvas, Behaviour)
 public:
@@ -33,7 +38,9 @@ public:
     int32_t m_sortingOrder = 0;
     ScaleMode m_scaleMode = ScaleMode::ScaleWithScreenSize;
     Vector2 m_referenceResolution{1080.f, 1920.f};
-    /// 0: scale by the width ratio, 1: by the height ratio, in between: blended.
+    /// Used by ScaleWithScreenSize.
+    ScreenMatchMode m_screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+    /// With MatchWidthOrHeight: 0 scales by the width ratio, 1 by the height ratio, in between blended.
     float m_matchWidthOrHeight = 0.5f;
     /// Used by ConstantPixelSize.
     float m_scaleFactor = 1.f;

@@ -4,6 +4,7 @@
 #include "engine/core/Debug.h"
 #include "engine/render/OverlayDrawList.h"
 #include "engine/render/Texture2D.h"
+#include "engine/ui/RectTransform.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -464,10 +465,12 @@ const Text::Rendered& Text::Render(const Rect& screenRect, float scale) {
         if (m_autoSize) {
             const int top = std::max(1, std::max(m_maxSize, m_minSize));
             const int bottom = std::max(1, std::min(m_minSize, m_maxSize));
+            // Wrapping breaks lines only between words, so a word longer than the rectangle still
+            // overflows it: the width is checked whether or not the text wraps.
             auto fits = [&](int candidate) {
                 const LayoutResult trial = LayOut(runsAt(candidate), scale, maxWidth, m_lineSpacing);
-                const bool fitsWidth = m_wrapping || trial.width <= int(std::ceil(screenRect.width));
-                return trial.ok && fitsWidth && trial.height <= int(std::ceil(screenRect.height));
+                return trial.ok && trial.width <= int(std::ceil(screenRect.width)) &&
+                       trial.height <= int(std::ceil(screenRect.height));
             };
             // The largest size that fits, by bisection: a text only grows with its size, and every
             // size tried opens a font of that size.
@@ -540,13 +543,30 @@ void Text::Populate(OverlayDrawList& list, const Rect& screenRect, float scale) 
     if (m_text.empty()) {
         return;
     }
-    const Rendered& r = Render(screenRect, scale);
+    // The scale of the object and its parents under the canvas (a window popping in): the label is
+    // laid out in its unscaled rectangle and drawn scaled with it, so it grows and shrinks with its
+    // box instead of keeping its pixel size (and overflowing a shrunken box) or being fitted and
+    // rasterised again every frame.
+    const Vector2 size = rectTransform().Size() * scale;
+    auto ratio = [](float scaled, float unscaled) {
+        const float k = unscaled > 0.f ? scaled / unscaled : 1.f;
+        return std::abs(k - 1.f) < 1e-4f ? 1.f : k;
+    };
+    const float kx = ratio(screenRect.width, size.x);
+    const float ky = ratio(screenRect.height, size.y);
+    if (kx <= 0.f || ky <= 0.f) {
+        return; // scaled to nothing
+    }
+    const Rect unscaled{screenRect.x, screenRect.y, screenRect.width / kx, screenRect.height / ky};
+    const Rendered& r = Render(unscaled, scale);
     const Color c = DrawColor();
     if (!r.texture || c.a <= 0.f) {
         return;
     }
+    const Rect area{screenRect.x + (r.area.x - screenRect.x) * kx,
+                    screenRect.y + (r.area.y - screenRect.y) * ky, r.area.width * kx, r.area.height * ky};
     // Run colours are baked into the texture; the tint and the alpha still apply per frame.
-    list.AddQuad(r.area, Rect{0, 0, 1, 1}, Color{tint().r, tint().g, tint().b, c.a}, r.texture);
+    list.AddQuad(area, Rect{0, 0, 1, 1}, Color{tint().r, tint().g, tint().b, c.a}, r.texture);
 }
 
 } // namespace engine

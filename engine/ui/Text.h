@@ -1,8 +1,9 @@
 // Text: a label on the canvas, drawn with a sans font found through fontconfig (DejaVu Sans) and
 // rasterised by SDL2_ttf at the canvas's pixel scale, so it stays sharp at any window size. It
-// wraps at its rectangle's width, aligns to one of nine anchors, can shrink to fit (best fit) and
-// understands the rich-text tags <b>, <i>, <color=#rrggbb[aa]> and <size=n> (closed by </b>,
-// </i>, </color>, </size>); anything else in angle brackets is shown as written.
+// wraps at its rectangle's width, aligns to one of nine anchors, can shrink to fit (best fit),
+// scales with its object (a window popping in) without being laid out again, and understands the
+// rich-text tags <b>, <i>, <color=#rrggbb[aa]> and <size=n> (closed by </b>, </i>, </color>,
+// </size>); anything else in angle brackets is shown as written.
 #pragma once
 
 #include "engine/ui/Graphic.h"
@@ -60,7 +61,8 @@ public:
     TextAnchor m_alignment = TextAnchor::UpperLeft;
     /// Break lines at the rectangle's width; off: lines run past it.
     bool m_wrapping = true;
-    /// Best fit: the largest size from m_maxSize down to m_minSize at which the text fits.
+    /// Best fit: the largest size from m_maxSize down to m_minSize at which the text fits the
+    /// rectangle's width and height (a single word wider than the rectangle shrinks it too).
     bool m_autoSize = false;
     int32_t m_minSize = 10;
     int32_t m_maxSize = 120;

@@ -317,6 +317,125 @@ TEST_F(UIFixture, LabelsRasteriseWrapAndShrinkToFit) {
     EXPECT_TRUE(list.Commands()[0].texture);
 }
 
+TEST_F(UIFixture, BestFitShrinksAWordWiderThanTheBox) {
+    if (!Text::FontAvailable()) {
+        GTEST_SKIP() << "no sans font installed";
+    }
+    auto* rt = MakeRect("Title", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {390, 60});
+    auto* label = rt->gameObject().AddComponent<Text>();
+    label->SetText("Verbindungsfehlermeldung");
+    label->m_fontSize = 35;
+    label->m_fontStyle = FontStyle::Bold;
+    label->m_autoSize = true;
+    label->m_minSize = 15;
+    label->m_maxSize = 35;
+    const Rect screen = rt->ScreenRect();
+    struct Case {
+        bool wrapping;
+        std::string text;
+    };
+    // One word, and a long word among short ones: wrapping cannot break inside a word either way.
+    const Case cases[] = {{true, "Verbindungsfehlermeldung"},
+                          {false, "Verbindungsfehlermeldung"},
+                          {true, "Eine Verbindungsfehlermeldung"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + (c.wrapping ? " (wrapping)" : ""));
+        label->m_wrapping = c.wrapping;
+        label->SetText(c.text);
+        const Text::Rendered& fitted = label->Render(screen, 1.f);
+        ASSERT_TRUE(fitted.texture);
+        EXPECT_LT(fitted.fontSize, 35);
+        EXPECT_GT(fitted.fontSize, 15) << "the largest size that fits, not the smallest";
+        EXPECT_LE(fitted.texture->width(), 390);
+        EXPECT_LE(fitted.texture->height(), 60);
+        EXPECT_GE(fitted.area.x, screen.x - 1.f);
+        EXPECT_LE(fitted.area.xMax(), screen.xMax() + 1.f);
+    }
+    // Too long even at the minimum size: drawn at the minimum, the rest overflows.
+    label->m_wrapping = true;
+    label->SetText("Verbindungsfehlermeldungsverbindungsfehlermeldungsverbindungsfehler");
+    EXPECT_EQ(label->Render(screen, 1.f).fontSize, 15);
+}
+
+TEST_F(UIFixture, ALabelScalesWithItsObjectWithoutBeingLaidOutAgain) {
+    if (!Text::FontAvailable()) {
+        GTEST_SKIP() << "no sans font installed";
+    }
+    RectTransform* window = MakeRect("Window", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 300});
+    RectTransform* rt = MakeRect("Label", &window->gameObject(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* label = rt->gameObject().AddComponent<Text>();
+    label->SetText("CONTINUE");
+    label->m_fontSize = 80;
+    label->m_wrapping = false;
+    label->m_alignment = TextAnchor::MiddleCenter;
+    auto drawn = [&] {
+        OverlayDrawList list;
+        UIRenderer::Instance().BuildOverlay(list, 1080, 1920);
+        EXPECT_EQ(list.Commands().size(), 1u);
+        float xMin = 1e9f, xMax = -1e9f, yMin = 1e9f, yMax = -1e9f;
+        for (const auto& v : list.Vertices()) {
+            xMin = std::min(xMin, v.position.x);
+            xMax = std::max(xMax, v.position.x);
+            yMin = std::min(yMin, v.position.y);
+            yMax = std::max(yMax, v.position.y);
+        }
+        return std::make_pair(list.Commands().empty() ? nullptr : list.Commands()[0].texture.get(),
+                              Rect{xMin, yMin, xMax - xMin, yMax - yMin});
+    };
+    const auto [texture, full] = drawn();
+    ASSERT_NE(texture, nullptr);
+    const Rect box = rt->ScreenRect();
+    // Half way through a window's pop-in: the text is half as large, centred where its box is.
+    window->transform().SetLocalScale({0.5f, 0.5f, 1.f});
+    const auto [halfTexture, half] = drawn();
+    EXPECT_EQ(halfTexture, texture) << "the same texture, drawn smaller";
+    EXPECT_NEAR(half.width, full.width * 0.5f, 1.f);
+    EXPECT_NEAR(half.height, full.height * 0.5f, 1.f);
+    const Rect halfBox = rt->ScreenRect();
+    EXPECT_NEAR(halfBox.width, box.width * 0.5f, 0.01f);
+    EXPECT_NEAR(half.center().x, halfBox.center().x, 1.f);
+    EXPECT_NEAR(half.center().y, halfBox.center().y, 1.f);
+    EXPECT_LE(half.width, halfBox.width) << "it fits its shrunken box as it fits its box";
+    // Scaled to nothing: nothing drawn, and no failure.
+    window->transform().SetLocalScale({0.f, 0.f, 1.f});
+    OverlayDrawList list;
+    UIRenderer::Instance().BuildOverlay(list, 1080, 1920);
+    EXPECT_TRUE(list.Commands().empty());
+}
+
+TEST_F(UIFixture, ScreenMatchModesKeepTheReferenceInsideOrCoverIt) {
+    struct Case {
+        int width, height;
+        ScreenMatchMode mode;
+        float scale; // expected screen pixels per canvas unit
+    };
+    const Case cases[] = {
+        {540, 960, ScreenMatchMode::Expand, 0.5f},            // the reference's own shape: no difference
+        {1280, 720, ScreenMatchMode::Expand, 720.f / 1920.f}, // landscape: the height decides
+        {800, 800, ScreenMatchMode::Expand, 800.f / 1920.f},
+        {360, 1000, ScreenMatchMode::Expand, 360.f / 1080.f}, // narrower than the reference: the width
+        {1280, 720, ScreenMatchMode::Shrink, 1280.f / 1080.f},
+        {360, 1000, ScreenMatchMode::Shrink, 1000.f / 1920.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
+                     EnumEntriesOf(c.mode)[size_t(c.mode)].name);
+        Screen::SetSize(c.width, c.height);
+        m_canvas->m_screenMatchMode = c.mode;
+        EXPECT_NEAR(m_canvas->scaleFactor(), c.scale, 1e-5f);
+        const Vector2 size = m_canvas->CanvasSize();
+        if (c.mode == ScreenMatchMode::Expand) {
+            // Every rectangle laid out inside 1080 × 1920 units around the centre is on screen.
+            EXPECT_GE(size.x, 1080.f - 0.01f);
+            EXPECT_GE(size.y, 1920.f - 0.01f);
+            EXPECT_TRUE(std::abs(size.x - 1080.f) < 0.01f || std::abs(size.y - 1920.f) < 0.01f);
+        } else {
+            EXPECT_LE(size.x, 1080.f + 0.01f);
+            EXPECT_LE(size.y, 1920.f + 0.01f);
+        }
+    }
+}
+
 TEST_F(UIFixture, EventTriggerReportsPressesOnItsObject) {
     auto* rt = MakeRect("Background", nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0});
     auto* image = rt->gameObject().AddComponent<Image>();
