@@ -1,14 +1,18 @@
-// Frames of the HUD, the win screen and the lose screen drawn by the real renderer into an
-// offscreen image from the content templates, checked for their text and layout; the PNGs are kept
-// in the test's temporary folder for a look.
+// Frames of the HUD, the win screen, the lose screen, a message box and the loading bar drawn by
+// the real renderer into an offscreen image from the content templates, checked for their text and
+// layout at several window sizes. PNGs of the 540 × 960 frames, and of every screen that fails a
+// fit check, are kept in the test's temporary folder for a look.
 #include "../../engine/render/RenderTestSupport.h"
 #include "GameUIScene.h"
 #include "ScratchDir.h"
 
+#include "engine/content/Assets.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/Lifetime.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/GameHost.h"
@@ -16,7 +20,11 @@
 #include "game/ui/HUD.h"
 #include "game/ui/UIWinScreen.h"
 #include "helpers/EventManager.h"
+#include "helpers/ui/UIMessageBox.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 
 using namespace engine;
@@ -27,17 +35,20 @@ namespace {
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
-class GameScreensRender : public ::testing::Test {
+/// The game's UI scene in an offscreen image of a given size.
+class GameScreensHost : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void StartAt(int width, int height) {
+        m_width = width;
+        m_height = height;
         helpers::EventManager::ResetForTests();
         // The pictures are kept for a look; the game's data folder is the test's own.
         m_dir = std::filesystem::path(::testing::TempDir()) / "holdrun_ui_screens";
         std::filesystem::create_directories(m_dir);
         GameHost::Options options{HOLDRUN_CONTENT_DIR, m_data.string(), 1, nullptr, -1};
         options.backends = GameHost::Options::Backends::Offscreen;
-        options.offscreenWidth = kWidth;
-        options.offscreenHeight = kHeight;
+        options.offscreenWidth = width;
+        options.offscreenHeight = height;
         if (!m_host.Start(options)) {
             if (!render_test::XvfbRunInstalled()) {
                 GTEST_SKIP() << "no OpenGL context and no xvfb-run";
@@ -45,7 +56,7 @@ protected:
             FAIL() << "no OpenGL context: run under xvfb-run";
         }
         // The UI lays out for the image it is drawn into.
-        Screen::SetSize(kWidth, kHeight);
+        Screen::SetSize(width, height);
         game_ui_test::BuildGameScene();
         m_host.Engine().StepFrames(3);
         ASSERT_NE(GameUIManager::Instance(), nullptr);
@@ -55,27 +66,29 @@ protected:
         helpers::EventManager::ResetForTests();
     }
 
-    /// Draws a frame and saves it as name.png; the pixels, top row first.
-    std::vector<uint8_t> Capture(const std::string& name) {
+    /// Draws a frame; the pixels, top row first. With a name, the frame is saved as name.png.
+    std::vector<uint8_t> Capture(const std::string& name = {}) {
         RenderSystem* renderer = RenderSystem::Current();
         EXPECT_NE(renderer, nullptr);
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;
         EXPECT_TRUE(renderer->CaptureFrame(rgba, w, h));
-        EXPECT_EQ(w, kWidth);
-        EXPECT_EQ(h, kHeight);
-        renderer->SaveScreenshot((m_dir / (name + ".png")).string());
+        EXPECT_EQ(w, m_width);
+        EXPECT_EQ(h, m_height);
+        if (!name.empty()) {
+            renderer->SaveScreenshot((m_dir / (name + ".png")).string());
+        }
         return rgba;
     }
     /// Pixels of a screen rectangle (origin bottom-left) close to a colour.
-    static int CountNear(const std::vector<uint8_t>& rgba, const Rect& r, Color c, float tolerance = 0.12f) {
+    int CountNear(const std::vector<uint8_t>& rgba, const Rect& r, Color c, float tolerance = 0.12f) const {
         int count = 0;
         for (int y = int(r.y); y < int(r.yMax()); ++y) {
             for (int x = int(r.x); x < int(r.xMax()); ++x) {
-                if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) {
+                if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
                     continue;
                 }
-                const uint8_t* p = &rgba[(size_t(kHeight - 1 - y) * kWidth + size_t(x)) * 4];
+                const uint8_t* p = &rgba[(size_t(m_height - 1 - y) * size_t(m_width) + size_t(x)) * 4];
                 if (std::abs(p[0] / 255.f - c.r) < tolerance && std::abs(p[1] / 255.f - c.g) < tolerance &&
                     std::abs(p[2] / 255.f - c.b) < tolerance) {
                     ++count;
@@ -86,10 +99,25 @@ protected:
     }
     static Rect ScreenRectOf(Component& c) { return c.GetComponent<RectTransform>()->ScreenRect(); }
 
+    /// Runs frames until the predicate holds (at most maxFrames); true if it held.
+    template <class Pred> bool StepUntil(Pred pred, int maxFrames, double dt = 1.0 / 60.0) {
+        for (int frame = 0; frame < maxFrames && !pred(); ++frame) {
+            m_host.Engine().StepFrames(1, dt);
+        }
+        return pred();
+    }
+
     testing_support::ScratchDir m_data{"holdrun-ui-screens"};
     GameHost m_host;
     std::filesystem::path m_dir;
     LogCapture m_log;
+    int m_width = 0;
+    int m_height = 0;
+};
+
+class GameScreensRender : public GameScreensHost {
+protected:
+    void SetUp() override { StartAt(kWidth, kHeight); }
 };
 
 } // namespace
@@ -158,3 +186,199 @@ TEST_F(GameScreensRender, HudWinAndLoseScreensShowTheirTextsAndButtons) {
         CountNear(loseFrame, {win->m_buttonContinue->GetComponent<RectTransform>()->ScreenRect()}, green), 0)
         << "the win screen is closed";
 }
+
+namespace {
+
+struct WindowSize {
+    int width, height;
+};
+
+std::string SizeName(const WindowSize& size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
+}
+
+/// What a label puts on the screen: the pixels that change when it is hidden, and their bounds
+/// (screen pixels, origin bottom-left).
+struct Ink {
+    int pixels = 0;
+    int xMin = 0, yMin = 0, xMax = -1, yMax = -1; ///< inclusive
+};
+
+/// Every screen of the game at one window size: each text's ink stays inside its box and the
+/// window, each panel inside the window and clear of the HUD's level label.
+class GameScreensFit : public GameScreensHost, public ::testing::WithParamInterface<WindowSize> {
+protected:
+    void SetUp() override { StartAt(GetParam().width, GetParam().height); }
+
+    /// The label's ink in the frame as drawn now. Nothing moves between the two captures (no frame
+    /// is stepped), so every pixel that differs belongs to the label.
+    Ink InkOf(Text& label, const std::vector<uint8_t>& shown) {
+        label.SetEnabled(false);
+        const std::vector<uint8_t> hidden = Capture();
+        label.SetEnabled(true);
+        Ink ink;
+        ink.xMin = m_width;
+        ink.yMin = m_height;
+        const size_t rowBytes = size_t(m_width) * 4;
+        for (int row = 0; row < m_height && hidden.size() == shown.size(); ++row) {
+            if (std::memcmp(&shown[size_t(row) * rowBytes], &hidden[size_t(row) * rowBytes], rowBytes) == 0) {
+                continue;
+            }
+            for (int x = 0; x < m_width; ++x) {
+                const size_t i = (size_t(row) * size_t(m_width) + size_t(x)) * 4;
+                bool differs = false;
+                for (size_t k = 0; k < 3; ++k) {
+                    differs = differs || std::abs(int(shown[i + k]) - int(hidden[i + k])) > 2;
+                }
+                if (differs) {
+                    const int y = m_height - 1 - row;
+                    ++ink.pixels;
+                    ink.xMin = std::min(ink.xMin, x);
+                    ink.xMax = std::max(ink.xMax, x);
+                    ink.yMin = std::min(ink.yMin, y);
+                    ink.yMax = std::max(ink.yMax, y);
+                }
+            }
+        }
+        return ink;
+    }
+
+    /// A rectangle inside the window, give or take the pixel a fractional edge rounds to.
+    void ExpectInsideWindow(const Rect& r, const std::string& what) const {
+        EXPECT_GE(r.x, -1.f) << what;
+        EXPECT_GE(r.y, -1.f) << what;
+        EXPECT_LE(r.xMax(), float(m_width) + 1.f) << what;
+        EXPECT_LE(r.yMax(), float(m_height) + 1.f) << what;
+    }
+
+    /// Every shown label of the screen under root: drawn, inside its box, and its box inside the
+    /// window (so its ink is too: what lies outside the window cannot be seen in the frame).
+    void ExpectTextsFit(GameObject& root, const std::string& screen) {
+        const bool failedBefore = HasFailure();
+        const std::vector<uint8_t> frame = Capture();
+        std::vector<Text*> labels;
+        root.GetComponentsInChildren(labels, false);
+        int checked = 0;
+        for (Text* label : labels) {
+            if (label->text().empty() || !label->enabled() || label->DrawColor().a <= 0.f) {
+                continue;
+            }
+            const std::string what = screen + " '" + label->gameObject().name() + "' (" + label->text() + ")";
+            SCOPED_TRACE(what);
+            ++checked;
+            const Rect box = ScreenRectOf(*label);
+            ExpectInsideWindow(box, "its box");
+            // The laid-out lines (line height included, not only the ink) fit the box as well.
+            Canvas* canvas = label->canvas();
+            ASSERT_NE(canvas, nullptr);
+            const Rect laidOut = label->Render(box, canvas->scaleFactor()).area;
+            EXPECT_LE(laidOut.width, std::ceil(box.width) + 1.f) << "its lines are wider than its box";
+            EXPECT_LE(laidOut.height, std::ceil(box.height) + 1.f) << "its lines are taller than its box";
+            const Ink ink = InkOf(*label, frame);
+            ASSERT_GT(ink.pixels, 20) << "the label is drawn";
+            EXPECT_GE(float(ink.xMin), std::floor(box.x) - 1.f) << "left of its box";
+            EXPECT_LE(float(ink.xMax + 1), std::ceil(box.xMax()) + 1.f) << "right of its box";
+            EXPECT_GE(float(ink.yMin), std::floor(box.y) - 1.f) << "below its box";
+            EXPECT_LE(float(ink.yMax + 1), std::ceil(box.yMax()) + 1.f) << "above its box";
+        }
+        EXPECT_GT(checked, 0) << screen << " shows no text";
+        if (HasFailure() && !failedBefore) {
+            Capture(screen + "-" + SizeName(GetParam())); // kept for a look at what does not fit
+        }
+    }
+
+    /// A panel inside the window that leaves the HUD's level label uncovered: the label's ink in
+    /// this frame is as much as on the bare HUD.
+    void ExpectPanelClearOfLevelLabel(Component& panel, const std::string& screen) {
+        SCOPED_TRACE(screen);
+        const Rect r = ScreenRectOf(panel);
+        ExpectInsideWindow(r, "the panel");
+        const Rect label = ScreenRectOf(*m_hud->m_textLevel);
+        EXPECT_TRUE(r.yMax() <= label.y || r.y >= label.yMax() || r.xMax() <= label.x || r.x >= label.xMax())
+            << "the panel overlaps the level label";
+        const Ink ink = InkOf(*m_hud->m_textLevel, Capture());
+        EXPECT_GE(ink.pixels, m_levelInk * 95 / 100) << "the level label is partly hidden";
+    }
+
+    /// The HUD first; its level label's ink is what the screens above it must leave visible.
+    void CheckHud() {
+        m_hud = GameUIManager::Instance()->m_hud();
+        ASSERT_NE(m_hud, nullptr);
+        ExpectTextsFit(m_hud->gameObject(), "hud");
+        m_levelInk = InkOf(*m_hud->m_textLevel, Capture()).pixels;
+    }
+
+    /// Shows a window, waits until its opening has played, checks it.
+    template <class Window> Window* OpenedScreen(const std::string& name) {
+        Window* shown = nullptr;
+        StepUntil(
+            [&] {
+                shown = static_cast<Window*>(GameUIManager::Instance()->GetUIElement(name));
+                return shown && shown->gameObject().activeInHierarchy();
+            },
+            200, 1.0 / 20.0);
+        if (shown) {
+            m_host.Engine().StepFrames(10, 1.0 / 20.0); // its opening (0.35 s) and the fade behind it
+        }
+        return shown;
+    }
+
+    HUD* m_hud = nullptr;
+    int m_levelInk = 0;
+};
+
+} // namespace
+
+TEST_P(GameScreensFit, EveryTextAndPanelFitsTheWindow) {
+    CheckHud();
+
+    GameUIManager::Instance()->OnLevelCompleted(0);
+    auto* win = OpenedScreen<UIWinScreen>("WinScreen");
+    ASSERT_NE(win, nullptr);
+    ExpectTextsFit(win->gameObject(), "win");
+    ExpectPanelClearOfLevelLabel(*win, "win");
+    win->OnClickedContinue();
+    m_host.Engine().StepFrames(10, 1.0 / 20.0);
+
+    GameUIManager::Instance()->OnLevelFailed(0);
+    auto* lose = OpenedScreen<UILoseScreen>("LoseScreen");
+    ASSERT_NE(lose, nullptr);
+    ExpectTextsFit(lose->gameObject(), "lose");
+    ExpectPanelClearOfLevelLabel(*lose, "lose");
+    lose->OnClickedRetry();
+    m_host.Engine().StepFrames(10, 1.0 / 20.0);
+
+    // A long word in the title, a message that wraps, and all four answers.
+    helpers::UIMessageBox* box = GameUIManager::Instance()->OpenMessageBox(
+        "Verbindungsfehlermeldung",
+        "Die Verbindung zum Server wurde unterbrochen. Bitte prüfe deine Internetverbindung und versuche "
+        "es noch einmal.",
+        15, nullptr, {}, true);
+    ASSERT_NE(box, nullptr);
+    m_host.Engine().StepFrames(10, 1.0 / 20.0);
+    ExpectTextsFit(box->gameObject(), "messagebox");
+    ExpectPanelClearOfLevelLabel(*box, "messagebox");
+    for (const auto& button : box->m_buttons) {
+        ASSERT_TRUE(button);
+        const Rect b = ScreenRectOf(*button);
+        const Rect panel = ScreenRectOf(*box);
+        EXPECT_TRUE(b.x >= panel.x && b.y >= panel.y && b.xMax() <= panel.xMax() && b.yMax() <= panel.yMax())
+            << button->gameObject().name() << " lies outside the box";
+    }
+    GameUIManager::Instance()->CloseMessageBox(box);
+    m_host.Engine().StepFrames(10, 1.0 / 20.0);
+
+    // The boot scene's loading bar, over everything else.
+    auto bar = Assets::Load<Prefab>("ui/LoadingBar.prefab.json");
+    ASSERT_TRUE(bar);
+    GameObject* loading = Instantiate(*bar);
+    m_host.Engine().StepFrames(2);
+    ExpectTextsFit(*loading, "loading");
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, GameScreensFit,
+                         ::testing::Values(WindowSize{360, 640}, WindowSize{540, 960}, WindowSize{1080, 1920},
+                                           WindowSize{800, 800}, WindowSize{1280, 720}),
+                         [](const ::testing::TestParamInfo<WindowSize>& info) {
+                             return SizeName(info.param);
+                         });
