@@ -58,6 +58,11 @@ void HUD::SetMenuEnabled(bool on) {
 }
 
 void HUD::OnNothingDown() {
+    // Under an open modal element the HUD is not interactable: its background, which is no
+    // button, must not start the level either.
+    if (!Interactable()) {
+        return;
+    }
     SetMenuEnabled(false);
     if (LevelManager* level = LevelManager::Instance()) {
         level->StartGameplay();

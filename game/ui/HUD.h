@@ -28,7 +28,8 @@ public:
     engine::Ref<engine::Button> m_buttonRestart;
 
     void SetMenuEnabled(bool on);
-    /// The first touch: hides the menu objects and starts the level.
+    /// The first touch: hides the menu objects and starts the level; ignored while the HUD is not
+    /// interactable (a modal element is open above it).
     void OnNothingDown();
     /// Loads the current level again.
     void OnClickedRestart();

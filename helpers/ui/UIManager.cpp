@@ -1,5 +1,9 @@
 // UIManager: element creation and reuse, drawing order by layer, modal interactivity, popup
 // counting with the dimming background, message boxes and scene clean-up.
+//
+// The popup count and the background are derived from the set of popups actually open, never
+// from openings and closings counted up and down: a window shown again while open, closed twice
+// by two paths, or destroyed with its scene would otherwise leave the count wrong for good.
 #include "helpers/ui/UIManager.h"
 
 #include "engine/core/Debug.h"
@@ -87,6 +91,22 @@ void UIManager::Update() {
     if (!m_isPrivacyPolicyDone && m_privacyPolicy && !IsPrivacyPolicyWindowActive()) {
         m_isPrivacyPolicyDone = true;
     }
+    std::erase_if(m_destroyWhenClosed, [](const engine::Ref<UIElement>& ref) {
+        UIElement* e = ref.Get();
+        if (e && e->IsClosing()) {
+            return false;
+        }
+        if (e) {
+            engine::Destroy(&e->gameObject());
+        }
+        return true;
+    });
+    // A popup destroyed or deactivated behind the manager's back stops counting here.
+    const size_t openBefore = m_openPopups.size();
+    PruneOpenPopups();
+    if (m_openPopups.size() != openBefore) {
+        ShowBackgroundWhilePopupsOpen();
+    }
 }
 
 UIElement* UIManager::ElementAt(int childIndex) const {
@@ -125,6 +145,9 @@ UIElement* UIManager::AddUIElementInternal(const engine::Prefab* elementTemplate
         registered = copy;
     }
     UpdateSiblingIndex(copy);
+    if (IsBelowOpenModal(*copy)) {
+        copy->SetInteractable(false);
+    }
     if (bSetOtherElementsNonInteractable) {
         SetElementsNonInteractable(copy, copyObject->transform().GetSiblingIndex());
     }
@@ -178,11 +201,19 @@ UIElement* UIManager::ActivateUniqueUIElement(const engine::Prefab* elementTempl
         justAdded = true;
     }
     UpdateSiblingIndex(element);
+    // Shown under an open modal element, it waits for that one to close like the rest below it.
+    if (IsBelowOpenModal(*element)) {
+        element->SetInteractable(false);
+    }
     if (bSetOtherElementsNonInteractable) {
         SetElementsNonInteractable(element, element->transform().GetSiblingIndex());
     }
     OnUniqueElementActivated(element, lifeTime, justAdded);
     return element;
+}
+
+UIElement* UIManager::GetUIElement(const engine::Prefab* elementTemplate) const {
+    return elementTemplate ? GetUIElement(TemplateName(*elementTemplate)) : nullptr;
 }
 
 UIElement* UIManager::GetUIElement(const std::string& name) const {
@@ -239,20 +270,45 @@ void UIManager::SetElementsNonInteractable(UIElement* newElement, int end) {
     }
 }
 
-void UIManager::RemoveInternal(UIElement* element, FinalAction finalAction) {
-    element->SetInteractable(false);
-    element->StartClose(finalAction);
-    OnElementStateChanged(element, false);
-    if (!element->HasDisabledOthers()) {
-        return;
-    }
+namespace {
+
+/// Shown by the manager and neither closing nor on its way to destruction.
+bool IsOpen(const UIElement& e) {
+    return e.gameObject().activeSelf() && !e.Removed() && !e.IsClosing();
+}
+
+} // namespace
+
+bool UIManager::IsBelowOpenModal(const UIElement& element) const {
     engine::GameObject* parent = m_parentOfElements.Get();
-    if (!parent || element->gameObject().parent() != parent) {
+    if (!parent || element.gameObject().parent() != parent) {
+        return false;
+    }
+    for (size_t i = element.transform().GetSiblingIndex() + 1; i < parent->ChildCount(); ++i) {
+        const UIElement* e = ElementAt(int(i));
+        if (e && e->HasDisabledOthers() && IsOpen(*e)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void UIManager::RestoreInteractivityBelow(int top, const UIElement* closing) {
+    engine::GameObject* parent = m_parentOfElements.Get();
+    if (!parent) {
         return;
     }
-    for (int i = element->transform().GetSiblingIndex() - 1; i >= m_startChildIndex; --i) {
+    // Another open modal element above keeps everything below it locked (two message boxes
+    // closed oldest first: the HUD stays locked while the newer box is open).
+    for (int i = top; i < int(parent->ChildCount()); ++i) {
+        const UIElement* e = ElementAt(i);
+        if (e && e != closing && e->HasDisabledOthers() && IsOpen(*e)) {
+            return;
+        }
+    }
+    for (int i = top - 1; i >= m_startChildIndex; --i) {
         UIElement* e = ElementAt(i);
-        if (!e || !e->gameObject().activeSelf() || e->Removed() || e->IsClosing()) {
+        if (!e || e == closing || !IsOpen(*e)) {
             continue;
         }
         e->SetInteractable(true);
@@ -260,6 +316,15 @@ void UIManager::RemoveInternal(UIElement* element, FinalAction finalAction) {
             // The next modal level down keeps the elements below it disabled.
             break;
         }
+    }
+}
+
+void UIManager::RemoveInternal(UIElement* element, FinalAction finalAction) {
+    element->SetInteractable(false);
+    element->StartClose(finalAction);
+    OnElementStateChanged(element, false);
+    if (element->HasDisabledOthers() && element->gameObject().parent() == m_parentOfElements.Get()) {
+        RestoreInteractivityBelow(element->transform().GetSiblingIndex(), element);
     }
 }
 
@@ -275,34 +340,68 @@ void UIManager::RemoveUIElement(UIElement* element) {
     }
     m_elementMap.erase(element->gameObject().name());
     element->SetRemoved(true);
+    // A window already closing (towards being disabled) ignores a second closing; it is
+    // destroyed once that closing is over, rather than left behind inactive and unreachable.
+    if (element->IsClosing()) {
+        m_destroyWhenClosed.emplace_back(element);
+    }
     RemoveInternal(element, FinalAction::DestroySelf);
 }
 
+bool UIManager::CountsAsPopup(const UIElement& element) const {
+    const std::string& name = element.gameObject().name();
+    if (m_privacyPolicyBannerPrefab && name == TemplateName(*m_privacyPolicyBannerPrefab)) {
+        return false;
+    }
+    // The background never counts itself, whatever its layer.
+    if (m_blackBackgroundPrefab && name == TemplateName(*m_blackBackgroundPrefab)) {
+        return false;
+    }
+    return element.Layer() >= m_popupWindowLayer;
+}
+
 void UIManager::OnElementStateChanged(UIElement* element, bool isOpening) {
-    if (m_privacyPolicyBannerPrefab &&
-        element->gameObject().name() == TemplateName(*m_privacyPolicyBannerPrefab)) {
+    if (!element || !CountsAsPopup(*element)) {
         return;
     }
-    if (element->Layer() < m_popupWindowLayer) {
-        return;
-    }
+    const auto it = std::find_if(m_openPopups.begin(), m_openPopups.end(),
+                                 [element](const engine::Ref<UIElement>& e) { return e.Get() == element; });
     if (isOpening) {
-        const int before = m_popupWindowCount++;
-        if (before == 0 && m_blackBackgroundPrefab) {
-            m_blackBackground = ActivateUniqueUIElement(m_blackBackgroundPrefab.get(), UILifeTime::Permanent,
-                                                        false, m_blackBackgroundLayer);
+        // Shown again while open: still one open popup.
+        if (it == m_openPopups.end()) {
+            m_openPopups.emplace_back(element);
         }
+    } else if (it != m_openPopups.end()) {
+        // A closing of a popup that is not open (closed already, by another path) changes nothing.
+        m_openPopups.erase(it);
+    }
+    RefreshOpenPopups();
+}
+
+void UIManager::PruneOpenPopups() {
+    std::erase_if(m_openPopups, [](const engine::Ref<UIElement>& ref) {
+        const UIElement* e = ref.Get();
+        return !e || !IsOpen(*e);
+    });
+}
+
+void UIManager::RefreshOpenPopups() {
+    PruneOpenPopups();
+    ShowBackgroundWhilePopupsOpen();
+}
+
+void UIManager::ShowBackgroundWhilePopupsOpen() {
+    if (!m_blackBackgroundPrefab) {
         return;
     }
-    --m_popupWindowCount;
-    if (m_popupWindowCount == 0) {
-        if (m_blackBackgroundPrefab) {
-            DeactivateUIElement(m_blackBackground.Get());
-            m_blackBackground = nullptr;
-        }
-    } else if (m_popupWindowCount < 0) {
-        engine::Debug::LogError("popup window count < 0");
-        m_popupWindowCount = 0;
+    UIElement* background = m_blackBackground.Get();
+    const bool shown = background && IsOpen(*background);
+    if (!m_openPopups.empty() && !shown) {
+        m_blackBackground = ActivateUniqueUIElement(m_blackBackgroundPrefab.get(), UILifeTime::Permanent,
+                                                    false, m_blackBackgroundLayer);
+    } else if (m_openPopups.empty() && background) {
+        DeactivateUIElement(background);
+        m_blackBackground = nullptr;
     }
 }
 
@@ -341,14 +440,25 @@ void UIManager::OnActiveSceneChanged(engine::Scene*, engine::Scene*) {
     if (!parent) {
         return;
     }
-    // Destruction is deferred to the end of the frame, so the walk sees every child.
+    // Destruction is deferred to the end of the frame, so the walk sees every child. The elements
+    // are marked removed at once: they stop counting as open popups and as modal levels now.
+    int topModal = -1;
     for (size_t i = size_t(m_startChildIndex); i < parent->ChildCount(); ++i) {
         engine::GameObject* child = parent->ChildAt(i);
         UIElement* element = child->GetComponent<UIElement>();
         if (element && element->LifeTime() == UILifeTime::CurrentScene) {
+            if (element->HasDisabledOthers() && IsOpen(*element)) {
+                topModal = int(i);
+            }
+            element->SetRemoved(true);
             engine::Destroy(child);
             m_elementMap.erase(child->name());
         }
+    }
+    RefreshOpenPopups();
+    // A modal element that went with the scene no longer keeps the elements below it locked.
+    if (topModal >= 0) {
+        RestoreInteractivityBelow(topModal, nullptr);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Canvas;
@@ -58,7 +59,8 @@ public:
     engine::Canvas* Canvas() const { return m_canvas.Get(); }
     int NumOpenMessageBoxes() const { return m_numOpenMessageBoxes; }
     bool IsPrivacyPolicyDone() const { return m_isPrivacyPolicyDone; }
-    int PopupWindowCount() const { return m_popupWindowCount; }
+    /// The popup elements open now: each counted once, however often it was shown.
+    int PopupWindowCount() const { return int(m_openPopups.size()); }
     /// Whether the consent window has been shown and is active and enabled.
     bool IsPrivacyPolicyWindowActive() const;
     /// The object under which elements are created (null before Init).
@@ -109,6 +111,8 @@ protected:
                                             const engine::Vector3& anchoredPosition,
                                             bool bSetOtherElementsNonInteractable, int layer);
     virtual void OnElementStateChanged(UIElement* element, bool isOpening);
+    /// The registered live copy of a template, or null.
+    UIElement* GetUIElement(const engine::Prefab* elementTemplate) const;
 
     static engine::Ref<UIManager> s_instance;
     /// The consent window once shown (set by the consent flow).
@@ -118,11 +122,26 @@ private:
     void SetElementsNonInteractable(UIElement* newElement, int end);
     void UpdateSiblingIndex(UIElement* element);
     UIElement* ElementAt(int childIndex) const;
+    /// Whether a popup element changes the popup count (the banner and the background never do).
+    bool CountsAsPopup(const UIElement& element) const;
+    /// Forgets the popups no longer open (closing, removed, deactivated or destroyed by any path).
+    void PruneOpenPopups();
+    /// Shows the dimming background while a popup is open and hides it when none is.
+    void ShowBackgroundWhilePopupsOpen();
+    void RefreshOpenPopups();
+    /// Whether an open modal element other than element sits above it in the drawing order.
+    bool IsBelowOpenModal(const UIElement& element) const;
+    /// Gives interactivity back to the elements below child index top, downwards to the next open
+    /// modal element, unless an open modal element at or above top (other than closing) covers them.
+    void RestoreInteractivityBelow(int top, const UIElement* closing);
 
     engine::Ref<engine::Canvas> m_canvas;
     int m_numOpenMessageBoxes = 0;
     bool m_isPrivacyPolicyDone = false;
-    int m_popupWindowCount = 0;
+    /// The popups shown and not closed since, in the order they opened.
+    std::vector<engine::Ref<UIElement>> m_openPopups;
+    /// Removed while closing: destroyed once the closing is over.
+    std::vector<engine::Ref<UIElement>> m_destroyWhenClosed;
     engine::Ref<engine::GameObject> m_parentOfElements;
     std::map<std::string, engine::Ref<UIElement>> m_elementMap;
     engine::Ref<UIElement> m_blackBackground;

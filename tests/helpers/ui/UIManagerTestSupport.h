@@ -10,6 +10,7 @@
 #include "helpers/IEventListener.h"
 #include "helpers/ui/UIManager.h"
 #include "helpers/ui/UIWindow.h"
+#include "helpers/ui/UIWindowAnimator.h"
 #include "helpers/ui/UIWindowStateEvent.h"
 
 #include <functional>
@@ -41,6 +42,16 @@ public:
     }
     std::vector<std::string> entries;
 };
+
+/// An open animation of one 0.2 s step and a close animation of one 0.3 s step that shrinks.
+inline std::shared_ptr<helpers::UIWindowAnimationData> OpenCloseData() {
+    auto data = std::make_shared<helpers::UIWindowAnimationData>();
+    data->m_animations.resize(2);
+    data->m_animations[0].m_steps[0].duration = 0.2f;
+    data->m_animations[1].m_steps[0].duration = 0.3f;
+    data->m_animations[1].m_steps[0].endScale = {0.f, 0.f};
+    return data;
+}
 
 /// A template whose root is named name, has a rectangle of size and a component T; build may add more.
 template <class T>

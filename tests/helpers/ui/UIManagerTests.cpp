@@ -132,7 +132,7 @@ TEST_F(UIManagerFixture, PopupsBringUpOneDimmingBackground) {
     EXPECT_FALSE(m_log.Contains(LogLevel::Error, "popup window count < 0"));
 }
 
-TEST_F(UIManagerFixture, TooManyClosingsAreLoggedAndBannersNeverCount) {
+TEST_F(UIManagerFixture, ExtraClosingsLeaveTheCountAtZeroAndBannersNeverCount) {
     Init();
     auto banner = Window("Banner");
     m_manager->m_privacyPolicyBannerPrefab = banner;
@@ -146,9 +146,12 @@ TEST_F(UIManagerFixture, TooManyClosingsAreLoggedAndBannersNeverCount) {
     UIElement* again = m_manager->ActivateUniqueUIElement(win.get(), UILifeTime::Permanent, false, 1);
     m_manager->DeactivateUIElement(again);
     ASSERT_EQ(m_manager->PopupWindowCount(), 0);
-    m_manager->RemoveUIElement(again); // inactive but not removed yet: counted as a closing
-    EXPECT_TRUE(m_log.Contains(LogLevel::Error, "popup window count < 0"));
+    Ref<UIElement> againRef = again;
+    m_manager->RemoveUIElement(again); // inactive but not removed yet: a closing of a closed popup
+    EXPECT_FALSE(m_log.Contains(LogLevel::Error, "popup window count < 0"));
     EXPECT_EQ(m_manager->PopupWindowCount(), 0);
+    Frames(1);
+    EXPECT_FALSE(againRef) << "removed: destroyed";
 }
 
 TEST_F(UIManagerFixture, ModalElementsGiveInteractivityBackLevelByLevel) {
@@ -183,7 +186,7 @@ TEST_F(UIManagerFixture, ASceneChangeDestroysCurrentSceneElementsOnly) {
     SceneManager::activeSceneChanged.Invoke(&Engine().ActiveScene(), &Engine().ActiveScene());
     EXPECT_EQ(m_manager->GetUIElement("ScenePopup"), nullptr);
     EXPECT_EQ(m_manager->GetUIElement("Keep"), keep);
-    EXPECT_EQ(m_manager->PopupWindowCount(), 1) << "no popup counting on clean-up";
+    EXPECT_EQ(m_manager->PopupWindowCount(), 0) << "a destroyed popup is no open popup";
     Frames(1);
     EXPECT_FALSE(sceneRef) << "destroyed at the end of the frame";
     EXPECT_TRUE(keep->gameObject().activeSelf());
@@ -194,4 +197,98 @@ TEST_F(UIManagerFixture, ADestroyedManagerLeavesTheSceneNotification) {
     DestroyImmediate(m_manager);
     EXPECT_EQ(UIManager::InstanceBase(), nullptr);
     SceneManager::activeSceneChanged.Invoke(&Engine().ActiveScene(), &Engine().ActiveScene());
+}
+
+TEST_F(UIManagerFixture, TheCountAndTheBackgroundFollowTheOpenPopupsWhateverTheOrderOfCalls) {
+    Init();
+    auto bg = Empty("BlackBackground");
+    m_manager->m_blackBackgroundPrefab = bg;
+    auto plainT = Window("Plain");
+    auto sceneT = Window("ScenePopup");
+    auto data = OpenCloseData();
+    auto animatedT = MakeTemplate<TestWindow>("Animated", {400, 300}, [&](GameObject& root, TestWindow& w) {
+        w.m_animationType = WndAnimationType::WindowAnimator;
+        root.AddComponent<UIWindowAnimator>()->m_animationData = data;
+    });
+    auto backgroundShown = [&] {
+        UIElement* b = m_manager->GetUIElement("BlackBackground");
+        return b && b->gameObject().activeSelf();
+    };
+    auto show = [&](const std::shared_ptr<Prefab>& t, UILifeTime lifeTime = UILifeTime::Permanent) {
+        UIElement* e = m_manager->ActivateUniqueUIElement(t.get(), lifeTime, false, 1);
+        EXPECT_EQ(m_manager->PopupWindowCount(), 1);
+        EXPECT_TRUE(backgroundShown());
+        return e;
+    };
+    struct Sequence {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Sequence sequences[] = {
+        {"shown again while open, then closed once",
+         [&] {
+             UIElement* w = show(plainT);
+             EXPECT_EQ(show(plainT), w) << "the same copy, still one open popup";
+             m_manager->DeactivateUIElement(w);
+         }},
+        {"a current-scene popup destroyed by a scene change",
+         [&] {
+             show(sceneT, UILifeTime::CurrentScene);
+             SceneManager::activeSceneChanged.Invoke(&Engine().ActiveScene(), &Engine().ActiveScene());
+         }},
+        {"deactivated, then removed while it closes",
+         [&] {
+             Ref<UIElement> w = show(animatedT);
+             Frames(15, 0.02);
+             m_manager->DeactivateUIElement(w.Get());
+             m_manager->RemoveUIElement(w.Get());
+             Frames(5, 0.02);
+             EXPECT_TRUE(w) << "still playing its closing";
+             Frames(15, 0.02);
+             EXPECT_FALSE(w) << "destroyed once closed, not left behind inactive";
+         }},
+        {"destroyed behind the manager's back",
+         [&] {
+             Destroy(&show(plainT)->gameObject());
+             Frames(2);
+         }},
+    };
+    for (const Sequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        sequence.run();
+        EXPECT_EQ(m_manager->PopupWindowCount(), 0);
+        EXPECT_FALSE(backgroundShown());
+    }
+    EXPECT_FALSE(m_log.Contains(LogLevel::Error, "popup window count < 0"));
+}
+
+TEST_F(UIManagerFixture, WhatIsBelowAModalElementStaysLockedWhileAnyModalAboveIsOpen) {
+    Init();
+    auto plainT = Window("Plain");
+    auto loseT = Window("Lose");
+    auto boxT = Window("Box");
+    auto sceneBoxT = Window("SceneBox");
+    UIElement* plain = m_manager->AddUIElement(plainT.get(), UILifeTime::Permanent, false, 0);
+    UIElement* older = m_manager->AddUIElement(boxT.get(), UILifeTime::Permanent, true, 2);
+    UIElement* newer = m_manager->AddUIElement(boxT.get(), UILifeTime::Permanent, true, 2);
+    ASSERT_FALSE(plain->Interactable());
+    ASSERT_FALSE(older->Interactable());
+
+    // The older box closes first: the newer one still holds everything below it.
+    m_manager->RemoveUIElement(older);
+    EXPECT_FALSE(plain->Interactable());
+    EXPECT_TRUE(newer->Interactable());
+    // Shown below the open box, an element waits for it like the rest.
+    UIElement* lose = m_manager->ActivateUniqueUIElement(loseT.get(), UILifeTime::Permanent, false, 1);
+    EXPECT_FALSE(lose->Interactable());
+    m_manager->RemoveUIElement(newer);
+    EXPECT_TRUE(plain->Interactable());
+    EXPECT_TRUE(lose->Interactable());
+
+    // A modal element that goes with the scene gives the elements below it back.
+    m_manager->AddUIElement(sceneBoxT.get(), UILifeTime::CurrentScene, true, 2);
+    ASSERT_FALSE(plain->Interactable());
+    SceneManager::activeSceneChanged.Invoke(&Engine().ActiveScene(), &Engine().ActiveScene());
+    EXPECT_TRUE(plain->Interactable());
+    EXPECT_TRUE(lose->Interactable());
 }

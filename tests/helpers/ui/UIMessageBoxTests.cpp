@@ -65,15 +65,9 @@ Vector2 ButtonCenter(UIMessageBox& box, int index) {
     return box.m_buttons[size_t(index)]->GetComponent<RectTransform>()->ScreenRect().center();
 }
 
-} // namespace
-
-TEST_F(UIManagerFixture, AMessageBoxAnswersItsCallbackAndClosesFromIt) {
-    auto boxTemplate = BoxTemplate();
-    m_manager->m_messageBoxPrefab = boxTemplate;
-    Init();
-    BoxEventLog events;
-    int behindClicks = 0;
-    auto hudT = MakeTemplate<UIEmptyElement>("HUD", {1080, 1920}, [&](GameObject& root, UIEmptyElement&) {
+/// A full-screen HUD with a restart button in its top-left corner, clear of any box.
+std::shared_ptr<Prefab> HudTemplate() {
+    return MakeTemplate<UIEmptyElement>("HUD", {1080, 1920}, [](GameObject& root, UIEmptyElement&) {
         auto child = GameObject::CreateDetached("Restart");
         auto* rt = child->AddComponent<RectTransform>();
         rt->m_sizeDelta = {100, 100};
@@ -82,6 +76,17 @@ TEST_F(UIManagerFixture, AMessageBoxAnswersItsCallbackAndClosesFromIt) {
         child->AddComponent<Button>();
         root.AdoptChild(std::move(child));
     });
+}
+
+} // namespace
+
+TEST_F(UIManagerFixture, AMessageBoxAnswersItsCallbackAndClosesFromIt) {
+    auto boxTemplate = BoxTemplate();
+    m_manager->m_messageBoxPrefab = boxTemplate;
+    Init();
+    BoxEventLog events;
+    int behindClicks = 0;
+    auto hudT = HudTemplate();
     UIElement* hud = m_manager->ActivateUniqueUIElement(hudT.get(), UILifeTime::Permanent, false, 0);
     Button* restart = hud->gameObject().GetComponentInChildren<Button>();
     restart->onClick().AddListener([&] { ++behindClicks; });
@@ -152,4 +157,33 @@ TEST_F(UIManagerFixture, AClickWithoutCallbackStillQueuesItsEvent) {
     for (const auto& b : silent->m_buttons) {
         EXPECT_FALSE(b->gameObject().activeSelf());
     }
+}
+
+TEST_F(UIManagerFixture, TwoBoxesClosedOldestFirstKeepTheHudLockedUntilBothAreClosed) {
+    auto boxTemplate = BoxTemplate();
+    m_manager->m_messageBoxPrefab = boxTemplate;
+    Init();
+    auto hudT = HudTemplate();
+    UIElement* hud = m_manager->ActivateUniqueUIElement(hudT.get(), UILifeTime::Permanent, false, 0);
+    Button* restart = hud->gameObject().GetComponentInChildren<Button>();
+    int behindClicks = 0;
+    restart->onClick().AddListener([&] { ++behindClicks; });
+    const Vector2 restartAt = restart->GetComponent<RectTransform>()->ScreenRect().center();
+
+    const int ok = int(MessageBoxResponse::OK);
+    UIMessageBox* older = m_manager->OpenMessageBox("1", "first", ok, nullptr, {}, false);
+    UIMessageBox* newer = m_manager->OpenMessageBox("2", "second", ok, nullptr, {}, false);
+    m_manager->CloseMessageBox(older);
+    Frames(1);
+    Click(restartAt);
+    EXPECT_EQ(behindClicks, 0) << "the newer box is still open";
+    int answers = 0;
+    newer->SetOnClickedCallback([&](MessageBoxResponse, UIMessageBox*, const std::any&) { ++answers; });
+    Click(ButtonCenter(*newer, 0));
+    EXPECT_EQ(answers, 1) << "the open box answers";
+
+    m_manager->CloseMessageBox(newer);
+    Frames(1);
+    Click(restartAt);
+    EXPECT_EQ(behindClicks, 1);
 }

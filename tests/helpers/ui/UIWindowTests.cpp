@@ -3,25 +3,10 @@
 
 #include "engine/core/Time.h"
 #include "engine/ui/Text.h"
-#include "helpers/ui/UIWindowAnimator.h"
 
 using namespace engine;
 using namespace helpers;
 using namespace testing_support;
-
-namespace {
-
-/// An open animation of one 0.2 s step and a close animation of one 0.3 s step that shrinks.
-std::shared_ptr<UIWindowAnimationData> OpenCloseData() {
-    auto data = std::make_shared<UIWindowAnimationData>();
-    data->m_animations.resize(2);
-    data->m_animations[0].m_steps[0].duration = 0.2f;
-    data->m_animations[1].m_steps[0].duration = 0.3f;
-    data->m_animations[1].m_steps[0].endScale = {0.f, 0.f};
-    return data;
-}
-
-} // namespace
 
 TEST_F(UIManagerFixture, AWindowWithoutAnimationClosesInTheSameCall) {
     Init();
