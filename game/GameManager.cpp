@@ -13,6 +13,7 @@
 #include "helpers/EventManager.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace game {
 
@@ -168,10 +169,24 @@ void GameManager::OnLevelCompleted(int levelIndex) {
     save.m_numCompletedLevels = std::max(save.m_numCompletedLevels, levelIndex + 1);
     save.m_levelIndex = ChooseNextLevel(levelIndex, sceneCount);
     save.m_levelLoop = save.m_levelCount / sceneCount;
-    m_saveDataManager->Save();
+    SaveResumingAfterTheWin();
     if (FacebookManager* analytics = FacebookManager::Instance()) {
         analytics->SendLevelFinish(levelIndex, true);
     }
+}
+
+void GameManager::SaveResumingAfterTheWin() {
+    // The file already names the next level, which is what a new run plays after a quit or a kill
+    // on the win screen; it gets that level's count with it, so the HUD of that run numbers the
+    // level it plays. The live record keeps the won level's count until Continue: this run's HUD
+    // and analytics go on numbering the level still on screen, and a restart there replays it.
+    SaveData& save = m_saveDataManager->Data();
+    const int32_t played = save.m_levelCount;
+    if (played < std::numeric_limits<int32_t>::max()) {
+        save.m_levelCount = played + 1;
+    }
+    m_saveDataManager->Save();
+    save.m_levelCount = played;
 }
 
 void GameManager::OnWinContinue() {
@@ -181,7 +196,10 @@ void GameManager::OnWinContinue() {
     if (helpers::ScenePrefabManager* levels = m_scenePrefabManager.Get()) {
         levels->Load(m_saveDataManager->Data().m_levelIndex);
     }
-    m_saveDataManager->Data().m_levelCount += 1;
+    int32_t& count = m_saveDataManager->Data().m_levelCount;
+    if (count < std::numeric_limits<int32_t>::max()) {
+        count += 1;
+    }
     m_saveDataManager->Save();
 }
 

@@ -80,6 +80,8 @@ private:
     static engine::Ref<GameManager> s_instance;
 
     int ChooseNextLevel(int levelIndex, int sceneCount) const;
+    /// Saves the record as a new run resumes it after this win: the chosen level with its count.
+    void SaveResumingAfterTheWin();
 
     std::unique_ptr<game::SaveDataManager> m_saveDataManager;
     engine::Ref<helpers::ScenePrefabManager> m_scenePrefabManager;

@@ -2,10 +2,11 @@
 // loop counter, continue and retry, the saved level and quality level at start, the event-bus pump,
 // the single instance, and the hand-over to the UI manager.
 #include "EngineFixture.h"
-#include "ScratchDir.h"
 #include "RecordingSdks.h"
+#include "ScratchDir.h"
 
 #include "engine/core/Application.h"
+#include "engine/core/FileSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/Transform.h"
@@ -18,6 +19,7 @@
 #include "helpers/SaveDataFunctions.h"
 #include "helpers/ScenePrefabBase.h"
 
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -140,8 +142,10 @@ TEST_F(GameManagerTest, CompletionsAreSequentialUntilEveryTemplateIsDoneThenRand
     }
     EXPECT_EQ(seen.size(), 10u) << "the random phase reaches every template";
     EXPECT_EQ(Save().m_numCompletedLevels, 10);
-    // Every completion is on disk at once.
-    EXPECT_EQ(SavedOnDisk(), Save());
+    // Every completion is on disk at once, with the count of the level a new run resumes at.
+    SaveData resumed = Save();
+    resumed.m_levelCount += 1;
+    EXPECT_EQ(SavedOnDisk(), resumed);
 }
 
 TEST_F(GameManagerTest, RandomPhasePicksUniformlyAmongOtherLevelsAtOrAboveTheMinimum) {
@@ -184,7 +188,8 @@ TEST_F(GameManagerTest, ContinueLoadsTheChosenLevelCountsTheWinAndSaves) {
     Frames(1);
     Complete(0);
     EXPECT_EQ(SavedOnDisk().m_levelIndex, 1);
-    EXPECT_EQ(SavedOnDisk().m_levelCount, 0) << "the win counts only when the player continues";
+    EXPECT_EQ(SavedOnDisk().m_levelCount, 1) << "a new run resumes at level 1, numbered as such";
+    EXPECT_EQ(Save().m_levelCount, 0) << "this run counts the win when the player continues";
     m_loads.heard.clear();
     GameManager::Instance()->OnWinContinue();
     EXPECT_EQ(GameManager::CurrentLevelIndex(), 1);
@@ -325,6 +330,57 @@ TEST_F(GameManagerTest, AfterARoundOfContinuedWinsTheLoopIsReportedFromTheNextCo
     EXPECT_EQ(testing_support::IntParam(finish, "level_loop"), 2);
     EXPECT_EQ(testing_support::BoolParam(finish, "level_random"), 1);
     EXPECT_EQ(SavedOnDisk().m_levelLoop, 1) << "saved before it was reported";
+}
+
+TEST_F(GameManagerTest, AfterAQuitOnTheWinScreenTheNextRunNumbersTheLevelItPlays) {
+    testing_support::RecordingSocialSdk social;
+    testing_support::RecordingAnalyticsSdk analytics;
+    CreateGameManager(10, false, true);
+    Frames(1);
+    LevelManager::OnGameplayStart.Invoke();
+    const engine::SdkParameters firstStart = analytics.events.back().second;
+    Complete(0);
+    const engine::SdkParameters& finish = analytics.events.back().second;
+    ASSERT_EQ(analytics.events.back().first, "level_finish");
+    EXPECT_EQ(testing_support::IntParam(finish, "level_number"), 1);
+    EXPECT_EQ(testing_support::IntParam(finish, "level_count"), 1) << "the won level's ordinal";
+    EXPECT_EQ(Save().m_levelCount, 0) << "this run still numbers the level on screen";
+
+    // The file is byte for byte what the format writes for the record a new run resumes at.
+    SaveData resumed = Save();
+    resumed.m_levelCount = 1;
+    testing_support::ScratchDir reference{"holdrun-gm-reference"};
+    const std::string referenceFile = FileSystem::Join(reference.string(), "HoldRun.dat");
+    ASSERT_TRUE(helpers::SaveDataFunctions::Save(game::SaveDataFormat::ToGraph(resumed), reference.string(),
+                                                 referenceFile));
+    const std::string savePath = GameManager::SaveDataManager()->FilePath();
+    std::vector<uint8_t> written, expected;
+    ASSERT_TRUE(FileSystem::ReadBytes(savePath, written));
+    ASSERT_TRUE(FileSystem::ReadBytes(referenceFile, expected));
+    EXPECT_EQ(written, expected);
+    EXPECT_EQ(std::filesystem::file_size(savePath), 445u);
+
+    // Quit (or killed) on the win screen: nothing more is saved. The next run plays level 1 as
+    // the second level, and reports it with the same parameters as any level start.
+    Destroy(&GameManager::Instance()->gameObject());
+    Frames(1);
+    CreateGameManager(10, false, true);
+    Frames(1);
+    EXPECT_EQ(GameManager::CurrentLevelIndex(), 1);
+    EXPECT_EQ(Save().m_levelCount, 1);
+    LevelManager::OnGameplayStart.Invoke();
+    const engine::SdkParameters& start = analytics.events.back().second;
+    ASSERT_EQ(analytics.events.back().first, "level_start");
+    EXPECT_EQ(testing_support::Keys(start), testing_support::Keys(firstStart));
+    EXPECT_EQ(testing_support::IntParam(start, "level_number"), 2);
+    EXPECT_EQ(testing_support::IntParam(start, "level_count"), 2);
+
+    // From there on the count stays in step: a win and a continue make it the third level.
+    Complete(1);
+    EXPECT_EQ(testing_support::IntParam(analytics.events.back().second, "level_count"), 2);
+    GameManager::Instance()->OnWinContinue();
+    EXPECT_EQ(Save().m_levelCount, 2);
+    EXPECT_EQ(SavedOnDisk(), Save());
 }
 
 TEST_F(GameManagerTest, WithoutAnotherCandidateTheCompletedLevelIsPlayedAgain) {
