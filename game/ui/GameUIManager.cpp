@@ -10,6 +10,8 @@
 #include "game/ui/HUD.h"
 #include "game/ui/UILayer.h"
 #include "game/ui/UIWinScreen.h"
+#include "helpers/EventManager.h"
+#include "helpers/LoadingScenePrefabEvent.h"
 
 namespace game {
 
@@ -33,6 +35,7 @@ void GameUIManager::Init(helpers::IPrivacyPolicySaveData* privacyPolicySaveData,
     if (!m_subscribedToLevel) {
         LevelManager::OnLevelCompleted.Subscribe(this, &GameUIManager::OnLevelCompleted);
         LevelManager::OnLevelFailed.Subscribe(this, &GameUIManager::OnLevelFailed);
+        helpers::EventManager::AddListener(*this, helpers::LoadingScenePrefabEvent::ID);
         m_subscribedToLevel = true;
     }
 }
@@ -55,6 +58,19 @@ void GameUIManager::OnLevelCompleted(int) {
 
 void GameUIManager::OnLevelFailed(int) {
     m_loseScreenTimer.Start(GameManager::Data().m_loseScreenDelay, false);
+}
+
+void GameUIManager::OnEvent(helpers::BaseEvent& baseEvent) {
+    if (baseEvent.id != helpers::LoadingScenePrefabEvent::ID ||
+        static_cast<helpers::LoadingScenePrefabEvent&>(baseEvent).newSceneLoaded) {
+        return;
+    }
+    // The screens belong to the attempt that is being replaced.
+    m_winScreenTimer.Stop();
+    m_loseScreenTimer.Stop();
+    for (const engine::Prefab* screen : {m_winScreenPrefab.get(), m_loseScreenPrefab.get()}) {
+        DeactivateUIElement(GetUIElement(screen));
+    }
 }
 
 void GameUIManager::Update() {
@@ -122,6 +138,7 @@ void GameUIManager::OnDestroy() {
     if (m_subscribedToLevel) {
         LevelManager::OnLevelCompleted.Unsubscribe(this, &GameUIManager::OnLevelCompleted);
         LevelManager::OnLevelFailed.Unsubscribe(this, &GameUIManager::OnLevelFailed);
+        helpers::EventManager::RemoveListener(*this, helpers::LoadingScenePrefabEvent::ID);
         m_subscribedToLevel = false;
     }
     UIManager::OnDestroy();

@@ -1,10 +1,13 @@
 // GameUIManager: the game's UI manager. Its initialisation shows the heads-up display and listens
 // to the level's end; the win and lose screens open after their delays (m_winScreenDelay,
-// m_loseScreenDelay of the tuning record), counted in unscaled time, on the popup layer. The game
-// manager finds it among its children (IGameUIManager) and initialises it on its first frame.
+// m_loseScreenDelay of the tuning record), counted in unscaled time, on the popup layer. A level
+// load (restart, retry, continue) closes both screens and cancels their pending delays, so no
+// screen of an earlier attempt opens or stays open over the new one. The game manager finds it
+// among its children (IGameUIManager) and initialises it on its first frame.
 #pragma once
 
 #include "game/GameManager.h"
+#include "helpers/IEventListener.h"
 #include "helpers/Timer.h"
 #include "helpers/ui/UIManager.h"
 
@@ -12,7 +15,7 @@ namespace game {
 
 class HUD;
 
-class GameUIManager final : public helpers::UIManager, public IGameUIManager {
+class GameUIManager final : public helpers::UIManager, public IGameUIManager, public helpers::IEventListener {
     ENGINE_COMPONENT(GameUIManager, helpers::UIManager)
 public:
     static void Reflect(engine::TypeBuilder<GameUIManager>& t);
@@ -30,6 +33,8 @@ public:
               int popupWindowLayer, int blackBackgroundLayer) override;
     void OnLevelCompleted(int level);
     void OnLevelFailed(int level);
+    /// A level load beginning: the win and lose screens close and their delays stop.
+    void OnEvent(helpers::BaseEvent& baseEvent) override;
 
     // IGameUIManager
     void InitGameUI(const InitSettings& settings) override;

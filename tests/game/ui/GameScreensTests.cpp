@@ -1,5 +1,6 @@
 // The game's screens with the real content: the HUD's first touch, the win and lose screens after
-// their delays in real time, Continue, Retry and Restart, as a player meets them.
+// their delays in real time, Continue, Retry and Restart, message boxes over the HUD, and the level
+// number after the game is left on the win screen, as a player meets them.
 #include "ScratchDir.h"
 
 #include "engine/anim/AnimationSystem.h"
@@ -18,6 +19,7 @@
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -29,10 +31,14 @@
 #include "game/ui/UIWinScreen.h"
 #include "helpers/EventManager.h"
 #include "helpers/ScenePrefabManager.h"
+#include "helpers/ui/UIMessageBox.h"
 
 #include "GameUIScene.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
 
 using namespace engine;
 using namespace game;
@@ -43,6 +49,10 @@ class GameScreens : public ::testing::Test {
 protected:
     void SetUp() override {
         GameHost::RegisterAllTypes();
+        Launch();
+    }
+    /// Starts the game on the fixture's data folder and lets it boot.
+    void Launch() {
         helpers::EventManager::ResetForTests();
         Assets::SetRoot(HOLDRUN_CONTENT_DIR);
         Application::SetPersistentDataPath(m_dataDir.string());
@@ -60,12 +70,16 @@ protected:
         ASSERT_NE(GameUIManager::Instance(), nullptr);
     }
     void TearDown() override {
+        Quit();
+        Application::SetPersistentDataPath("");
+    }
+    /// The game goes away at once, as when it is quit or killed: only what it saved remains.
+    void Quit() {
         Time::SetTimeScale(1.f);
         m_engine.reset();
         Input::Reset();
         helpers::EventManager::ResetForTests();
         Assets::ClearCache();
-        Application::SetPersistentDataPath("");
     }
 
     void Frames(int n, double dt = 1.0 / 60.0) { m_engine->StepFrames(n, dt); }
@@ -83,6 +97,18 @@ protected:
     HUD& Hud() { return *UI().m_hud(); }
     GameManagerData& Data() { return *GameManager::Instance()->m_data; }
     LevelManager& Level() { return *LevelManager::Instance(); }
+    /// The first touch on the HUD's background, which starts the level.
+    void StartLevel() {
+        Click({270, 480});
+        ASSERT_EQ(Level().m_state(), LevelState::Playing);
+    }
+    /// Neither screen is shown and nothing is dimmed.
+    void ExpectNoScreen() {
+        EXPECT_EQ(Shown("WinScreen"), nullptr);
+        EXPECT_EQ(Shown("LoseScreen"), nullptr);
+        EXPECT_EQ(Shown("BlackBackground"), nullptr);
+        EXPECT_EQ(UI().PopupWindowCount(), 0);
+    }
     /// The screen's live copy when it is shown, else null.
     helpers::UIElement* Shown(const std::string& name) {
         helpers::UIElement* e = UI().GetUIElement(name);
@@ -247,4 +273,140 @@ TEST_F(GameScreens, ContinueWithoutSubscribersStillClosesTheScreen) {
     EXPECT_EQ(Shown("WinScreen"), nullptr);
     EXPECT_EQ(GameManager::CurrentLevelIndex(), 0);
     UIWinScreen::OnWinContinue.Subscribe(GameManager::Instance(), &GameManager::OnWinContinue);
+}
+
+TEST_F(GameScreens, WinningAgainAfterARestartUnderTheWinScreenShowsItOnceAndContinueClearsIt) {
+    StartLevel();
+    Level().Win();
+    Frames(30);
+    ASSERT_NE(Shown("WinScreen"), nullptr);
+    Click(CenterOf(*Hud().m_buttonRestart)); // the HUD stays usable under the win screen
+    Frames(30);
+    ExpectNoScreen();
+    EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 1") << "the won level is played again";
+
+    StartLevel();
+    Level().Win();
+    Frames(30);
+    auto* win = static_cast<UIWinScreen*>(Shown("WinScreen"));
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(UI().PopupWindowCount(), 1);
+    UI().OnLevelCompleted(0); // a completion reported again while it is open
+    Frames(30);
+    EXPECT_EQ(UI().PopupWindowCount(), 1) << "one screen open, counted once";
+    Click(CenterOf(*win->m_buttonContinue));
+    Frames(30);
+    ExpectNoScreen();
+    EXPECT_EQ(GameManager::CurrentLevelIndex(), 1);
+    EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 2");
+}
+
+TEST_F(GameScreens, ARestartClosesThePreviousAttemptsScreensAndCancelsTheirDelays) {
+    struct Case {
+        const char* name;
+        bool win;
+        int framesBeforeRestart; // at 60 frames a second; both delays are 1 s here
+    };
+    const Case cases[] = {
+        {"during the lose delay", false, 20},
+        {"during the win delay", true, 20},
+        {"under the open lose screen", false, 90},
+        {"under the open win screen", true, 90},
+    };
+    Data().m_winScreenDelay = 1.f;
+    Data().m_loseScreenDelay = 1.f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartLevel();
+        c.win ? Level().Win() : Level().Fail();
+        Frames(c.framesBeforeRestart);
+        Click(CenterOf(*Hud().m_buttonRestart));
+        EXPECT_EQ(Level().m_state(), LevelState::WaitingToStart) << "a new attempt";
+        Frames(30); // an open screen plays its closing
+        StartLevel();
+        Frames(90); // past where the old delay would have ended
+        ExpectNoScreen();
+        EXPECT_EQ(Level().m_state(), LevelState::Playing);
+        Click(CenterOf(*Hud().m_buttonRestart));
+    }
+}
+
+TEST_F(GameScreens, UnderAMessageBoxTheHudsBackgroundAndButtonsStayLocked) {
+    const int ok = int(helpers::MessageBoxResponse::OK);
+    helpers::UIMessageBox* older = UI().OpenMessageBox("1", "first", ok, nullptr, {}, false);
+    helpers::UIMessageBox* newer = UI().OpenMessageBox("2", "second", ok, nullptr, {}, false);
+    ASSERT_TRUE(older && newer);
+    Frames(30);
+    // A point of the HUD's bare background, clear of the boxes.
+    const Vector2 background{270, 60};
+    Graphic* hit = EventSystem::RaycastTopmost(background);
+    ASSERT_TRUE(hit && &hit->gameObject() == &Hud().gameObject());
+    Ref<LevelManager> level = &Level();
+    auto expectLocked = [&] {
+        Click(background);
+        Click(CenterOf(*Hud().m_buttonRestart));
+        Frames(1);
+        EXPECT_EQ(level.Get(), LevelManager::Instance()) << "not restarted";
+        EXPECT_EQ(Level().m_state(), LevelState::WaitingToStart) << "not started";
+        EXPECT_TRUE(Hud().m_menuObjs[0]->activeSelf());
+    };
+    expectLocked();
+    UI().CloseMessageBox(older); // the older one first: the newer one still holds the HUD
+    Frames(30);
+    expectLocked();
+    UI().CloseMessageBox(newer);
+    Frames(30);
+    Click(background);
+    EXPECT_EQ(Level().m_state(), LevelState::Playing);
+}
+
+TEST_F(GameScreens, LeftOnTheWinScreenTheGameComesBackNumberingTheLevelItPlays) {
+    struct Case {
+        const char* name;
+        std::function<void()> beforeQuit;
+    };
+    const Case cases[] = {
+        {"quit on the open win screen",
+         [&] {
+             Frames(30);
+         }},
+        {"killed in the win delay",
+         [&] {
+             Data().m_winScreenDelay = 1.f;
+             Frames(10);
+         }},
+        {"restarted under the win screen, then quit",
+         [&] {
+             Frames(30);
+             Click(CenterOf(*Hud().m_buttonRestart));
+         }},
+    };
+    const std::string savePath = GameManager::SaveDataManager()->FilePath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(savePath);
+        Quit();
+        Launch();
+        EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 1");
+        StartLevel();
+        Level().Win();
+        c.beforeQuit();
+        EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 1") << "the won level is still on screen";
+        Quit();
+        EXPECT_EQ(std::filesystem::file_size(savePath), 445u);
+
+        Launch();
+        EXPECT_EQ(GameManager::CurrentLevelIndex(), 1);
+        EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 2");
+        // And it stays in step with the levels played.
+        StartLevel();
+        Level().Win();
+        Frames(30);
+        auto* win = static_cast<UIWinScreen*>(Shown("WinScreen"));
+        ASSERT_NE(win, nullptr);
+        Click(CenterOf(*win->m_buttonContinue));
+        Frames(30);
+        EXPECT_EQ(GameManager::CurrentLevelIndex(), 2);
+        EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 3");
+    }
 }
