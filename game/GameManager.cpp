@@ -180,13 +180,11 @@ void GameManager::SaveResumingAfterTheWin() {
     // on the win screen; it gets that level's count with it, so the HUD of that run numbers the
     // level it plays. The live record keeps the won level's count until Continue: this run's HUD
     // and analytics go on numbering the level still on screen, and a restart there replays it.
-    SaveData& save = m_saveDataManager->Data();
-    const int32_t played = save.m_levelCount;
-    if (played < std::numeric_limits<int32_t>::max()) {
-        save.m_levelCount = played + 1;
+    SaveData resumed = m_saveDataManager->Data();
+    if (resumed.m_levelCount < std::numeric_limits<int32_t>::max()) {
+        resumed.m_levelCount += 1;
     }
-    m_saveDataManager->Save();
-    save.m_levelCount = played;
+    m_saveDataManager->Write(resumed);
 }
 
 void GameManager::OnWinContinue() {

@@ -13,8 +13,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
-#include <cmath>
-
 namespace helpers {
 
 using engine::Vector2;
@@ -50,27 +48,7 @@ engine::Vector2 HelperFunctions::WorldToCanvasSpace(const Vector3& worldPosition
 
 bool HelperFunctions::IsScreenPositionInRectangleBounds(const Vector2& screenPosition,
                                                         engine::RectTransform& rect) {
-    // The rectangle's edges as drawn on the screen: from the bottom-left corner, its bottom edge and
-    // its left edge. Turned, scaled or tilted (any pose the overlay draws flat), the drawn shape is
-    // the parallelogram they span, so the point is written in those two edges and both weights must
-    // lie in [0, 1]. The box spanned by two opposite corners would shrink a turned rectangle to
-    // nothing (a square at 45 degrees has both of those corners on one vertical line).
-    Vector3 corners[4];
-    rect.GetWorldCorners(corners);
-    const Vector2 origin{corners[0].x, corners[0].y};
-    const Vector2 alongX = Vector2{corners[3].x, corners[3].y} - origin;
-    const Vector2 alongY = Vector2{corners[1].x, corners[1].y} - origin;
-    const Vector2 offset = screenPosition - origin;
-    const float area = alongX.x * alongY.y - alongX.y * alongY.x;
-    if (!(std::abs(area) > 0.f) || !std::isfinite(area)) {
-        return false; // seen edge-on or of no size: it covers no point of the screen
-    }
-    const float u = (offset.x * alongY.y - offset.y * alongY.x) / area;
-    const float v = (alongX.x * offset.y - alongX.y * offset.x) / area;
-    // Inclusive on every edge, as a point-in-rectangle test of a UI rectangle is; the tolerance
-    // (a millionth of the rectangle) keeps points on an edge inside despite the rounding of a turn.
-    constexpr float kEdge = 1e-6f;
-    return u >= -kEdge && u <= 1.f + kEdge && v >= -kEdge && v <= 1.f + kEdge;
+    return rect.ContainsScreenPoint(screenPosition);
 }
 
 engine::Rect HelperFunctions::GetRect(engine::RectTransform& rect) {

@@ -63,6 +63,9 @@ public:
     /// The four corners in world space (screen pixels on a screen-space canvas): bottom-left,
     /// top-left, top-right, bottom-right. Lays out the ancestors first, so it is always current.
     void GetWorldCorners(Vector3 corners[4]);
+    /// Whether the rectangle as drawn (turned, scaled or tilted) contains the screen point, edges
+    /// included; one seen edge-on or of no size contains none. Lays out the ancestors first.
+    bool ContainsScreenPoint(const Vector2& screenPosition);
     /// The axis-aligned bounds of the world corners (screen pixels, origin bottom-left).
     Rect ScreenRect();
     /// ScreenRect without laying out the ancestors first: for passes that have just laid out the

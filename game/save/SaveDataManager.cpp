@@ -28,6 +28,10 @@ void SaveDataManager::Load() {
 }
 
 void SaveDataManager::Save() {
+    Write(m_saveData);
+}
+
+void SaveDataManager::Write(const SaveData& record) {
     // Failed saves are silent to the game, which goes on with the record in memory; tools read
     // LastSaveFailed.
     if (m_keepFileAsideBeforeSave) {
@@ -41,7 +45,7 @@ void SaveDataManager::Save() {
                                   " and the game saves afresh");
     }
     m_lastSaveFailed =
-        !helpers::SaveDataFunctions::Save(SaveDataFormat::ToGraph(m_saveData), m_folderPath, m_filePath);
+        !helpers::SaveDataFunctions::Save(SaveDataFormat::ToGraph(record), m_folderPath, m_filePath);
 }
 
 void SaveDataManager::ResetSaveData() {

@@ -36,6 +36,8 @@ public:
     /// Writes the live record; a failed save is not reported to the game and leaves the previous
     /// file.
     void Save() override;
+    /// Writes the given record in place of the live one (which stays as it is), by the same rules.
+    void Write(const SaveData& record);
     /// Whether the last Save wrote nothing (the folder or the file could not be written, or an
     /// unreadable file could not be kept aside). For tools such as the headless game; false before
     /// the first Save.

@@ -1,9 +1,9 @@
 // UIManager: element creation and reuse, drawing order by layer, modal interactivity, popup
 // counting with the dimming background, message boxes and scene clean-up.
 //
-// The popup count and the background are derived from the set of popups actually open, never
-// from openings and closings counted up and down: a window shown again while open, closed twice
-// by two paths, or destroyed with its scene would otherwise leave the count wrong for good.
+// The popup count and the background are derived from the elements actually open, never from
+// openings and closings counted up and down: a window shown again while open, closed twice by two
+// paths, or destroyed with its scene would otherwise leave the count wrong for good.
 #include "helpers/ui/UIManager.h"
 
 #include "engine/core/Debug.h"
@@ -30,6 +30,20 @@ namespace {
 std::string TemplateName(const engine::Prefab& prefab) {
     const engine::GameObject* root = prefab.root();
     return root ? root->name() : prefab.name();
+}
+
+/// Whether the object is named after the template (copies are), without building the name.
+bool IsNamedAfter(const engine::GameObject& object, const engine::Prefab* prefab) {
+    if (!prefab) {
+        return false;
+    }
+    const engine::GameObject* root = prefab->root();
+    return root ? object.name() == root->name() : object.name() == prefab->name();
+}
+
+/// Shown by the manager and neither closing nor on its way to destruction.
+bool IsOpen(const UIElement& e) {
+    return e.gameObject().activeSelf() && !e.Removed() && !e.IsClosing();
 }
 
 } // namespace
@@ -102,11 +116,7 @@ void UIManager::Update() {
         return true;
     });
     // A popup destroyed or deactivated behind the manager's back stops counting here.
-    const size_t openBefore = m_openPopups.size();
-    PruneOpenPopups();
-    if (m_openPopups.size() != openBefore) {
-        ShowBackgroundWhilePopupsOpen();
-    }
+    ShowBackgroundWhilePopupsOpen();
 }
 
 UIElement* UIManager::ElementAt(int childIndex) const {
@@ -270,15 +280,6 @@ void UIManager::SetElementsNonInteractable(UIElement* newElement, int end) {
     }
 }
 
-namespace {
-
-/// Shown by the manager and neither closing nor on its way to destruction.
-bool IsOpen(const UIElement& e) {
-    return e.gameObject().activeSelf() && !e.Removed() && !e.IsClosing();
-}
-
-} // namespace
-
 bool UIManager::IsBelowOpenModal(const UIElement& element) const {
     engine::GameObject* parent = m_parentOfElements.Get();
     if (!parent || element.gameObject().parent() != parent) {
@@ -349,57 +350,41 @@ void UIManager::RemoveUIElement(UIElement* element) {
 }
 
 bool UIManager::CountsAsPopup(const UIElement& element) const {
-    const std::string& name = element.gameObject().name();
-    if (m_privacyPolicyBannerPrefab && name == TemplateName(*m_privacyPolicyBannerPrefab)) {
-        return false;
-    }
-    // The background never counts itself, whatever its layer.
-    if (m_blackBackgroundPrefab && name == TemplateName(*m_blackBackgroundPrefab)) {
-        return false;
-    }
-    return element.Layer() >= m_popupWindowLayer;
+    // The banner never counts, nor the background itself, whatever its layer.
+    return element.Layer() >= m_popupWindowLayer &&
+           !IsNamedAfter(element.gameObject(), m_privacyPolicyBannerPrefab.get()) &&
+           !IsNamedAfter(element.gameObject(), m_blackBackgroundPrefab.get());
 }
 
-void UIManager::OnElementStateChanged(UIElement* element, bool isOpening) {
-    if (!element || !CountsAsPopup(*element)) {
-        return;
+int UIManager::PopupWindowCount() const {
+    const engine::GameObject* parent = m_parentOfElements.Get();
+    int count = 0;
+    for (int i = m_startChildIndex; parent && size_t(i) < parent->ChildCount(); ++i) {
+        const UIElement* e = ElementAt(i);
+        count += e && IsOpen(*e) && CountsAsPopup(*e) ? 1 : 0;
     }
-    const auto it = std::find_if(m_openPopups.begin(), m_openPopups.end(),
-                                 [element](const engine::Ref<UIElement>& e) { return e.Get() == element; });
-    if (isOpening) {
-        // Shown again while open: still one open popup.
-        if (it == m_openPopups.end()) {
-            m_openPopups.emplace_back(element);
-        }
-    } else if (it != m_openPopups.end()) {
-        // A closing of a popup that is not open (closed already, by another path) changes nothing.
-        m_openPopups.erase(it);
-    }
-    RefreshOpenPopups();
+    return count;
 }
 
-void UIManager::PruneOpenPopups() {
-    std::erase_if(m_openPopups, [](const engine::Ref<UIElement>& ref) {
-        const UIElement* e = ref.Get();
-        return !e || !IsOpen(*e);
-    });
-}
-
-void UIManager::RefreshOpenPopups() {
-    PruneOpenPopups();
-    ShowBackgroundWhilePopupsOpen();
+void UIManager::OnElementStateChanged(UIElement* element, bool) {
+    // The count follows the elements themselves; only the background has to catch up. Elements
+    // that do not count (the background among them, shown from here) change nothing.
+    if (element && CountsAsPopup(*element)) {
+        ShowBackgroundWhilePopupsOpen();
+    }
 }
 
 void UIManager::ShowBackgroundWhilePopupsOpen() {
     if (!m_blackBackgroundPrefab) {
         return;
     }
+    const bool popupOpen = PopupWindowCount() > 0;
     UIElement* background = m_blackBackground.Get();
     const bool shown = background && IsOpen(*background);
-    if (!m_openPopups.empty() && !shown) {
+    if (popupOpen && !shown) {
         m_blackBackground = ActivateUniqueUIElement(m_blackBackgroundPrefab.get(), UILifeTime::Permanent,
                                                     false, m_blackBackgroundLayer);
-    } else if (m_openPopups.empty() && background) {
+    } else if (!popupOpen && background) {
         DeactivateUIElement(background);
         m_blackBackground = nullptr;
     }
@@ -455,7 +440,7 @@ void UIManager::OnActiveSceneChanged(engine::Scene*, engine::Scene*) {
             m_elementMap.erase(child->name());
         }
     }
-    RefreshOpenPopups();
+    ShowBackgroundWhilePopupsOpen();
     // A modal element that went with the scene no longer keeps the elements below it locked.
     if (topModal >= 0) {
         RestoreInteractivityBelow(topModal, nullptr);

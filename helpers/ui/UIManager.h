@@ -59,8 +59,9 @@ public:
     engine::Canvas* Canvas() const { return m_canvas.Get(); }
     int NumOpenMessageBoxes() const { return m_numOpenMessageBoxes; }
     bool IsPrivacyPolicyDone() const { return m_isPrivacyPolicyDone; }
-    /// The popup elements open now: each counted once, however often it was shown.
-    int PopupWindowCount() const { return int(m_openPopups.size()); }
+    /// The popup elements open now (shown, neither closing nor removed): each counted once,
+    /// however often it was shown.
+    int PopupWindowCount() const;
     /// Whether the consent window has been shown and is active and enabled.
     bool IsPrivacyPolicyWindowActive() const;
     /// The object under which elements are created (null before Init).
@@ -124,11 +125,8 @@ private:
     UIElement* ElementAt(int childIndex) const;
     /// Whether a popup element changes the popup count (the banner and the background never do).
     bool CountsAsPopup(const UIElement& element) const;
-    /// Forgets the popups no longer open (closing, removed, deactivated or destroyed by any path).
-    void PruneOpenPopups();
     /// Shows the dimming background while a popup is open and hides it when none is.
     void ShowBackgroundWhilePopupsOpen();
-    void RefreshOpenPopups();
     /// Whether an open modal element other than element sits above it in the drawing order.
     bool IsBelowOpenModal(const UIElement& element) const;
     /// Gives interactivity back to the elements below child index top, downwards to the next open
@@ -138,8 +136,6 @@ private:
     engine::Ref<engine::Canvas> m_canvas;
     int m_numOpenMessageBoxes = 0;
     bool m_isPrivacyPolicyDone = false;
-    /// The popups shown and not closed since, in the order they opened.
-    std::vector<engine::Ref<UIElement>> m_openPopups;
     /// Removed while closing: destroyed once the closing is over.
     std::vector<engine::Ref<UIElement>> m_destroyWhenClosed;
     engine::Ref<engine::GameObject> m_parentOfElements;
