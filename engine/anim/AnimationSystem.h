@@ -21,6 +21,7 @@ public:
     /// The system of the running engine, or null.
     static AnimationSystem* Current() { return s_current; }
 
+    SystemRank Rank() const override { return SystemRank::Animation; }
     void Advance() override;
 
     /// Enabled animators on active objects.

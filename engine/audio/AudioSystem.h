@@ -17,6 +17,7 @@ public:
     explicit AudioSystem(std::unique_ptr<IAudioBackend> backend);
     ~AudioSystem() override;
 
+    SystemRank Rank() const override { return SystemRank::Audio; }
     void PollEvents() override;
 
     IAudioBackend& Backend() { return *m_backend; }

@@ -70,10 +70,33 @@ Engine::~Engine() {
     }
     m_coroutines.clear();
     while (!m_systems.empty()) {
+        std::replace(m_systemsByType.begin(), m_systemsByType.end(), m_systems.back().get(),
+                     static_cast<EngineSystem*>(nullptr));
         m_systems.pop_back();
     }
     Time::s_clock = nullptr;
     s_current = nullptr;
+}
+
+size_t Engine::NextSystemTypeId() {
+    static size_t s_next = 0;
+    return s_next++;
+}
+
+void Engine::AddSystemOfType(size_t typeId, std::unique_ptr<EngineSystem> system) {
+    assert(system && "AddSystem needs a system");
+    if (typeId >= m_systemsByType.size()) {
+        m_systemsByType.resize(typeId + 1, nullptr);
+    }
+    assert(!m_systemsByType[typeId] && "One system of each type: this type was added already");
+    if (!m_systemsByType[typeId]) {
+        m_systemsByType[typeId] = system.get();
+    }
+    const SystemRank rank = system->Rank();
+    auto after =
+        std::upper_bound(m_systems.begin(), m_systems.end(), rank,
+                         [](SystemRank r, const std::unique_ptr<EngineSystem>& s) { return r < s->Rank(); });
+    m_systems.insert(after, std::move(system));
 }
 
 Engine& Engine::Get() {
@@ -92,8 +115,8 @@ void Engine::RunFrame() {
     AdvanceTime();
 
     // 1. Platform events and input sampling.
-    for (auto& entry : m_systems) {
-        entry.system->PollEvents();
+    for (auto& system : m_systems) {
+        system->PollEvents();
     }
 
     // 2. Start of every component that became active since the last frame.
@@ -105,8 +128,8 @@ void Engine::RunFrame() {
         Time::s_fixedTime += Time::s_fixedDeltaTime;
         Time::s_inFixedStep = true;
         CallHook<kFixedUpdate>();
-        for (auto& entry : m_systems) {
-            entry.system->FixedStep();
+        for (auto& system : m_systems) {
+            system->FixedStep();
         }
         ++m_physicsStepsDone;
         ResumeCoroutines(true);
@@ -119,16 +142,16 @@ void Engine::RunFrame() {
     ResumeCoroutines(false);
 
     // 5. Tweens and animation state machines.
-    for (auto& entry : m_systems) {
-        entry.system->Advance();
+    for (auto& system : m_systems) {
+        system->Advance();
     }
 
     // 6. LateUpdate.
     CallHook<kLateUpdate>();
 
     // 7. Rendering.
-    for (auto& entry : m_systems) {
-        entry.system->Render();
+    for (auto& system : m_systems) {
+        system->Render();
     }
 
     // 8. Deferred destruction, then a requested scene load.

@@ -18,9 +18,9 @@
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Scene.h"
 
+#include <cstdint>
 #include <memory>
 #include <span>
-#include <typeindex>
 #include <vector>
 
 namespace engine {
@@ -30,10 +30,27 @@ class Component;
 class GameObject;
 class Object;
 
+/// Where a system stands within every step of the frame. Within a step the engine calls the systems
+/// in this order, whatever order they were added in (systems of one rank: in the order added), and
+/// destroys them in the reverse order.
+enum class SystemRank : uint8_t {
+    Platform,  ///< window and OS events, first, so that input sees this frame's events
+    Input,     ///< latches what the platform delivered
+    Audio,     ///< the audio device's events
+    Services,  ///< platform services such as SDKs, answering in the event poll
+    Physics,   ///< the fixed step
+    Animation, ///< poses, before tweens, so that a tween of an animated value has the last word
+    Tweens,
+    Developer, ///< developer keys, reading this frame's input
+    Render,    ///< drawing what the frame made, last
+};
+
 /// A service that takes part in the frame. Each hook runs at its step of RunFrame().
 class EngineSystem {
 public:
     virtual ~EngineSystem() = default;
+    /// This system's place within each step of the frame.
+    virtual SystemRank Rank() const = 0;
     /// Step 1: platform events and input sampling.
     virtual void PollEvents() {}
     /// Step 3, after every FixedUpdate: the physics step and its callbacks.
@@ -73,20 +90,21 @@ public:
     bool IsQuitRequested() const { return m_quitRequested; }
     bool IsInFrame() const { return m_inFrame; }
 
-    /// Systems are owned by the engine and destroyed after every scene object.
+    /// Systems are owned by the engine, run in the order of their ranks and are destroyed after
+    /// every scene object. One system of each type.
     template <class S> S& AddSystem(std::unique_ptr<S> system) {
         S& ref = *system;
-        m_systems.push_back({std::type_index(typeid(S)), std::move(system)});
+        AddSystemOfType(SystemTypeId<S>(), std::move(system));
         return ref;
     }
+    /// The system of exactly type S that was added, or null. The one way to reach a service; it
+    /// costs an index, so hot paths may call it freely.
     template <class S> S* GetSystem() const {
-        for (const auto& entry : m_systems) {
-            if (entry.type == std::type_index(typeid(S))) {
-                return static_cast<S*>(entry.system.get());
-            }
-        }
-        return nullptr;
+        const size_t id = SystemTypeId<S>();
+        return id < m_systemsByType.size() ? static_cast<S*>(m_systemsByType[id]) : nullptr;
     }
+    /// The systems in the order the frame calls them.
+    std::span<const std::unique_ptr<EngineSystem>> Systems() const { return m_systems; }
 
     /// Tell every active component (OnApplicationPause / OnApplicationFocus / OnApplicationQuit).
     void NotifyApplicationPause(bool paused);
@@ -112,10 +130,6 @@ private:
 
     enum HookIndex { kUpdate = 0, kFixedUpdate = 1, kLateUpdate = 2 };
 
-    struct SystemEntry {
-        std::type_index type;
-        std::unique_ptr<EngineSystem> system;
-    };
     struct DestroyRequest {
         uint32_t slot;
         uint32_t generation;
@@ -140,6 +154,14 @@ private:
         std::vector<std::unique_ptr<GameObject>> preparedRoots;
         bool prepared = false;
     };
+
+    /// A small number per system type, handed out on first use, that indexes m_systemsByType.
+    static size_t NextSystemTypeId();
+    template <class S> static size_t SystemTypeId() {
+        static const size_t id = NextSystemTypeId();
+        return id;
+    }
+    void AddSystemOfType(size_t typeId, std::unique_ptr<EngineSystem> system);
 
     // The frame's steps.
     void AdvanceTime();
@@ -201,7 +223,10 @@ private:
     Coroutine::Handle m_runningCoroutine;
     int m_coroutineResumeDepth = 0;
 
-    std::vector<SystemEntry> m_systems;
+    /// Sorted by rank (stable); the frame walks it front to back, the destructor back to front.
+    std::vector<std::unique_ptr<EngineSystem>> m_systems;
+    /// Indexed by system type id; null where no system of the type was added.
+    std::vector<EngineSystem*> m_systemsByType;
 };
 
 } // namespace engine

@@ -16,6 +16,7 @@ public:
     InputSystem();
     ~InputSystem() override;
 
+    SystemRank Rank() const override { return SystemRank::Input; }
     void PollEvents() override;
 
     /// The scripted backend, created on first use.

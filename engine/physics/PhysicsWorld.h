@@ -49,6 +49,7 @@ public:
     /// The world of the running engine, or null.
     static PhysicsWorld* Find();
 
+    SystemRank Rank() const override { return SystemRank::Physics; }
     void FixedStep() override;
 
     /// See Physics::RaycastAll.

@@ -21,6 +21,7 @@ namespace {
 class OffscreenSurface final : public EngineSystem {
 public:
     explicit OffscreenSurface(std::unique_ptr<Window> window) : m_window(std::move(window)) {}
+    SystemRank Rank() const override { return SystemRank::Platform; }
     void PollEvents() override {
         // Nobody reads the hidden window's events; drop them so SDL's queue never fills.
         SDL_PumpEvents();

@@ -21,6 +21,7 @@ public:
     PlatformSystem(Engine& engine, std::unique_ptr<Window> window);
     ~PlatformSystem() override;
 
+    SystemRank Rank() const override { return SystemRank::Platform; }
     void PollEvents() override;
     bool OpenURL(const std::string& url) override;
 

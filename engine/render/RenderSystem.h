@@ -54,6 +54,7 @@ public:
     /// False when the shaders or the offscreen target could not be made (the reason was logged).
     bool IsReady() const;
     /// Draws and presents one frame.
+    SystemRank Rank() const override { return SystemRank::Render; }
     void Render() override;
 
     /// Draws the current scene again and writes it to a PNG file; false (logged) on failure.

@@ -47,6 +47,7 @@ public:
     void LogAppEvent(const std::string& name, std::optional<float> valueToSum,
                      const SdkParameters& parameters) override;
 
+    SystemRank Rank() const override { return SystemRank::Services; }
     void PollEvents() override;
     std::string FilePath() const;
 

@@ -22,6 +22,7 @@ public:
     /// The system of the running engine, or null.
     static TweenSystem* Current() { return s_current; }
 
+    SystemRank Rank() const override { return SystemRank::Tweens; }
     void Advance() override;
 
     /// Live tweens and sequences, those inside sequences included.
