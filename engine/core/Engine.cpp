@@ -518,17 +518,24 @@ void Engine::FlushDestroyed() {
 }
 
 void Engine::RunDestroyHooks(GameObject& root) {
+    // An OnDestroy may destroy a sibling component or object at once, which erases it from the list
+    // being walked. When the entry just visited has moved, the walk starts again from the front:
+    // what was visited is skipped there (its components are no longer awoken), so nothing is missed
+    // and nothing is told twice.
     auto destroy = [](auto& self, GameObject& o) -> void {
         o.m_destroyPending = true;
-        for (size_t i = 0; i < o.m_components.size(); ++i) {
-            Component& c = *o.m_components[i];
-            if (c.m_awoken) {
-                c.m_awoken = false;
-                c.OnDestroy();
+        for (size_t i = 0; i < o.m_components.size();) {
+            Component* c = o.m_components[i].get();
+            if (c->m_awoken) {
+                c->m_awoken = false;
+                c->OnDestroy();
             }
+            i = i < o.m_components.size() && o.m_components[i].get() == c ? i + 1 : 0;
         }
-        for (size_t i = 0; i < o.m_children.size(); ++i) {
-            self(self, *o.m_children[i]);
+        for (size_t i = 0; i < o.m_children.size();) {
+            GameObject* child = o.m_children[i].get();
+            self(self, *child);
+            i = i < o.m_children.size() && o.m_children[i].get() == child ? i + 1 : 0;
         }
     };
     destroy(destroy, root);
@@ -609,9 +616,29 @@ int Engine::SceneCount() const {
     return m_sceneSource ? m_sceneSource->SceneCount() : 0;
 }
 
-void Engine::LoadScene(int buildIndex) {
+void Engine::ReplacePendingLoad(int buildIndex) {
+    // A background load that a newer request replaces still reports done (when the newer load
+    // ends), so that nobody waits on it for ever.
+    if (m_pendingLoad.operation) {
+        m_supersededLoads.push_back(std::move(m_pendingLoad.operation));
+    }
     m_pendingLoad = PendingLoad{};
     m_pendingLoad.buildIndex = buildIndex;
+}
+
+void Engine::EndPendingLoad() {
+    if (m_pendingLoad.operation) {
+        m_pendingLoad.operation->m_done = true;
+    }
+    m_pendingLoad = PendingLoad{};
+    for (const std::shared_ptr<AsyncOperation>& operation : m_supersededLoads) {
+        operation->m_done = true;
+    }
+    m_supersededLoads.clear();
+}
+
+void Engine::LoadScene(int buildIndex) {
+    ReplacePendingLoad(buildIndex);
     if (!m_inFrame) {
         // Between frames (start-up), the load happens at once.
         ApplySceneLoad();
@@ -619,8 +646,7 @@ void Engine::LoadScene(int buildIndex) {
 }
 
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
-    m_pendingLoad = PendingLoad{};
-    m_pendingLoad.buildIndex = buildIndex;
+    ReplacePendingLoad(buildIndex);
     m_pendingLoad.operation = std::make_shared<AsyncOperation>();
     return m_pendingLoad.operation;
 }
@@ -643,11 +669,11 @@ void Engine::ApplySceneLoad() {
     if (!m_pendingLoad.prepared) {
         if (m_sceneSource && (index >= SceneCount())) {
             Debug::LogError("Scene with build index " + std::to_string(index) + " is not in the build list");
-            m_pendingLoad = PendingLoad{};
+            EndPendingLoad();
             return;
         }
         if (m_sceneSource && !m_sceneSource->BuildScene(index, m_pendingLoad.preparedRoots)) {
-            m_pendingLoad = PendingLoad{};
+            EndPendingLoad();
             return;
         }
         m_pendingLoad.prepared = true;
@@ -662,6 +688,8 @@ void Engine::ApplySceneLoad() {
     }
     PendingLoad load = std::move(m_pendingLoad);
     m_pendingLoad = PendingLoad{};
+    std::vector<std::shared_ptr<AsyncOperation>> superseded = std::move(m_supersededLoads);
+    m_supersededLoads.clear();
 
     // The new scene is the active one before the old one goes: the old objects' OnDisable and
     // OnDestroy can search, ask for the active scene and create objects, which belong to the new
@@ -680,6 +708,9 @@ void Engine::ApplySceneLoad() {
     if (load.operation) {
         load.operation->m_progress = 1.f;
         load.operation->m_done = true;
+    }
+    for (const std::shared_ptr<AsyncOperation>& operation : superseded) {
+        operation->m_done = true;
     }
     SceneManager::activeSceneChanged.Invoke(previous.get(), &scene);
     SceneManager::sceneLoaded.Invoke(&scene);

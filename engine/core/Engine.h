@@ -171,6 +171,10 @@ private:
     void ResumeCoroutines(bool fixedStepPass);
     void FlushDestroyed();
     void ApplySceneLoad();
+    /// A new load request takes the place of the pending one.
+    void ReplacePendingLoad(int buildIndex);
+    /// The pending load failed: it and the loads it replaced report done.
+    void EndPendingLoad();
     void CompactHookLists();
 
     // Component bookkeeping, called by GameObject and Behaviour.
@@ -209,6 +213,8 @@ private:
     std::unique_ptr<Scene> m_activeScene;
     std::unique_ptr<Scene> m_dontDestroyScene;
     PendingLoad m_pendingLoad;
+    /// Background loads replaced by a newer request; they report done when the newer one ends.
+    std::vector<std::shared_ptr<AsyncOperation>> m_supersededLoads;
 
     std::vector<Component*> m_hooks[3];
     bool m_hooksDirty[3] = {false, false, false};

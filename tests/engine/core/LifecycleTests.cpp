@@ -290,6 +290,37 @@ TEST_F(LifecycleTest, DestroyingAComponentKeepsItsObject) {
     EXPECT_EQ(go->ComponentCount(), 1u);
 }
 
+TEST_F(LifecycleTest, AnOnDestroyThatDestroysASiblingAtOnceSkipsNoOtherOnDestroy) {
+    // Components a, b, c on one object and children x, y, z under it: b destroys the component
+    // already told (a), y destroys the child already told (x), each at once.
+    GameObject* go = GameObject::Create("go");
+    AddRecorder(*go, "a");
+    Recorder* b = AddRecorder(*go, "b");
+    AddRecorder(*go, "c");
+    GameObject* x = GameObject::Create("x", &go->transform());
+    AddRecorder(*x, "x");
+    Recorder* y = AddRecorder(*GameObject::Create("y", &go->transform()), "y");
+    AddRecorder(*GameObject::Create("z", &go->transform()), "z");
+    b->onDestroy = [go](Recorder&) {
+        DestroyImmediate(go->GetComponent<Recorder>());
+    };
+    y->onDestroy = [x](Recorder&) {
+        DestroyImmediate(x);
+    };
+    Frames(1, 0.01);
+    Take();
+    Destroy(go);
+    Frames(1, 0.01);
+    Calls destroyed;
+    for (const std::string& call : Take()) {
+        if (call.ends_with(":OnDestroy")) {
+            destroyed.push_back(call);
+        }
+    }
+    EXPECT_EQ(destroyed, (Calls{"a:OnDestroy", "b:OnDestroy", "c:OnDestroy", "x:OnDestroy", "y:OnDestroy",
+                                "z:OnDestroy"}));
+}
+
 TEST_F(LifecycleTest, DelayedDestroyWaitsForScaledTime) {
     Recorder* r = MakeRecorder("r");
     Ref<GameObject> weak = &r->gameObject();

@@ -131,6 +131,39 @@ TEST_F(SceneTest, BackgroundLoadReportsProgressAndWaitsForActivation) {
     EXPECT_EQ(source.builds, 2);
 }
 
+TEST_F(SceneTest, ABackgroundLoadReplacedOrFailedStillReportsDone) {
+    struct Case {
+        const char* name;
+        int replacingIndex; ///< -1: none, the background load itself asks for a missing scene
+        bool replaceAsync;
+        const char* sceneAfter;
+    };
+    const Case cases[] = {
+        {"replaced at once", 0, false, "Boot"},
+        {"replaced by another background load", 1, true, "Game"},
+        {"asks for a scene not in the build", -1, false, "Boot"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine().LoadScene(0);
+        std::shared_ptr<AsyncOperation> first = SceneManager::LoadSceneAsync(c.replacingIndex < 0 ? 7 : 1);
+        first->allowSceneActivation = false;
+        Frames(1);
+        std::shared_ptr<AsyncOperation> second;
+        if (c.replacingIndex >= 0 && c.replaceAsync) {
+            second = SceneManager::LoadSceneAsync(c.replacingIndex);
+        } else if (c.replacingIndex >= 0) {
+            SceneManager::LoadScene(c.replacingIndex); // between frames: at once
+        }
+        Frames(3);
+        EXPECT_TRUE(first->isDone());
+        if (second) {
+            EXPECT_TRUE(second->isDone());
+        }
+        EXPECT_EQ(Engine().ActiveScene().name(), c.sceneAfter);
+    }
+}
+
 TEST_F(SceneTest, ApplicationNotificationsReachActiveComponents) {
     g_events.clear();
     Engine().NotifyApplicationPause(true);

@@ -3,13 +3,19 @@
 #include "ScratchDir.h"
 #include "app/SimBot.h"
 
+#include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/content/Assets.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/Time.h"
+#include "engine/input/InputSystem.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Backends.h"
+#include "engine/sdk/SocialSdk.h"
+#include "engine/tween/TweenSystem.h"
 #include "game/GameHost.h"
 #include "game/GameManager.h"
 #include "game/boot/BootUp.h"
@@ -21,6 +27,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <typeinfo>
 
 namespace {
 
@@ -122,6 +129,22 @@ TEST_F(HeadlessGameTest, BootPlayLevelZeroWinContinueAndTheSaveSaysLevelOne) {
     ASSERT_EQ(analytics.size(), 2u);
     EXPECT_NE(analytics[1].find("\"level_name\":\"Level_0_Crusher\""), std::string::npos);
     EXPECT_FALSE(m_log.Contains(engine::LogLevel::Error, ""));
+}
+
+TEST_F(HeadlessGameTest, SystemsRunInTheirFrameOrderWhateverOrderTheyWereAddedIn) {
+    // The host adds the social SDK first and the physics, animation and tween systems after the
+    // platform backends; each step of the frame calls them in rank order.
+    StartGame();
+    std::vector<std::string> order;
+    for (const std::unique_ptr<engine::EngineSystem>& system : m_host->Engine().Systems()) {
+        order.push_back(typeid(*system).name());
+    }
+    const std::vector<std::string> expected = {
+        typeid(engine::InputSystem).name(),     typeid(engine::AudioSystem).name(),
+        typeid(engine::LocalSocialSdk).name(),  typeid(engine::PhysicsWorld).name(),
+        typeid(engine::AnimationSystem).name(), typeid(engine::TweenSystem).name(),
+    };
+    EXPECT_EQ(order, expected);
 }
 
 TEST_F(HeadlessGameTest, TheGameStartsAtTheSavedLevel) {
