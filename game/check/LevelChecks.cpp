@@ -7,8 +7,9 @@
 #include "engine/spline/TrackSpline.h"
 #include "game/camera/CameraPoint.h"
 #include "game/level/CheckPoint.h"
+#include "game/level/FinishTrigger.h"
 #include "game/level/LevelManager.h"
-#include "game/level/LevelTriggers.h"
+#include "game/level/SplineEnterTrigger.h"
 #include "game/runner/Mover.h"
 #include "helpers/Spline3DMovement.h"
 

@@ -11,7 +11,8 @@
 #include "game/camera/CameraPoint.h"
 #include "game/level/CheckPoint.h"
 #include "game/level/LevelManager.h"
-#include "game/level/LevelTriggers.h"
+#include "game/level/MovingPlatform.h"
+#include "game/level/SpeedTrigger.h"
 #include "game/runner/Mover.h"
 
 #include <ostream>

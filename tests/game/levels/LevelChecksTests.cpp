@@ -10,7 +10,7 @@
 #include "game/check/LevelChecks.h"
 #include "game/level/CheckPoint.h"
 #include "game/level/LevelManager.h"
-#include "game/level/LevelTriggers.h"
+#include "game/level/SplineEnterTrigger.h"
 #include "game/runner/AIInput.h"
 
 #include <gtest/gtest.h>

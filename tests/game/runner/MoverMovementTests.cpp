@@ -11,8 +11,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/spline/TrackSpline.h"
 #include "game/GameManagerData.h"
+#include "game/level/JumpTrigger.h"
 #include "game/level/LevelManager.h"
-#include "game/level/LevelTriggers.h"
 #include "game/runner/Mover.h"
 #include "game/runner/MoverInput.h"
 

@@ -1,0 +1,45 @@
+#include "game/level/MovingPlatform.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace game {
+
+void MovingPlatform::OnTriggerEnter(engine::Collider& other) {
+    engine::GameObject& go = other.gameObject();
+    if (!go.CompareTag("Player")) {
+        return;
+    }
+    m_otherObject = &go;
+    m_prevparent = go.transform().parent();
+    go.transform().SetParent(&transform(), true);
+    if (engine::Rigidbody* body = go.GetComponent<engine::Rigidbody>()) {
+        body->SetIsKinematic(true);
+    }
+    m_playerRigidbody = other.attachedRigidbody();
+}
+
+void MovingPlatform::Update() {
+    // Kinematic only until the next frame: being the platform's child is what carries the body.
+    if (engine::Rigidbody* body = m_playerRigidbody.Get()) {
+        body->SetIsKinematic(false);
+    }
+}
+
+void MovingPlatform::OnTriggerExit(engine::Collider& other) {
+    engine::GameObject& go = other.gameObject();
+    if (!go.CompareTag("Player")) {
+        return;
+    }
+    if (engine::GameObject* carried = m_otherObject.Get()) {
+        carried->transform().SetParent(m_prevparent.Get(), true);
+    }
+    if (engine::Rigidbody* body = go.GetComponent<engine::Rigidbody>()) {
+        body->SetIsKinematic(false);
+    }
+    m_playerRigidbody = nullptr;
+}
+
+} // namespace game
