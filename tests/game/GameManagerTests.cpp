@@ -2,8 +2,8 @@
 // loop counter, continue and retry, the saved level and quality level at start, the event-bus pump,
 // the single instance, and the hand-over to the UI manager.
 #include "EngineFixture.h"
-#include "RecordingSdks.h"
 #include "ScratchDir.h"
+#include "analytics/RecordingSdks.h"
 
 #include "engine/core/Application.h"
 #include "engine/core/FileSystem.h"
