@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "tests/support/AssetOrNull.h"
 
 #include "AllocationCounter.h"
 
@@ -108,7 +109,7 @@ AssetRef<AnimatorController> FixtureRunnerController() {
     static const bool registered = (RegisterEngineTypes(), true);
     (void)registered;
     Assets::SetRoot(HOLDRUN_TEST_DATA_DIR);
-    return Assets::Load<AnimatorController>("anim/Runner.asset.json");
+    return testing_support::AssetOrNull(Assets::Load<AnimatorController>("anim/Runner.asset.json"));
 }
 
 /// The fixture runner's model: the limbs its clips animate.

@@ -11,6 +11,7 @@
 #include "game/GameManager.h"
 #include "game/level/LevelManager.h"
 #include "game/runner/Mover.h"
+#include "tests/support/AssetOrNull.h"
 #include "tests/support/GameScene.h"
 
 #include "AllocationCounter.h"
@@ -43,7 +44,8 @@ void BM_RaceOfSixRunners(benchmark::State& state) {
     engine::ScriptedInput& input = *engine::GetScriptedInput(*engine);
     testing_support::InstantiateGameScene();
 
-    auto prefab = engine::Assets::Load<engine::Prefab>("levels/Race.prefab.json");
+    auto prefab =
+        testing_support::AssetOrNull(engine::Assets::Load<engine::Prefab>("levels/Race.prefab.json"));
     if (!prefab || !game::GameManager::Instance()->m_data || !engine::Assets::TakeErrors().empty()) {
         state.SkipWithError("the race level or the game data did not load");
         return;

@@ -18,6 +18,7 @@
 #include "engine/ui/UIRenderer.h"
 #include "game/GameHost.h"
 #include "helpers/ui/UIManager.h"
+#include "tests/support/AssetOrNull.h"
 
 #include "AllocationCounter.h"
 
@@ -44,11 +45,13 @@ struct Screens {
         canvas->AddComponent<Canvas>();
         canvas->AddComponent<EventSystem>();
         manager = canvas->AddComponent<helpers::UIManager>();
-        manager->m_blackBackgroundPrefab = Assets::Load<Prefab>("ui/BlackBackground.prefab.json");
-        manager->m_messageBoxPrefab = Assets::Load<Prefab>("ui/MessageBox.prefab.json");
+        manager->m_blackBackgroundPrefab =
+            testing_support::AssetOrNull(Assets::Load<Prefab>("ui/BlackBackground.prefab.json"));
+        manager->m_messageBoxPrefab =
+            testing_support::AssetOrNull(Assets::Load<Prefab>("ui/MessageBox.prefab.json"));
         manager->Init(nullptr, nullptr, 2, 1, -1);
-        auto hud = Assets::Load<Prefab>("ui/HUD.prefab.json");
-        auto win = Assets::Load<Prefab>("ui/WinScreen.prefab.json");
+        auto hud = testing_support::AssetOrNull(Assets::Load<Prefab>("ui/HUD.prefab.json"));
+        auto win = testing_support::AssetOrNull(Assets::Load<Prefab>("ui/WinScreen.prefab.json"));
         manager->ActivateUniqueUIElement(hud.get(), helpers::UILifeTime::Permanent, false, 0);
         manager->ActivateUniqueUIElement(win.get(), helpers::UILifeTime::Permanent, false, 1);
         manager->OpenMessageBox("Quit?", "Do you really want to stop running?", 12, nullptr, {}, false);

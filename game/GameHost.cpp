@@ -68,6 +68,7 @@ bool GameHost::Start(const Options& options) {
     engine::Application::SetPersistentDataPath(options.dataDir);
     engine::Assets::SetRoot(options.contentDir);
     engine::ProjectSettings settings;
+    // The reasons are logged as they are found (see above in the log).
     if (!engine::LoadProjectSettings(kProjectSettingsPath, settings)) {
         engine::Debug::LogError("Cannot start: the project settings in " + options.contentDir +
                                 " are missing or refused (see above)");

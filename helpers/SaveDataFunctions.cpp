@@ -39,7 +39,9 @@ bool SaveDataFunctions::Save(const NrbfGraph& saveData, const std::string& folde
     if (!engine::FileSystem::CreateDirectories(folderPath)) {
         return false;
     }
-    return engine::FileSystem::WriteAtomically(filePath, bytes);
+    // Saving answers only whether it saved: a failed save is silent to the game, which keeps the
+    // record in memory (see SaveDataManager).
+    return engine::FileSystem::WriteAtomically(filePath, bytes).Ok();
 }
 
 std::optional<NrbfGraph> SaveDataFunctions::Load(const std::string& filePath) {
@@ -83,7 +85,7 @@ bool SaveDataFunctions::KeepAside(const std::string& filePath) {
     if (!FileExists(filePath)) {
         return true;
     }
-    return engine::FileSystem::Rename(filePath, KeptAsidePath(filePath));
+    return engine::FileSystem::Rename(filePath, KeptAsidePath(filePath)).Ok();
 }
 
 } // namespace helpers

@@ -11,13 +11,13 @@ namespace engine {
 namespace {
 std::shared_ptr<Asset> LoadClip(const std::string&, const std::string& fullPath,
                                 std::vector<ContentError>& errors) {
-    std::vector<uint8_t> bytes;
-    if (!FileSystem::ReadBytes(fullPath, bytes)) {
+    Result<std::vector<uint8_t>> bytes = FileSystem::ReadBytes(fullPath);
+    if (!bytes) {
         errors.push_back({"", 0, 0, "the sound file cannot be read"});
         return nullptr;
     }
     std::string error;
-    std::shared_ptr<AudioClip> clip = AudioClip::FromFileBytes(std::move(bytes), &error);
+    std::shared_ptr<AudioClip> clip = AudioClip::FromFileBytes(std::move(bytes).Value(), &error);
     if (!clip) {
         errors.push_back({"", 0, 0, error});
     }

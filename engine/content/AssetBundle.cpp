@@ -23,13 +23,15 @@ std::shared_ptr<AssetBundleCreateRequest> LoadAssetBundleFromFileAsync(const std
     request->m_path = fullPath;
     request->m_parsing =
         std::async(std::launch::async, [fullPath]() -> std::unique_ptr<content::JsonDocument> {
-            std::string text;
-            if (!FileSystem::ReadText(fullPath, text)) {
+            // A bundle that cannot be read or parsed opens as none (assetBundle() stays null),
+            // which is all the request tells its caller; the reasons are not kept.
+            Result<std::string> text = FileSystem::ReadText(fullPath);
+            if (!text) {
                 return nullptr;
             }
             auto doc = std::make_unique<content::JsonDocument>();
             ContentError error;
-            if (!doc->Parse(fullPath, std::move(text), error)) {
+            if (!doc->Parse(fullPath, std::move(text).Value(), error)) {
                 return nullptr;
             }
             return doc;

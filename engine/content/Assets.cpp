@@ -41,9 +41,9 @@ Database& Db() {
     return db;
 }
 
-/// Reports an error about a whole file (no line or column).
-void ReportFile(std::string file, std::string message) {
-    Assets::Report({std::move(file), 0, 0, std::move(message)});
+/// Reports an error about a whole file (no line or column); its text, as a failure gives it.
+std::string ReportFile(std::string file, std::string message) {
+    return content::Report({std::move(file), 0, 0, std::move(message)});
 }
 
 } // namespace
@@ -70,8 +70,8 @@ std::vector<ContentError> Assets::TakeErrors() {
     return std::exchange(Db().errors, {});
 }
 
-void Assets::ReportWrongType(std::string_view path, std::string_view wanted) {
-    ReportFile(std::string(path), "this asset is not a " + std::string(wanted));
+std::string Assets::ReportWrongType(std::string_view path, std::string_view wanted) {
+    return ReportFile(std::string(path), "this asset is not a " + std::string(wanted));
 }
 
 void Assets::RegisterLoader(std::string extension, AssetLoader loader) {
@@ -109,32 +109,34 @@ std::shared_ptr<Asset> Assets::Find(std::string_view path) {
     return nullptr;
 }
 
-std::shared_ptr<Asset> Assets::LoadAny(std::string_view rawPath) {
+Result<std::shared_ptr<Asset>> Assets::LoadAny(std::string_view rawPath) {
+    using Loaded = Result<std::shared_ptr<Asset>>;
     Database& db = Db();
     if (auto it = db.registered.find(rawPath); it != db.registered.end()) {
+        if (!it->second) {
+            return Loaded::Failure(std::string(rawPath) + ": nothing is registered under this path");
+        }
         return it->second;
     }
     const std::string path = content::NormalisePath(rawPath);
     if (path.empty()) {
-        ReportFile(std::string(rawPath),
-                   "an asset path is relative to the content folder and never leaves it");
-        return nullptr;
+        return Loaded::Failure(ReportFile(
+            std::string(rawPath), "an asset path is relative to the content folder and never leaves it"));
     }
     if (auto it = db.cache.find(path); it != db.cache.end()) {
         return it->second;
     }
     if (path.ends_with(".json")) {
         if (db.jsonNesting >= kMaxJsonNesting) {
-            ReportFile(path,
-                       "not loaded: content files nest at most " + std::to_string(kMaxJsonNesting) +
-                           " deep (templates placed in templates, assets that name assets), and this one "
-                           "is deeper");
-            return nullptr;
+            return Loaded::Failure(ReportFile(
+                path, "not loaded: content files nest at most " + std::to_string(kMaxJsonNesting) +
+                          " deep (templates placed in templates, assets that name assets), and this one "
+                          "is deeper"));
         }
         ++db.jsonNesting;
         content::JsonDocument doc;
-        std::shared_ptr<Asset> asset =
-            content::LoadDocument(path, doc) ? content::LoadJsonAsset(path, doc) : nullptr;
+        const Status read = content::LoadDocument(path, doc);
+        Loaded asset = read ? content::LoadJsonAsset(path, doc) : Loaded::Failure(read.Errors());
         --db.jsonNesting;
         return asset;
     }
@@ -148,13 +150,11 @@ std::shared_ptr<Asset> Assets::LoadAny(std::string_view rawPath) {
         }
     }
     if (!best) {
-        ReportFile(path, "no loader knows files of this kind");
-        return nullptr;
+        return Loaded::Failure(ReportFile(path, "no loader knows files of this kind"));
     }
     const std::string full = FullPath(path);
     if (!FileSystem::Exists(full)) {
-        ReportFile(path, "the file does not exist");
-        return nullptr;
+        return Loaded::Failure(ReportFile(path, "the file does not exist"));
     }
     std::vector<ContentError> errors;
     std::shared_ptr<Asset> asset = (*best)(path, full, errors);
@@ -162,12 +162,16 @@ std::shared_ptr<Asset> Assets::LoadAny(std::string_view rawPath) {
         if (e.file.empty()) {
             e.file = path;
         }
-        Report(std::move(e));
     }
-    if (asset) {
-        asset->SetPath(path);
-        db.cache[path] = asset;
+    std::vector<std::string> reasons = content::ReportAll(errors);
+    if (!asset) {
+        if (reasons.empty()) { // a loader that gave no reason
+            reasons.push_back(path + ": the file could not be loaded");
+        }
+        return Loaded::Failure(std::move(reasons));
     }
+    asset->SetPath(path);
+    db.cache[path] = asset;
     return asset;
 }
 
@@ -207,28 +211,37 @@ std::string NormalisePath(std::string_view path) {
     return out;
 }
 
-bool LoadDocument(const std::string& path, JsonDocument& doc) {
-    std::string text;
-    if (!FileSystem::ReadText(Assets::FullPath(path), text)) {
-        ReportFile(path, "the file does not exist or cannot be read");
-        return false;
+Status LoadDocument(const std::string& path, JsonDocument& doc) {
+    Result<std::string> text = FileSystem::ReadText(Assets::FullPath(path));
+    if (!text) {
+        // Named by its content path, as every content problem is: the system's reason would name
+        // the folder the content sits in on this machine.
+        return Status::Failure(ReportFile(path, "the file does not exist or cannot be read"));
     }
     ContentError error;
-    if (!doc.Parse(path, std::move(text), error)) {
-        Assets::Report(std::move(error));
-        return false;
+    if (!doc.Parse(path, std::move(text).Value(), error)) {
+        return Status::Failure(Report(std::move(error)));
     }
     for (const ContentError& duplicate : doc.Warnings()) {
         Assets::Report(duplicate);
     }
-    return true;
+    return {};
 }
 
-void ReportAll(std::vector<ContentError>& errors) {
+std::string Report(ContentError error) {
+    std::string text = error.ToString();
+    Assets::Report(std::move(error));
+    return text;
+}
+
+std::vector<std::string> ReportAll(std::vector<ContentError>& errors) {
+    std::vector<std::string> texts;
+    texts.reserve(errors.size());
     for (ContentError& e : errors) {
-        Assets::Report(std::move(e));
+        texts.push_back(Report(std::move(e)));
     }
     errors.clear();
+    return texts;
 }
 
 } // namespace content
@@ -270,17 +283,20 @@ std::shared_ptr<Asset> LoadPrefab(const std::string& path, const JsonDocument& d
     return prefab;
 }
 
-std::shared_ptr<Asset> LoadDataAsset(const std::string& path, const JsonDocument& doc) {
+/// Reports error and fails with it.
+Result<std::shared_ptr<Asset>> Refuse(ContentError error) {
+    return Result<std::shared_ptr<Asset>>::Failure(content::Report(std::move(error)));
+}
+
+Result<std::shared_ptr<Asset>> LoadDataAsset(const std::string& path, const JsonDocument& doc) {
     const Json& root = doc.Root();
     if (!root.contains("type") || !root["type"].is_string()) {
-        Assets::Report(doc.ErrorAt(root, "a data asset names its class in \"type\""));
-        return nullptr;
+        return Refuse(doc.ErrorAt(root, "a data asset names its class in \"type\""));
     }
     const std::string typeName = root["type"].get<std::string>();
     const TypeInfo* type = TypeRegistry::Find(typeName);
     if (!type || type->category != TypeInfo::Category::Asset || !type->createAsset) {
-        Assets::Report(doc.ErrorAt(root["type"], "unknown data asset class '" + typeName + "'"));
-        return nullptr;
+        return Refuse(doc.ErrorAt(root["type"], "unknown data asset class '" + typeName + "'"));
     }
     std::shared_ptr<Asset> asset = type->createAsset();
     asset->SetPath(path);
@@ -296,11 +312,10 @@ std::shared_ptr<Asset> LoadDataAsset(const std::string& path, const JsonDocument
 
 } // namespace
 
-std::shared_ptr<Asset> content::LoadJsonAsset(const std::string& path, const JsonDocument& doc) {
+Result<std::shared_ptr<Asset>> content::LoadJsonAsset(const std::string& path, const JsonDocument& doc) {
     const Json& root = doc.Root();
     if (!root.is_object() || !root.contains("kind") || !root["kind"].is_string()) {
-        Assets::Report(doc.ErrorAt(root, "a content file is an object with a \"kind\""));
-        return nullptr;
+        return Refuse(doc.ErrorAt(root, "a content file is an object with a \"kind\""));
     }
     const std::string kind = root["kind"].get<std::string>();
     if (kind == "prefab") {
@@ -309,9 +324,8 @@ std::shared_ptr<Asset> content::LoadJsonAsset(const std::string& path, const Jso
     if (kind == "asset") {
         return LoadDataAsset(path, doc);
     }
-    Assets::Report(
+    return Refuse(
         doc.ErrorAt(root["kind"], "a file of kind '" + kind + "' is not an asset that fields can refer to"));
-    return nullptr;
 }
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/core/Asset.h"
+#include "engine/core/Result.h"
 
 #include <functional>
 #include <memory>
@@ -36,17 +37,22 @@ public:
     static const std::string& Root();
     static std::string FullPath(std::string_view path);
 
-    /// Loads once and caches. Null when the file is missing, broken or of another type; the errors
-    /// are logged and kept for TakeErrors().
-    template <class T> static AssetRef<T> Load(std::string_view path) {
-        std::shared_ptr<Asset> asset = LoadAny(path);
-        auto typed = std::dynamic_pointer_cast<T>(asset);
-        if (asset && !typed) {
-            ReportWrongType(path, T::kTypeName);
+    /// Loads once and caches. The asset (never null), or a failure when the file is missing, broken
+    /// or of another type, whose reasons are the problems reported while loading it
+    /// ("file:line:column: message"). Every problem, also those of an asset that did load, is
+    /// logged and kept for TakeErrors().
+    template <class T> static Result<AssetRef<T>> Load(std::string_view path) {
+        Result<std::shared_ptr<Asset>> asset = LoadAny(path);
+        if (!asset) {
+            return Result<AssetRef<T>>::Failure(asset.Errors());
+        }
+        AssetRef<T> typed = std::dynamic_pointer_cast<T>(std::move(asset).Value());
+        if (!typed) {
+            return Result<AssetRef<T>>::Failure(ReportWrongType(path, T::kTypeName));
         }
         return typed;
     }
-    static std::shared_ptr<Asset> LoadAny(std::string_view path);
+    static Result<std::shared_ptr<Asset>> LoadAny(std::string_view path);
     /// Already loaded (or registered), without loading.
     static std::shared_ptr<Asset> Find(std::string_view path);
 
@@ -63,7 +69,8 @@ public:
     static void Report(ContentError error);
 
 private:
-    static void ReportWrongType(std::string_view path, std::string_view wanted);
+    /// Reports that the asset at path is not of the class wanted; the reason, as a failure gives it.
+    static std::string ReportWrongType(std::string_view path, std::string_view wanted);
 };
 
 } // namespace engine

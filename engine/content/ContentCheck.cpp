@@ -33,9 +33,9 @@ std::vector<ContentError> ContentCheck::Run(const std::string& settingsPath) {
     Assets::ClearCache();
     Assets::TakeErrors();
     ProjectSettings settings;
-    // Refused settings are reported and keep their defaults: the rest of the content is still checked
-    // against the settings that did load.
-    LoadProjectSettings(settingsPath, settings);
+    // Refused settings are reported (the check returns every reported problem) and keep their
+    // defaults: the rest of the content is still checked against the settings that did load.
+    static_cast<void>(LoadProjectSettings(settingsPath, settings));
     ProjectSettings::SetCurrent(settings);
     BuiltScenes().clear();
     namespace fs = std::filesystem;
@@ -60,6 +60,7 @@ std::vector<ContentError> ContentCheck::Run(const std::string& settingsPath) {
             }
             const std::string kind = content::FileKind(doc.Root());
             // Built from the document already read: reading it again would report its problems twice.
+            // A failure is reported, and so among the problems the check returns.
             if (kind == "scene") {
                 SceneRoots roots;
                 if (content::BuildScene(doc, roots)) {
@@ -67,7 +68,7 @@ std::vector<ContentError> ContentCheck::Run(const std::string& settingsPath) {
                 }
             } else if (kind == "prefab" || kind == "asset") {
                 if (!Assets::Find(file)) {
-                    content::LoadJsonAsset(file, doc);
+                    static_cast<void>(content::LoadJsonAsset(file, doc));
                 }
             } else {
                 Assets::Report(doc.ErrorAt(doc.Root(), "unknown kind of content file '" + kind + "'"));
@@ -76,7 +77,7 @@ std::vector<ContentError> ContentCheck::Run(const std::string& settingsPath) {
             // Other files are checked when a loader knows them (sounds, textures); the rest (notes,
             // scripts) is not content.
             if (Assets::HasLoaderFor(file)) {
-                Assets::LoadAny(file);
+                static_cast<void>(Assets::LoadAny(file)); // a failure is reported, as above
             }
         }
     }

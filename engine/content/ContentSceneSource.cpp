@@ -22,21 +22,26 @@ bool ContentSceneSource::BuildScene(int buildIndex, std::vector<std::unique_ptr<
     if (buildIndex < 0 || buildIndex >= SceneCount()) {
         return false;
     }
-    return BuildSceneFile(m_paths[static_cast<size_t>(buildIndex)], roots);
+    // The scene source answers only whether the scene was built: the reasons are reported (and
+    // logged) already.
+    return BuildSceneFile(m_paths[static_cast<size_t>(buildIndex)], roots).Ok();
 }
 
-bool ContentSceneSource::BuildSceneFile(const std::string& path,
-                                        std::vector<std::unique_ptr<GameObject>>& roots) {
+Status ContentSceneSource::BuildSceneFile(const std::string& path,
+                                          std::vector<std::unique_ptr<GameObject>>& roots) {
     content::JsonDocument doc;
-    return content::LoadDocument(path, doc) && content::BuildScene(doc, roots);
+    if (Status read = content::LoadDocument(path, doc); !read) {
+        return read;
+    }
+    return content::BuildScene(doc, roots);
 }
 
-bool content::BuildScene(const JsonDocument& doc, std::vector<std::unique_ptr<GameObject>>& roots) {
+Status content::BuildScene(const JsonDocument& doc, std::vector<std::unique_ptr<GameObject>>& roots) {
     std::vector<ContentError> errors;
     const Json& root = doc.Root();
     if (FileKind(root) != "scene" || !root.contains("roots") || !root["roots"].is_array()) {
-        Assets::Report(doc.ErrorAt(root, "a scene file is {\"kind\": \"scene\", \"roots\": [...]}"));
-        return false;
+        return Status::Failure(
+            Report(doc.ErrorAt(root, "a scene file is {\"kind\": \"scene\", \"roots\": [...]}")));
     }
     for (auto item = root.begin(); item != root.end(); ++item) {
         if (item.key() != "kind" && item.key() != "roots") {
@@ -50,8 +55,8 @@ bool content::BuildScene(const JsonDocument& doc, std::vector<std::unique_ptr<Ga
         }
     }
     builder.ApplyFields();
-    ReportAll(errors);
-    return true;
+    ReportAll(errors); // problems of single objects: the scene is built without them
+    return {};
 }
 
 } // namespace engine

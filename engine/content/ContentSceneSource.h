@@ -3,6 +3,7 @@
 // with ids shared by all of its roots. Each load builds the scene afresh from its file.
 #pragma once
 
+#include "engine/core/Result.h"
 #include "engine/core/Scene.h"
 
 #include <string>
@@ -19,8 +20,9 @@ public:
     std::string SceneName(int buildIndex) const override;
     bool BuildScene(int buildIndex, std::vector<std::unique_ptr<GameObject>>& roots) override;
 
-    /// Builds the roots of a scene file; false (after reporting) when the file is missing or broken.
-    static bool BuildSceneFile(const std::string& path, std::vector<std::unique_ptr<GameObject>>& roots);
+    /// Builds the roots of a scene file; a failure (after reporting, with the same reasons) when the
+    /// file is missing or broken.
+    static Status BuildSceneFile(const std::string& path, std::vector<std::unique_ptr<GameObject>>& roots);
 
 private:
     std::vector<std::string> m_paths;

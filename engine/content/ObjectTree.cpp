@@ -284,7 +284,11 @@ std::optional<ObjectTreeBuilder::OpenNode> ObjectTreeBuilder::StartNode(const Js
         } else if (IsPrefabLoading(ref.get<std::string>())) {
             Error(ref, "the template '" + ref.get<std::string>() + "' places itself");
         } else {
-            placed = Assets::Load<Prefab>(ref.get<std::string>());
+            // A template that fails to load has reported why; this error says where it is placed.
+            Result<AssetRef<Prefab>> loaded = Assets::Load<Prefab>(ref.get<std::string>());
+            if (loaded) {
+                placed = std::move(loaded).Value();
+            }
             if (!placed || !placed->root()) {
                 Error(ref, "the template '" + ref.get<std::string>() + "' could not be loaded");
                 placed.reset();

@@ -77,10 +77,10 @@ ENGINE_ENUM_NAMES(ContactPairsMode, {{0, "DefaultContactPairs"},
                                      {2, "EnableKinematicStaticPairs"},
                                      {3, "EnableAllContactPairs"}})
 
-bool LoadProjectSettings(const std::string& path, ProjectSettings& settings) {
+Status LoadProjectSettings(const std::string& path, ProjectSettings& settings) {
     content::JsonDocument doc;
-    if (!content::LoadDocument(path, doc)) {
-        return false;
+    if (Status read = content::LoadDocument(path, doc); !read) {
+        return read;
     }
     std::vector<ContentError> errors;
     content::NoIdContext ctx(doc, errors);
@@ -185,8 +185,11 @@ bool LoadProjectSettings(const std::string& path, ProjectSettings& settings) {
         ReadKey(root, "scenes", settings.scenes, ctx);
         runnable = CheckRunnable(root, settings, ctx);
     }
-    content::ReportAll(errors);
-    return runnable;
+    std::vector<std::string> problems = content::ReportAll(errors);
+    if (runnable) {
+        return {};
+    }
+    return Status::Failure(std::move(problems));
 }
 
 } // namespace engine

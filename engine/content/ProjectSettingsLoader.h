@@ -9,16 +9,18 @@
 #pragma once
 
 #include "engine/core/ProjectSettings.h"
+#include "engine/core/Result.h"
 
 #include <string>
 
 namespace engine {
 
 /// Loads path (relative to the content folder) over the defaults. Problems are reported to
-/// Assets (and logged); false when the file is missing or unreadable as a whole, or when the
+/// Assets (and logged). A failure when the file is missing or unreadable as a whole, or when the
 /// settings would hang or misdirect the game: a fixed step outside 0.001 to 0.1 s, a product name
-/// that is not a plain file name, a listed scene that does not exist. Those keep their defaults
-/// (scene paths come back normalised).
-bool LoadProjectSettings(const std::string& path, ProjectSettings& settings);
+/// that is not a plain file name, a listed scene that does not exist; its reasons are then every
+/// problem of the file ("file:line:column: message"). Refused values keep their defaults and the
+/// rest is loaded all the same (scene paths come back normalised).
+Status LoadProjectSettings(const std::string& path, ProjectSettings& settings);
 
 } // namespace engine

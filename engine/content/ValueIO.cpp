@@ -445,12 +445,13 @@ void ReadValue(const ValueType& type, void* field, const Json& value, ReadContex
             return;
         }
         const std::string path = value.get<std::string>();
-        std::shared_ptr<Asset> asset = Assets::LoadAny(path);
+        // An asset that fails to load has reported why; this error says which field names it.
+        const Result<std::shared_ptr<Asset>> asset = Assets::LoadAny(path);
         if (!asset) {
             ctx.Error(value, what + ": the asset '" + path + "' could not be loaded");
             return;
         }
-        if (!assetType.Set(field, asset)) {
+        if (!assetType.Set(field, asset.Value())) {
             ctx.Error(value, what + ": the asset '" + path + "' is not of the kind this field holds");
         }
         return;

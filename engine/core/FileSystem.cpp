@@ -16,24 +16,35 @@
 
 namespace engine::FileSystem {
 
-bool ReadText(const std::string& path, std::string& out) {
+namespace {
+
+/// "what: <system reason>", as the reason of a failure.
+std::string Reason(const std::string& what, int code) {
+    return what + ": " + std::strerror(code);
+}
+
+} // namespace
+
+Result<std::string> ReadText(const std::string& path) {
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return false;
+        return Result<std::string>::Failure(Reason("cannot read " + path, errno ? errno : ENOENT));
     }
     std::ostringstream ss;
     ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
+    if (in.bad()) {
+        return Result<std::string>::Failure(Reason("cannot read " + path, errno ? errno : EIO));
+    }
+    return ss.str();
 }
 
-bool ReadBytes(const std::string& path, std::vector<uint8_t>& out) {
-    std::string text;
-    if (!ReadText(path, text)) {
-        return false;
+Result<std::vector<uint8_t>> ReadBytes(const std::string& path) {
+    Result<std::string> text = ReadText(path);
+    if (!text) {
+        return Result<std::vector<uint8_t>>::Failure(text.Errors());
     }
-    out.assign(text.begin(), text.end());
-    return true;
+    return std::vector<uint8_t>(text.Value().begin(), text.Value().end());
 }
 
 namespace {
@@ -41,18 +52,8 @@ namespace {
 /// Tries with fresh names when a name is taken; more than a few in a row means something is wrong.
 constexpr int kTemporaryNameAttempts = 32;
 
-bool Fail(std::string* error, const std::string& what, int code) {
-    if (error) {
-        *error = what + ": " + std::strerror(code);
-    }
-    return false;
-}
-
-bool Refuse(std::string* error, const std::string& why) {
-    if (error) {
-        *error = why;
-    }
-    return false;
+Status Fail(const std::string& what, int code) {
+    return Status::Failure(Reason(what, code));
 }
 
 /// Eight letters and digits that another process cannot guess from the name of the file.
@@ -126,21 +127,21 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 } // namespace
 
-bool WriteAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
+Status WriteAtomically(const std::string& path, std::span<const uint8_t> bytes) {
     const std::filesystem::path target(path);
     if (!target.has_filename()) {
-        return Refuse(error, "cannot write '" + path + "': no file name");
+        return Status::Failure("cannot write '" + path + "': no file name");
     }
     const std::filesystem::path folder = FolderOf(path);
     std::string temp;
     const int fd = CreateTemporaryFile(folder, target.filename().string(), temp);
     if (fd < 0) {
-        return Fail(error, "cannot create a temporary file in " + folder.string(), errno);
+        return Fail("cannot create a temporary file in " + folder.string(), errno);
     }
     // Any failure from here removes the temporary file; errno is taken before the clean-up.
     auto abandon = [&](const std::string& what, int code) {
         ::unlink(temp.c_str());
-        return Fail(error, what, code);
+        return Fail(what, code);
     };
     if (!WriteAll(fd, bytes.data(), bytes.size())) {
         const int code = errno;
@@ -159,49 +160,52 @@ bool WriteAtomically(const std::string& path, std::span<const uint8_t> bytes, st
         return abandon("cannot replace " + path, errno);
     }
     SyncFolder(folder);
-    return true;
+    return {};
 }
 
-bool WriteAtomically(const std::string& path, const std::string& text, std::string* error) {
+Status WriteAtomically(const std::string& path, const std::string& text) {
     return WriteAtomically(
-        path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), error);
+        path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-bool AppendToRegularFile(const std::string& path, std::string_view bytes, std::string* error) {
+Status AppendToRegularFile(const std::string& path, std::string_view bytes) {
     // O_NONBLOCK: a pipe planted under the name must not hang the game until someone reads it.
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
         if (errno == ELOOP) {
-            return Refuse(error, path + " is a symbolic link");
+            return Status::Failure(path + " is a symbolic link");
         }
-        return Fail(error, "cannot open " + path, errno);
+        return Fail("cannot open " + path, errno);
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         const int code = errno;
         ::close(fd);
-        return Fail(error, "cannot examine " + path, code);
+        return Fail("cannot examine " + path, code);
     }
     if (!S_ISREG(info.st_mode) || info.st_nlink != 1) {
         ::close(fd);
-        return Refuse(error, path + (S_ISREG(info.st_mode) ? " has other names (hard links)"
-                                                           : " is not a regular file"));
+        return Status::Failure(
+            path + (S_ISREG(info.st_mode) ? " has other names (hard links)" : " is not a regular file"));
     }
     const bool written = WriteAll(fd, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     const int code = errno;
     if (::close(fd) != 0 && written) {
-        return Fail(error, "cannot close " + path, errno);
+        return Fail("cannot close " + path, errno);
     }
-    return written || Fail(error, "cannot write " + path, code);
+    if (!written) {
+        return Fail("cannot write " + path, code);
+    }
+    return {};
 }
 
-bool Rename(const std::string& from, const std::string& to, std::string* error) {
+Status Rename(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) {
-        return Fail(error, "cannot rename " + from + " to " + to, errno);
+        return Fail("cannot rename " + from + " to " + to, errno);
     }
     SyncFolder(FolderOf(to));
-    return true;
+    return {};
 }
 
 bool IsPlainFileName(std::string_view name) {

@@ -2,6 +2,8 @@
 // folders of a run's own.
 #pragma once
 
+#include "engine/core/Result.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,23 +12,24 @@
 
 namespace engine::FileSystem {
 
-bool ReadText(const std::string& path, std::string& out);
-bool ReadBytes(const std::string& path, std::vector<uint8_t>& out);
+/// The whole file, or why it cannot be read ("cannot read <path>: <system reason>").
+Result<std::string> ReadText(const std::string& path);
+Result<std::vector<uint8_t>> ReadBytes(const std::string& path);
 /// Writes the bytes to a new temporary file in the same folder, flushes it to disk, renames it over
 /// path and syncs the folder: readers see the old file or the new one, never a mixture. The
 /// temporary file has a unique name (".<name>.<random>.tmp") and is created exclusively, so a file
 /// or link already there, left over or planted, is never written through and never blocks the
 /// save. A link at path itself is replaced, not followed. On failure the temporary file is removed,
-/// path is left as it was and error (when given) says why.
-bool WriteAtomically(const std::string& path, std::span<const uint8_t> bytes, std::string* error = nullptr);
-bool WriteAtomically(const std::string& path, const std::string& text, std::string* error = nullptr);
+/// path is left as it was and the result says why.
+Status WriteAtomically(const std::string& path, std::span<const uint8_t> bytes);
+Status WriteAtomically(const std::string& path, const std::string& text);
 /// Appends the bytes to the file at path, creating it if missing, in one write. Only a regular
 /// file with a single name is written: a symbolic link (followed nowhere), a hard-linked file, a
-/// folder, a pipe or a device is refused, with the reason in error.
-bool AppendToRegularFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+/// folder, a pipe or a device is refused, with the reason in the result.
+Status AppendToRegularFile(const std::string& path, std::string_view bytes);
 /// Renames from to to, replacing what is at to (a link there is replaced itself, its target is
 /// untouched), and syncs the folder.
-bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr);
+Status Rename(const std::string& from, const std::string& to);
 /// Whether name names an entry directly inside a folder: not empty, not "." or "..", no '/', '\\'
 /// or control characters, at most 255 bytes. Names that come from content or input are checked with it before
 /// a file is written under them.

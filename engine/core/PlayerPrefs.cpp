@@ -92,11 +92,12 @@ Store& Loaded() {
     }
     store.loadedFrom = path;
     store.values.clear();
-    std::string text;
-    if (!FileSystem::ReadText(path, text)) {
+    // No file yet (or an unreadable one) is an empty store.
+    const Result<std::string> text = FileSystem::ReadText(path);
+    if (!text) {
         return store;
     }
-    std::istringstream lines(text);
+    std::istringstream lines(text.Value());
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream fields(line);
@@ -126,9 +127,8 @@ void Write(const Store& store) {
             text += "s " + Escape(key) + " " + Escape(std::get<std::string>(value)) + "\n";
         }
     }
-    std::string error;
-    if (!FileSystem::WriteAtomically(store.loadedFrom, text, &error)) {
-        Debug::LogWarning("PlayerPrefs: " + error);
+    if (const Status written = FileSystem::WriteAtomically(store.loadedFrom, text); !written) {
+        Debug::LogWarning("PlayerPrefs: " + written.ErrorText());
     }
 }
 

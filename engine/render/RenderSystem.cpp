@@ -132,7 +132,7 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int wid
     };
     std::string error;
     if (!stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) ||
-        !FileSystem::WriteAtomically(path, png, &error)) {
+        !(error = FileSystem::WriteAtomically(path, png).ErrorText()).empty()) {
         Debug::LogError("Renderer: cannot write the screenshot " + path +
                         (error.empty() ? "" : " (" + error + ")"));
         return false;

@@ -20,14 +20,14 @@ namespace engine {
 namespace {
 
 std::shared_ptr<Texture2D> LoadTextureFile(const std::string& fullPath, std::vector<ContentError>& errors) {
-    std::vector<uint8_t> bytes;
-    if (!FileSystem::ReadBytes(fullPath, bytes)) {
+    const Result<std::vector<uint8_t>> bytes = FileSystem::ReadBytes(fullPath);
+    if (!bytes) {
         errors.push_back({"", 0, 0, "the image file cannot be read"});
         return nullptr;
     }
     auto texture = std::make_shared<Texture2D>();
     std::string error;
-    if (!texture->LoadImage(bytes.data(), bytes.size(), &error)) {
+    if (!texture->LoadImage(bytes.Value().data(), bytes.Value().size(), &error)) {
         errors.push_back({"", 0, 0, error});
         return nullptr;
     }

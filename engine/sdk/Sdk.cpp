@@ -45,8 +45,12 @@ void SdkLogFile::Append(const std::vector<std::string>& lines) {
     }
     const std::string path = Path();
     std::string error = "'" + m_fileName + "' is not a plain file name";
-    if (!path.empty() && FileSystem::AppendToRegularFile(path, text, &error)) {
-        return;
+    if (!path.empty()) {
+        const Status appended = FileSystem::AppendToRegularFile(path, text);
+        if (appended) {
+            return;
+        }
+        error = appended.ErrorText();
     }
     if (!m_refusalReported) {
         m_refusalReported = true;

@@ -205,9 +205,9 @@ void CheckAllLevels(std::vector<engine::ContentError>& problems) {
     }
     std::sort(files.begin(), files.end());
     for (const std::string& file : files) {
-        const engine::AssetRef<engine::Prefab> prefab = engine::Assets::Load<engine::Prefab>(file);
-        if (prefab && prefab->root()) {
-            CheckLevel(file, *prefab->root(), problems);
+        const auto prefab = engine::Assets::Load<engine::Prefab>(file);
+        if (prefab && prefab.Value()->root()) {
+            CheckLevel(file, *prefab.Value()->root(), problems);
         } // a template that does not load is reported by the loader
     }
 }

@@ -354,10 +354,11 @@ TEST_F(GameManagerTest, AfterAQuitOnTheWinScreenTheNextRunNumbersTheLevelItPlays
     ASSERT_TRUE(helpers::SaveDataFunctions::Save(game::SaveDataFormat::ToGraph(resumed), reference.string(),
                                                  referenceFile));
     const std::string savePath = GameManager::SaveDataManager()->FilePath();
-    std::vector<uint8_t> written, expected;
-    ASSERT_TRUE(FileSystem::ReadBytes(savePath, written));
-    ASSERT_TRUE(FileSystem::ReadBytes(referenceFile, expected));
-    EXPECT_EQ(written, expected);
+    const Result<std::vector<uint8_t>> written = FileSystem::ReadBytes(savePath);
+    const Result<std::vector<uint8_t>> expected = FileSystem::ReadBytes(referenceFile);
+    ASSERT_TRUE(written);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(written.Value(), expected.Value());
     EXPECT_EQ(std::filesystem::file_size(savePath), 445u);
 
     // Quit (or killed) on the win screen: nothing more is saved. The next run plays level 1 as

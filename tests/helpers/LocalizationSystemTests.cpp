@@ -1,5 +1,6 @@
 // The localization system on a headless scene: lookups per language with the key as fallback, the
 // one live instance, and the shipped English and German tables.
+#include "AssetOrNull.h"
 #include "EngineFixture.h"
 
 #include "engine/content/Assets.h"
@@ -160,8 +161,10 @@ TEST_F(LocalizationSystemTest, AddLanguageReplacesTheLanguagesTable) {
 TEST_F(LocalizationSystemTest, ShippedTablesLoadAndTranslateEveryKey) {
     helpers::RegisterHelperTypes();
     engine::Assets::SetRoot(HOLDRUN_CONTENT_DIR);
-    auto english = engine::Assets::Load<LocalizationData>("localization/English.asset.json");
-    auto german = engine::Assets::Load<LocalizationData>("localization/German.asset.json");
+    auto english = testing_support::AssetOrNull(
+        engine::Assets::Load<LocalizationData>("localization/English.asset.json"));
+    auto german = testing_support::AssetOrNull(
+        engine::Assets::Load<LocalizationData>("localization/German.asset.json"));
     for (const auto& e : engine::Assets::TakeErrors()) {
         ADD_FAILURE() << e.ToString();
     }

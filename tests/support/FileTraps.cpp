@@ -25,8 +25,8 @@ Decoy::Decoy(std::filesystem::path path) : m_path(std::move(path)) {
 }
 
 bool Decoy::Untouched() const {
-    std::string text;
-    return engine::FileSystem::ReadText(m_path.string(), text) && text == DecoyContent();
+    const engine::Result<std::string> text = engine::FileSystem::ReadText(m_path.string());
+    return text && text.Value() == DecoyContent();
 }
 
 void Decoy::PlantSymlink(const std::filesystem::path& linkPath) const {

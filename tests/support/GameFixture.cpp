@@ -1,4 +1,5 @@
 #include "GameFixture.h"
+#include "AssetOrNull.h"
 #include "GameScene.h"
 
 #include "engine/content/Assets.h"
@@ -31,7 +32,7 @@ void GameFixture::TearDown() {
 }
 
 game::LevelManager& GameFixture::LoadLevel(const std::string& path) {
-    auto prefab = engine::Assets::Load<engine::Prefab>(path);
+    auto prefab = testing_support::AssetOrNull(engine::Assets::Load<engine::Prefab>(path));
     EXPECT_TRUE(prefab && prefab->root()) << path;
     const auto errors = engine::Assets::TakeErrors();
     for (const auto& e : errors) {

@@ -1,4 +1,5 @@
 #include "GameScene.h"
+#include "AssetOrNull.h"
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/content/Assets.h"
@@ -22,7 +23,8 @@ std::unique_ptr<engine::Engine> CreateGameEngine(const std::string& contentDir) 
     game::GameHost::RegisterAllTypes();
     engine::Assets::SetRoot(contentDir);
     engine::EngineConfig config;
-    engine::LoadProjectSettings("ProjectSettings.json", config.settings);
+    // Refused settings are reported: the fixtures fail on any reported content problem.
+    static_cast<void>(engine::LoadProjectSettings("ProjectSettings.json", config.settings));
     auto engine = std::make_unique<engine::Engine>(std::move(config));
     engine->AddSystem(std::make_unique<engine::InputSystem>()).Script();
     engine->AddSystem(std::make_unique<engine::PhysicsWorld>());
@@ -34,7 +36,8 @@ std::unique_ptr<engine::Engine> CreateGameEngine(const std::string& contentDir) 
 game::GameCamera* InstantiateGameScene() {
     std::unique_ptr<engine::GameObject> manager = engine::GameObject::CreateDetached("GameManager");
     auto* gm = manager->AddComponent<game::GameManager>();
-    gm->m_data = engine::Assets::Load<game::GameManagerData>("data/GameManagerData.asset.json");
+    gm->m_data = testing_support::AssetOrNull(
+        engine::Assets::Load<game::GameManagerData>("data/GameManagerData.asset.json"));
     manager->AddComponent<helpers::ScenePrefabManager>();
     engine::Instantiate(*manager);
 

@@ -1,5 +1,6 @@
 // Clips and controllers as content: loaded from JSON files, played by an animator in a template, and
 // broken references reported without stopping the rest of the controller.
+#include "AssetOrNull.h"
 #include "EngineFixture.h"
 #include "ScratchDir.h"
 
@@ -69,7 +70,7 @@ TEST_F(AnimationContentTest, ATemplatesAnimatorPlaysItsControllerAndClipsFromCon
     Write("anim/Jump.asset.json", kJump);
     Write("anim/Runner.asset.json", kController);
     Write("Runner.prefab.json", kRunner);
-    auto prefab = Assets::Load<Prefab>("Runner.prefab.json");
+    auto prefab = testing_support::AssetOrNull(Assets::Load<Prefab>("Runner.prefab.json"));
     ASSERT_TRUE(prefab && prefab->root());
     EXPECT_TRUE(Assets::TakeErrors().empty());
 
@@ -105,7 +106,8 @@ TEST_F(AnimationContentTest, BrokenReferencesAreReportedOnceAndDisableOnlyWhatTh
                    {"name": "B"}]}]})");
     Write("anim/BadEnum.asset.json", R"({"kind": "asset", "type": "AnimatorController",
       "m_parameters": [{"name": "go", "type": "Sometimes"}]})");
-    auto controller = Assets::Load<AnimatorController>("anim/Broken.asset.json");
+    auto controller =
+        testing_support::AssetOrNull(Assets::Load<AnimatorController>("anim/Broken.asset.json"));
     ASSERT_TRUE(controller);
     EXPECT_TRUE(Assets::TakeErrors().empty()); // well-formed JSON: the references are checked on compile
 
@@ -125,7 +127,7 @@ TEST_F(AnimationContentTest, BrokenReferencesAreReportedOnceAndDisableOnlyWhatTh
         EXPECT_TRUE(a->GetNextAnimatorStateInfo(0).IsName("B")); // the one sound transition fired
     }
 
-    Assets::Load<AnimatorController>("anim/BadEnum.asset.json");
+    static_cast<void>(Assets::Load<AnimatorController>("anim/BadEnum.asset.json")); // problems read below
     const std::vector<ContentError> errors = Assets::TakeErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].line, 2);

@@ -1,6 +1,7 @@
 // Audio sources on the recording backend (timelines on the simulated clock) and on the real
 // SDL2_mixer backend (dummy and disk drivers), clips from content, and the silent fallback when no
 // sound device opens.
+#include "AssetOrNull.h"
 #include "EngineFixture.h"
 #include "ScratchDir.h"
 
@@ -176,12 +177,12 @@ TEST(AudioClipTest, ClipsLoadFromWavAndOggContentAndBrokenFilesAreContentErrors)
     Assets::SetRoot(dir.string());
     Assets::ClearCache();
 
-    AssetRef<AudioClip> wav = Assets::Load<AudioClip>("made.wav");
+    AssetRef<AudioClip> wav = testing_support::AssetOrNull(Assets::Load<AudioClip>("made.wav"));
     ASSERT_TRUE(wav);
     EXPECT_EQ(wav->channels(), 1);
     EXPECT_EQ(wav->frequency(), 22050);
     EXPECT_NEAR(wav->length(), 0.5f, 1e-3f);
-    AssetRef<AudioClip> ogg = Assets::Load<AudioClip>("tone.ogg");
+    AssetRef<AudioClip> ogg = testing_support::AssetOrNull(Assets::Load<AudioClip>("tone.ogg"));
     ASSERT_TRUE(ogg); // 0.25 s of 440 Hz, mono, 22050 Hz, made with sox
     EXPECT_EQ(ogg->channels(), 1);
     EXPECT_EQ(ogg->frequency(), 22050);
@@ -189,7 +190,7 @@ TEST(AudioClipTest, ClipsLoadFromWavAndOggContentAndBrokenFilesAreContentErrors)
     Assets::TakeErrors();
 
     for (const char* bad : {"broken.wav", "text.ogg"}) {
-        EXPECT_FALSE(Assets::Load<AudioClip>(bad)) << bad;
+        EXPECT_FALSE(testing_support::AssetOrNull(Assets::Load<AudioClip>(bad))) << bad;
         const std::vector<ContentError> errors = Assets::TakeErrors();
         ASSERT_FALSE(errors.empty()) << bad;
         EXPECT_NE(errors.front().ToString().find(bad), std::string::npos) << errors.front().ToString();
@@ -246,10 +247,10 @@ TEST_F(MixerAudioTest, SourcePlaysLoopsStopsAndCleansUpThroughTheMixer) {
     EXPECT_TRUE(WaitFor([&] { return !once->IsPlaying(); }, 3.0)) << "a one-shot ends with its clip";
 
     // Ogg Vorbis from content decodes on the device too.
-    std::vector<uint8_t> oggBytes;
-    ASSERT_TRUE(FileSystem::ReadBytes((std::filesystem::path(__FILE__).parent_path() / "tone.ogg").string(),
-                                      oggBytes));
-    AudioSource* ogg = Source(AudioClip::FromFileBytes(std::move(oggBytes)), false);
+    Result<std::vector<uint8_t>> oggBytes =
+        FileSystem::ReadBytes((std::filesystem::path(__FILE__).parent_path() / "tone.ogg").string());
+    ASSERT_TRUE(oggBytes);
+    AudioSource* ogg = Source(AudioClip::FromFileBytes(std::move(oggBytes).Value()), false);
     ASSERT_TRUE(ogg->clip());
     ogg->Play();
     EXPECT_TRUE(ogg->IsPlaying());
@@ -295,8 +296,9 @@ TEST_F(MixerAudioTest, WhatPlaysIsReallyMixedIntoTheDeviceOutput) {
         ASSERT_TRUE(WaitFor([&] { return !s->IsPlaying(); }, 3.0));
         CreateEngine(EngineConfig{}); // closes the device, which flushes the file
     }
-    std::vector<uint8_t> bytes;
-    ASSERT_TRUE(FileSystem::ReadBytes(file, bytes));
+    const Result<std::vector<uint8_t>> read = FileSystem::ReadBytes(file);
+    ASSERT_TRUE(read);
+    const std::vector<uint8_t>& bytes = read.Value();
     ASSERT_GE(bytes.size(), 4096u);
     // 16-bit stereo at 44.1 kHz: the tone's amplitude of 0.5 shows as peaks near 16384.
     int peak = 0;

@@ -1,10 +1,13 @@
 // Content: field values of every kind, templates and their copies, nesting with overrides, data
 // assets, and the errors bad content produces.
+#include "AssetOrNull.h"
 #include "EngineFixture.h"
 #include "ScratchDir.h"
 
 #include "engine/content/Assets.h"
 #include "engine/content/ContentCheck.h"
+#include "engine/content/ContentSceneSource.h"
+#include "engine/content/ProjectSettingsLoader.h"
 #include "engine/content/ValueIO.h"
 #include "engine/core/AnimationCurve.h"
 #include "engine/core/Behaviour.h"
@@ -153,7 +156,7 @@ const char* kAllKinds = R"({
 TEST_F(ContentTest, EveryFieldKindLoadsAndSurvivesAWriteAndReadBack) {
     Write("data/Tuning.asset.json", R"({"kind": "asset", "type": "Tuning", "m_respawnDelay": 3.5})");
     Write("things/Thing.prefab.json", kAllKinds);
-    auto prefab = Assets::Load<Prefab>("things/Thing.prefab.json");
+    auto prefab = testing_support::AssetOrNull(Assets::Load<Prefab>("things/Thing.prefab.json"));
     ASSERT_TRUE(prefab && prefab->root());
     EXPECT_TRUE(Assets::TakeErrors().empty());
     auto* c = prefab->root()->GetComponent<AllKinds>();
@@ -213,7 +216,7 @@ TEST_F(ContentTest, EveryFieldKindLoadsAndSurvivesAWriteAndReadBack) {
                            {{"components", content::Json::array({fields})},
                             {"children", content::Json::array({{{"id", "child"}}})}}}};
     Write("things/Again.prefab.json", file.dump(2));
-    auto again = Assets::Load<Prefab>("things/Again.prefab.json");
+    auto again = testing_support::AssetOrNull(Assets::Load<Prefab>("things/Again.prefab.json"));
     ASSERT_TRUE(again && again->root());
     EXPECT_TRUE(Assets::TakeErrors().empty());
     auto* a = again->root()->GetComponent<AllKinds>();
@@ -234,7 +237,7 @@ TEST_F(ContentTest, NestedTemplateOverridesWinAndInnerObjectsAreReachable) {
           {"type": "AllKinds", "m_target": "@placed/hand", "m_other": "@placed"}],
         "children": [{"prefab": "Inner.prefab.json", "id": "placed", "name": "Renamed", "position": [5, 0, 0],
                       "overrides": {"hand": {"components": {"AllKinds": {"m_int": 20}}}, "inner": {"active": false}}}]}})");
-    auto outer = Assets::Load<Prefab>("Outer.prefab.json");
+    auto outer = testing_support::AssetOrNull(Assets::Load<Prefab>("Outer.prefab.json"));
     ASSERT_TRUE(outer && outer->root());
     EXPECT_TRUE(Assets::TakeErrors().empty());
     GameObject* placed = outer->root()->ChildAt(0);
@@ -247,7 +250,7 @@ TEST_F(ContentTest, NestedTemplateOverridesWinAndInnerObjectsAreReachable) {
     EXPECT_EQ(outerKinds->m_target.Get(), &hand->transform());
     EXPECT_EQ(outerKinds->m_other.Get(), placed->GetComponent<AllKinds>());
     // The inner template itself is unchanged.
-    auto inner = Assets::Load<Prefab>("Inner.prefab.json");
+    auto inner = testing_support::AssetOrNull(Assets::Load<Prefab>("Inner.prefab.json"));
     EXPECT_EQ(inner->root()->ChildAt(0)->GetComponent<AllKinds>()->m_int, 2);
 }
 
@@ -279,7 +282,7 @@ TEST_F(ContentTest, BadContentNamesTheFileAndPosition) {
         Assets::ClearCache();
         Assets::TakeErrors();
         Write("Bad.prefab.json", c.text);
-        auto prefab = Assets::Load<Prefab>("Bad.prefab.json");
+        auto prefab = testing_support::AssetOrNull(Assets::Load<Prefab>("Bad.prefab.json"));
         std::vector<ContentError> errors = Assets::TakeErrors();
         bool found = false;
         for (const ContentError& e : errors) {
@@ -388,7 +391,7 @@ TEST_F(ContentTest, HostileContentIsAPositionedErrorAndLeavesFieldsAlone) {
         Assets::ClearCache();
         Assets::TakeErrors();
         Write("Bad.prefab.json", c.text);
-        auto prefab = Assets::Load<Prefab>("Bad.prefab.json");
+        auto prefab = testing_support::AssetOrNull(Assets::Load<Prefab>("Bad.prefab.json"));
         const size_t at = c.at.empty() ? c.atIndex : c.text.find(c.at, c.text.find(c.after));
         ASSERT_NE(at, std::string::npos);
         const std::string expected = "Bad.prefab.json:" + PositionOf(c.text, at) + ": " + c.message;
@@ -417,7 +420,7 @@ TEST_F(ContentTest, NumbersAtTheEndsOfTheirRangesLoad) {
               "m_long": -9223372036854775808, "m_int": -2147483648.0, "m_uint": 4294967295,
               "m_float": -3.4028234e38, "m_v3": [3.4028234e38, 1e-50, -0.0], "m_list": [2147483647, 2147483647.0],
               "m_rotation": [3e38, 0, 0, 3e38]}]}})");
-    auto prefab = Assets::Load<Prefab>("Edges.prefab.json");
+    auto prefab = testing_support::AssetOrNull(Assets::Load<Prefab>("Edges.prefab.json"));
     ASSERT_TRUE(prefab && prefab->root());
     EXPECT_TRUE(Assets::TakeErrors().empty());
     const auto* kinds = prefab->root()->GetComponent<AllKinds>();
@@ -444,7 +447,7 @@ TEST_F(ContentTest, TemplatesPlacedInTemplatesNestOnlySoDeep) {
         Write("chain/T" + std::to_string(i) + ".prefab.json", chain(i));
     }
     Write("chain/T40.prefab.json", R"({"kind": "prefab", "root": {"name": "End"}})");
-    auto first = Assets::Load<Prefab>("chain/T0.prefab.json");
+    auto first = testing_support::AssetOrNull(Assets::Load<Prefab>("chain/T0.prefab.json"));
     ASSERT_TRUE(first && first->root());
     const std::vector<ContentError> errors = Assets::TakeErrors();
     ASSERT_EQ(errors.size(), 33u);
@@ -468,7 +471,7 @@ TEST_F(ContentTest, TemplatesPlacedInTemplatesNestOnlySoDeep) {
         Assets::ClearCache();
         Write("Taller.prefab.json", R"({"kind": "prefab", "root": )" + Repeat(R"({"children": [)", above) +
                                         R"({"prefab": "Tall.prefab.json"})" + Repeat("]}", above) + "}");
-        auto taller = Assets::Load<Prefab>("Taller.prefab.json");
+        auto taller = testing_support::AssetOrNull(Assets::Load<Prefab>("Taller.prefab.json"));
         ASSERT_TRUE(taller && taller->root());
         EXPECT_EQ(Assets::TakeErrors().size(), above == 28 ? 0u : 1u);
     }
@@ -487,7 +490,7 @@ TEST_F(ContentTest, PositionsStayRightInLongLinesRepeatedKeysAndWideObjects) {
         "  \"m_list\": [4, \"x\"], \"m_rule\": {\"enabled\": true}, \"m_string\": {" + wide +
         "\"k7\": 0}}]}}";
     Write("Wide.prefab.json", text);
-    Assets::Load<Prefab>("Wide.prefab.json");
+    static_cast<void>(Assets::Load<Prefab>("Wide.prefab.json")); // its problems are read below
     const std::vector<ContentError> errors = Assets::TakeErrors();
     std::vector<std::string> got;
     for (const ContentError& e : errors) {
@@ -552,7 +555,7 @@ TEST(JsonDocumentTest, EveryValueKnowsWhereItStarts) {
 
 TEST_F(ContentTest, PathsNeverLeaveTheContentFolder) {
     for (const char* path : {"../secret.json", "/etc/passwd.json", "a/../../b.json", "a\\b.json"}) {
-        EXPECT_EQ(Assets::LoadAny(path), nullptr) << path;
+        EXPECT_FALSE(Assets::LoadAny(path)) << path;
         EXPECT_NE(OnlyError().find("never leaves it"), std::string::npos) << path;
     }
 }
@@ -582,6 +585,128 @@ TEST_F(ContentTest, CheckReportsARepeatedKeyOnce) {
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_EQ(problems[0].file, "Twice.prefab.json");
     EXPECT_EQ(problems[1].file, "Twice.scene.json");
+}
+
+/// The texts of the problems reported since the last take.
+std::vector<std::string> TakeErrorTexts() {
+    std::vector<std::string> texts;
+    for (const ContentError& e : Assets::TakeErrors()) {
+        texts.push_back(e.ToString());
+    }
+    return texts;
+}
+
+TEST_F(ContentTest, AFailedLoadGivesTheProblemsItReportedAsItsReasons) {
+    Write("Broken.prefab.json", "{\"kind\": \"prefab\",\n \"root\": }");
+    Write("Typeless.asset.json", R"({"kind": "asset"})");
+    Write("Unknown.asset.json", R"({"kind": "asset", "type": "Nope"})");
+    Write("Level.scene.json", R"({"kind": "scene", "roots": []})");
+    Write("Thing.prefab.json", R"({"kind": "prefab", "root": {"name": "Thing"}})");
+    Write("notes.txt", "not content");
+    struct Case {
+        const char* path;
+        const char* reason; // the start of the one reason, "file:line:column: message"
+    };
+    const Case cases[] = {
+        {"Missing.prefab.json", "Missing.prefab.json: the file does not exist or cannot be read"},
+        {"Broken.prefab.json", "Broken.prefab.json:2:10: invalid JSON"},
+        {"Typeless.asset.json", "Typeless.asset.json:1:1: a data asset names its class in \"type\""},
+        {"Unknown.asset.json", "Unknown.asset.json:1:27: unknown data asset class 'Nope'"},
+        {"Level.scene.json",
+         "Level.scene.json:1:10: a file of kind 'scene' is not an asset that fields can refer to"},
+        {"../Thing.prefab.json",
+         "../Thing.prefab.json: an asset path is relative to the content folder and never leaves it"},
+        {"notes.txt", "notes.txt: no loader knows files of this kind"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Result<std::shared_ptr<Asset>> loaded = Assets::LoadAny(c.path);
+        ASSERT_FALSE(loaded);
+        ASSERT_EQ(loaded.Errors().size(), 1u) << loaded.ErrorText();
+        EXPECT_EQ(loaded.ErrorText().substr(0, std::string(c.reason).size()), c.reason);
+        EXPECT_EQ(TakeErrorTexts(), loaded.Errors()); // reported (and logged) as well
+    }
+
+    // Of another class than asked for: a failure, though the file loaded (and stays cached).
+    const Result<AssetRef<Tuning>> tuning = Assets::Load<Tuning>("Thing.prefab.json");
+    ASSERT_FALSE(tuning);
+    EXPECT_EQ(tuning.Errors(), std::vector<std::string>{"Thing.prefab.json: this asset is not a Tuning"});
+    EXPECT_EQ(TakeErrorTexts(), tuning.Errors());
+    const Result<AssetRef<Prefab>> prefab = Assets::Load<Prefab>("Thing.prefab.json");
+    ASSERT_TRUE(prefab);
+    EXPECT_EQ(prefab.Value()->root()->name(), "Thing");
+}
+
+TEST_F(ContentTest, ALoadWithProblemsInItsValuesSucceedsAndReportsThem) {
+    Write("Parts.prefab.json",
+          R"({"kind": "prefab", "root": {"components": [{"type": "AllKinds", "m_int": "x"},
+        {"type": "AllKinds", "m_tuning": "data/Missing.asset.json"}]}})");
+    const Result<AssetRef<Prefab>> prefab = Assets::Load<Prefab>("Parts.prefab.json");
+    ASSERT_TRUE(prefab) << prefab.ErrorText();
+    ASSERT_NE(prefab.Value(), nullptr);
+    EXPECT_NE(prefab.Value()->root(), nullptr);
+    const std::vector<std::string> problems = TakeErrorTexts();
+    ASSERT_EQ(problems.size(), 3u);
+    // The asset named by a field is loaded (and fails) while the template is read.
+    EXPECT_EQ(problems[0], "data/Missing.asset.json: the file does not exist or cannot be read");
+    EXPECT_NE(problems[1].find("AllKinds.m_int must be a whole number"), std::string::npos) << problems[1];
+    EXPECT_NE(problems[2].find("AllKinds.m_tuning: the asset 'data/Missing.asset.json' could not be loaded"),
+              std::string::npos)
+        << problems[2];
+}
+
+TEST_F(ContentTest, RefusedProjectSettingsFailWithEveryProblemOfTheFileAndKeepTheRest) {
+    ProjectSettings missing;
+    const Status none = LoadProjectSettings("ProjectSettings.json", missing);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.ErrorText(), "ProjectSettings.json: the file does not exist or cannot be read");
+    EXPECT_EQ(TakeErrorTexts(), none.Errors());
+
+    const std::string text =
+        R"({"kind": "projectSettings", "productName": "Runner", "colour": 1, "fixedTimestep": 5})";
+    Write("ProjectSettings.json", text);
+    ProjectSettings settings;
+    const Status refused = LoadProjectSettings("ProjectSettings.json", settings);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.Errors(),
+              (std::vector<std::string>{"ProjectSettings.json:" + PositionOf(text, text.find("1,")) +
+                                            ": unknown project setting 'colour'",
+                                        "ProjectSettings.json:" + PositionOf(text, text.find("5}")) +
+                                            ": fixedTimestep must be from 0.001 to 0.1 seconds, not 5"}));
+    EXPECT_EQ(TakeErrorTexts(), refused.Errors());
+    EXPECT_EQ(settings.fixedTimestep, ProjectSettings().fixedTimestep);
+    EXPECT_EQ(settings.productName, "Runner");
+
+    // A problem that refuses nothing is reported, and the settings load.
+    Write("ProjectSettings.json", R"({"kind": "projectSettings", "colour": 1})");
+    const Status loaded = LoadProjectSettings("ProjectSettings.json", settings);
+    EXPECT_TRUE(loaded) << loaded.ErrorText();
+    EXPECT_EQ(TakeErrorTexts().size(), 1u);
+}
+
+TEST_F(ContentTest, SceneFilesBuildOrFailWithTheReportedReason) {
+    Write("Good.scene.json", R"({"kind": "scene", "roots": [{"name": "A"}, {"name": "B", "tag": "Nope"}]})");
+    Write("Prefab.scene.json", R"({"kind": "prefab", "root": {}})");
+    std::vector<std::unique_ptr<GameObject>> roots;
+    const Status built = ContentSceneSource::BuildSceneFile("Good.scene.json", roots);
+    ASSERT_TRUE(built) << built.ErrorText();
+    EXPECT_EQ(roots.size(), 2u);
+    EXPECT_EQ(TakeErrorTexts().size(), 1u); // the unknown tag: the scene is built without it
+
+    for (const char* path : {"Missing.scene.json", "Prefab.scene.json"}) {
+        SCOPED_TRACE(path);
+        std::vector<std::unique_ptr<GameObject>> none;
+        const Status failed = ContentSceneSource::BuildSceneFile(path, none);
+        ASSERT_FALSE(failed);
+        EXPECT_TRUE(none.empty());
+        EXPECT_EQ(TakeErrorTexts(), failed.Errors());
+    }
+    ContentSceneSource source({"Prefab.scene.json"});
+    std::vector<std::unique_ptr<GameObject>> none;
+    EXPECT_FALSE(source.BuildScene(0, none));
+    EXPECT_EQ(TakeErrorTexts(),
+              std::vector<std::string>{
+                  "Prefab.scene.json:1:1: a scene file is {\"kind\": \"scene\", \"roots\": [...]}"});
 }
 
 } // namespace

@@ -32,9 +32,9 @@ std::vector<std::string> Entries(const fs::path& folder) {
 }
 
 std::string Text(const fs::path& path) {
-    std::string text;
-    EXPECT_TRUE(FileSystem::ReadText(path.string(), text)) << path;
-    return text;
+    Result<std::string> text = FileSystem::ReadText(path.string());
+    EXPECT_TRUE(text) << path << ": " << text.ErrorText();
+    return text ? std::move(text).Value() : std::string();
 }
 
 class FileWriteTest : public ::testing::Test {
@@ -51,9 +51,10 @@ TEST_F(FileWriteTest, ReplacementNeverWritesThroughAPlantedLinkAndLeavesNoTempor
     // The fixed temporary name of old, and the target itself, as links to the decoy.
     m_decoy.PlantSymlink(m_data / ".HoldRun.dat.tmp");
     m_decoy.PlantSymlink(target);
-    std::string error;
-    ASSERT_TRUE(FileSystem::WriteAtomically(target.string(), std::string("first"), &error)) << error;
-    ASSERT_TRUE(FileSystem::WriteAtomically(target.string(), std::string("second"), &error)) << error;
+    for (const char* text : {"first", "second"}) {
+        const Status written = FileSystem::WriteAtomically(target.string(), std::string(text));
+        ASSERT_TRUE(written) << written.ErrorText();
+    }
 
     EXPECT_TRUE(m_decoy.Untouched());
     EXPECT_FALSE(fs::is_symlink(target)); // the link itself was replaced
@@ -64,7 +65,9 @@ TEST_F(FileWriteTest, ReplacementNeverWritesThroughAPlantedLinkAndLeavesNoTempor
 TEST_F(FileWriteTest, LeftoversUnderTemporaryNamesNeverBlockAReplacement) {
     const fs::path target = m_data / "prefs.txt";
     fs::create_directory(m_data / ".prefs.txt.tmp");
-    FileSystem::WriteAtomically((m_data / ".prefs.txt.AAAAAAAA.tmp").string(), std::string("crashed"));
+    // The leftover's content is compared below.
+    static_cast<void>(
+        FileSystem::WriteAtomically((m_data / ".prefs.txt.AAAAAAAA.tmp").string(), std::string("crashed")));
     ASSERT_TRUE(FileSystem::WriteAtomically(target.string(), std::string("saved")));
     EXPECT_EQ(Text(target), "saved");
     EXPECT_EQ(Text(m_data / ".prefs.txt.AAAAAAAA.tmp"), "crashed");
@@ -75,28 +78,28 @@ TEST_F(FileWriteTest, AFailedWriteKeepsTheOldFileAndRemovesItsTemporary) {
     const fs::path target = m_data / "HoldRun.dat";
     ASSERT_TRUE(FileSystem::WriteAtomically(target.string(), std::string("old")));
     const std::string big(4096, 'x');
-    std::string error;
-    bool written = true;
+    Status written;
     {
         testing_support::FileSizeLimit diskFull(1000);
-        written = FileSystem::WriteAtomically(target.string(), big, &error);
+        written = FileSystem::WriteAtomically(target.string(), big);
     }
     EXPECT_FALSE(written);
-    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_NE(written.ErrorText().find("cannot write"), std::string::npos) << written.ErrorText();
     EXPECT_EQ(Text(target), "old");
     EXPECT_EQ(Entries(m_data), std::vector<std::string>{"HoldRun.dat"});
 
     // A folder that is missing, or a file where the folder should be.
-    EXPECT_FALSE(FileSystem::WriteAtomically((m_root / "missing" / "f").string(), std::string("x"), &error));
-    EXPECT_FALSE(FileSystem::WriteAtomically((target / "f").string(), std::string("x"), &error));
+    EXPECT_FALSE(FileSystem::WriteAtomically((m_root / "missing" / "f").string(), std::string("x")));
+    EXPECT_FALSE(FileSystem::WriteAtomically((target / "f").string(), std::string("x")));
     EXPECT_EQ(Text(target), "old");
 }
 
 TEST_F(FileWriteTest, AppendsGoOnlyToRegularFilesOfOneName) {
     const fs::path log = m_data / "analytics_events.jsonl";
-    std::string error;
-    ASSERT_TRUE(FileSystem::AppendToRegularFile(log.string(), "a\n", &error)) << error;
-    ASSERT_TRUE(FileSystem::AppendToRegularFile(log.string(), "b\n", &error)) << error;
+    for (const char* line : {"a\n", "b\n"}) {
+        const Status appended = FileSystem::AppendToRegularFile(log.string(), line);
+        ASSERT_TRUE(appended) << appended.ErrorText();
+    }
     EXPECT_EQ(Text(log), "a\nb\n");
 
     struct Trap {
@@ -118,9 +121,9 @@ TEST_F(FileWriteTest, AppendsGoOnlyToRegularFilesOfOneName) {
     fs::create_directory(m_data / "folder.jsonl");
     for (const Trap& t : traps) {
         SCOPED_TRACE(t.what);
-        error.clear();
-        EXPECT_FALSE(FileSystem::AppendToRegularFile((m_data / t.name).string(), "line\n", &error));
-        EXPECT_NE(error.find(t.reason), std::string::npos) << error;
+        const Status appended = FileSystem::AppendToRegularFile((m_data / t.name).string(), "line\n");
+        EXPECT_FALSE(appended);
+        EXPECT_NE(appended.ErrorText().find(t.reason), std::string::npos) << appended.ErrorText();
     }
     EXPECT_TRUE(m_decoy.Untouched());
     EXPECT_FALSE(fs::exists(m_root / "nothing-yet"));
@@ -134,9 +137,26 @@ TEST_F(FileWriteTest, RenameReplacesALinkAtTheTargetNotItsTarget) {
     EXPECT_TRUE(m_decoy.Untouched());
     EXPECT_FALSE(fs::is_symlink(bad));
     EXPECT_EQ(Text(bad), "damaged");
-    std::string error;
-    EXPECT_FALSE(FileSystem::Rename((m_data / "missing").string(), bad.string(), &error));
-    EXPECT_NE(error.find("cannot rename"), std::string::npos);
+    const Status renamed = FileSystem::Rename((m_data / "missing").string(), bad.string());
+    EXPECT_FALSE(renamed);
+    EXPECT_NE(renamed.ErrorText().find("cannot rename"), std::string::npos);
+}
+
+TEST_F(FileWriteTest, ReadsGiveTheWholeFileOrSayWhyNot) {
+    const std::string bytes("a\0b\n\xff", 5);
+    ASSERT_TRUE(FileSystem::WriteAtomically((m_data / "f").string(), bytes));
+    const Result<std::vector<uint8_t>> read = FileSystem::ReadBytes((m_data / "f").string());
+    ASSERT_TRUE(read) << read.ErrorText();
+    EXPECT_EQ(read.Value(), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_EQ(Text(m_data / "f"), bytes);
+
+    const std::string missing = (m_data / "missing").string();
+    const Result<std::string> text = FileSystem::ReadText(missing);
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.ErrorText(), "cannot read " + missing + ": No such file or directory");
+    const Result<std::vector<uint8_t>> none = FileSystem::ReadBytes(missing);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.Errors(), text.Errors());
 }
 
 TEST(FileSystem, PlainFileNamesNameOneEntryOfAFolder) {

@@ -111,16 +111,16 @@ TEST_F(PrefsTest, AtomicWriteReplacesWholeFilesAndLeavesNoTemporary) {
     const std::string path = (m_dir / "file.dat").string();
     ASSERT_TRUE(FileSystem::WriteAtomically(path, std::string("first version")));
     ASSERT_TRUE(FileSystem::WriteAtomically(path, std::string("second")));
-    std::string text;
-    ASSERT_TRUE(FileSystem::ReadText(path, text));
-    EXPECT_EQ(text, "second");
+    const Result<std::string> text = FileSystem::ReadText(path);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text.Value(), "second");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()),
                             std::filesystem::directory_iterator()),
               1);
-    std::string error;
-    EXPECT_FALSE(
-        FileSystem::WriteAtomically((m_dir / "no/such/folder/x").string(), std::string("x"), &error));
-    EXPECT_FALSE(error.empty());
+    const Status written =
+        FileSystem::WriteAtomically((m_dir / "no/such/folder/x").string(), std::string("x"));
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(written.ErrorText().empty());
 }
 
 TEST(FileSystemTest, BareNameDropsFoldersAndEveryExtension) {

@@ -1,5 +1,6 @@
 // Rendering components as data (no GL): materials shared and copied, built-in meshes, render
 // settings, particles, trails, lines and image loading.
+#include "AssetOrNull.h"
 #include "EngineFixture.h"
 #include "ScratchDir.h"
 
@@ -123,9 +124,12 @@ TEST_F(RenderComponentTest, BuiltinMeshesHaveTheirSizesAndFaceOutwards) {
 
 TEST_F(RenderComponentTest, BuiltinAssetsAreRegisteredUnderTheirPaths) {
     RegisterRenderTypes();
-    EXPECT_EQ(Assets::Load<Mesh>("builtin/Cube"), BuiltinAssets::PrimitiveMesh(PrimitiveType::Cube));
-    EXPECT_EQ(Assets::Load<Mesh>("builtin/Cylinder"), BuiltinAssets::PrimitiveMesh(PrimitiveType::Cylinder));
-    EXPECT_EQ(Assets::Load<Material>("builtin/Default-Material"), BuiltinAssets::DefaultMaterial());
+    EXPECT_EQ(testing_support::AssetOrNull(Assets::Load<Mesh>("builtin/Cube")),
+              BuiltinAssets::PrimitiveMesh(PrimitiveType::Cube));
+    EXPECT_EQ(testing_support::AssetOrNull(Assets::Load<Mesh>("builtin/Cylinder")),
+              BuiltinAssets::PrimitiveMesh(PrimitiveType::Cylinder));
+    EXPECT_EQ(testing_support::AssetOrNull(Assets::Load<Material>("builtin/Default-Material")),
+              BuiltinAssets::DefaultMaterial());
     EXPECT_NE(TypeRegistry::Find("ParticleSystem"), nullptr);
     EXPECT_NE(TypeRegistry::Find("Material"), nullptr);
 }
@@ -323,12 +327,12 @@ TEST_F(ImageLoadingTest, PngLoadsAsASpriteOrATextureBottomRowFirst) {
     const uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     ASSERT_TRUE(stbi_write_png((m_dir / "icon.png").c_str(), 2, 2, 4, pixels, 8));
     ASSERT_TRUE(stbi_write_png((m_dir / "wall.tex.png").c_str(), 2, 2, 4, pixels, 8));
-    auto sprite = Assets::Load<Sprite>("icon.png");
+    auto sprite = testing_support::AssetOrNull(Assets::Load<Sprite>("icon.png"));
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->rect().width, 2.f);
     EXPECT_EQ(sprite->texture()->GetPixel(0, 0), Color(0.f, 0.f, 1.f));
     EXPECT_EQ(sprite->texture()->GetPixel(1, 1), Color(0.f, 1.f, 0.f));
-    auto texture = Assets::Load<Texture2D>("wall.tex.png");
+    auto texture = testing_support::AssetOrNull(Assets::Load<Texture2D>("wall.tex.png"));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetPixel(1, 0), Color::White());
 }
@@ -337,7 +341,7 @@ TEST_F(ImageLoadingTest, BrokenImageIsAContentErrorNotACrash) {
     std::FILE* f = std::fopen((m_dir / "broken.png").c_str(), "wb");
     std::fputs("not a png at all", f);
     std::fclose(f);
-    EXPECT_EQ(Assets::Load<Sprite>("broken.png"), nullptr);
+    EXPECT_EQ(testing_support::AssetOrNull(Assets::Load<Sprite>("broken.png")), nullptr);
     const std::vector<ContentError> errors = Assets::TakeErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].file, "broken.png");

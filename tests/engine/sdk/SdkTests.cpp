@@ -30,10 +30,10 @@ protected:
         Application::SetPersistentDataPath("");
     }
     static std::vector<nlohmann::ordered_json> Lines(const std::string& path) {
-        std::string text;
-        FileSystem::ReadText(path, text);
+        // No file is no lines.
+        const Result<std::string> text = FileSystem::ReadText(path);
         std::vector<nlohmann::ordered_json> lines;
-        std::istringstream in(text);
+        std::istringstream in(text ? text.Value() : std::string());
         for (std::string line; std::getline(in, line);) {
             lines.push_back(nlohmann::ordered_json::parse(line));
         }

@@ -1,5 +1,6 @@
 // The game's audio manager: the settings gates, the game's own sounds at their moments in real
 // levels, and the game scene's sound content (table, clips, music that starts by itself).
+#include "AssetOrNull.h"
 #include "GameFixture.h"
 
 #include "engine/audio/AudioClip.h"
@@ -298,7 +299,8 @@ protected:
 };
 
 TEST_F(GameSoundContentTest, TheTableHasEveryIdWithAPlayableClip) {
-    auto table = Assets::Load<helpers::SoundTable>("audio/SoundTable.asset.json");
+    auto table =
+        testing_support::AssetOrNull(Assets::Load<helpers::SoundTable>("audio/SoundTable.asset.json"));
     ASSERT_TRUE(table);
     const auto errors = Assets::TakeErrors();
     for (const auto& e : errors) {
@@ -325,7 +327,7 @@ TEST_F(GameSoundContentTest, TheTableHasEveryIdWithAPlayableClip) {
 }
 
 TEST_F(GameSoundContentTest, TheAudioManagerTemplateStartsItsMusicLoopByItself) {
-    auto prefab = Assets::Load<Prefab>("audio/AudioManager.prefab.json");
+    auto prefab = testing_support::AssetOrNull(Assets::Load<Prefab>("audio/AudioManager.prefab.json"));
     ASSERT_TRUE(prefab && prefab->root());
     EXPECT_TRUE(Assets::TakeErrors().empty());
     Instantiate(*prefab);

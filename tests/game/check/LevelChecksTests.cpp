@@ -1,6 +1,8 @@
 // The level checks of `holdrun check`: the shipped levels pass them, and each fault they look for is
 // found when it is put into a real level (the cached template is changed in place and the cache
 // cleared afterwards).
+#include "AssetOrNull.h"
+
 #include "engine/content/Assets.h"
 #include "engine/content/ContentCheck.h"
 #include "engine/core/GameObject.h"
@@ -61,7 +63,7 @@ TEST_F(LevelChecksTest, EveryShippedLevelLoadsAndPassesTheContentCheck) {
     EXPECT_TRUE(levelProblems.empty()) << Join(levelProblems);
     for (int i = 0; i < 12; ++i) {
         const std::string file = "levels/Level_" + std::to_string(i) + ".prefab.json";
-        EXPECT_TRUE(engine::Assets::Load<engine::Prefab>(file)) << file;
+        EXPECT_TRUE(testing_support::AssetOrNull(engine::Assets::Load<engine::Prefab>(file))) << file;
     }
 }
 
@@ -126,7 +128,8 @@ TEST_F(LevelChecksTest, EachFaultInALevelIsReported) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         engine::Assets::ClearCache();
-        const engine::AssetRef<engine::Prefab> prefab = engine::Assets::Load<engine::Prefab>("levels/Level_3.prefab.json");
+        const engine::AssetRef<engine::Prefab> prefab =
+            testing_support::AssetOrNull(engine::Assets::Load<engine::Prefab>("levels/Level_3.prefab.json"));
         ASSERT_TRUE(prefab && prefab->root());
         std::vector<engine::ContentError> before;
         game::CheckLevel("levels/Level_3.prefab.json", *prefab->root(), before);

@@ -1,5 +1,6 @@
 // Rival input: the stop-and-go timing of its three rules, counted from its creation in scaled game
 // time, and the obstacle seen by its check volume on real physics.
+#include "AssetOrNull.h"
 #include "GameFixture.h"
 
 #include "engine/content/Assets.h"
@@ -48,7 +49,8 @@ struct TimingCase {
 class AIInputTest : public GameFixture {
 protected:
     game::AIInput* SpawnRival(const TimingCase& c) {
-        auto prefab = engine::Assets::Load<engine::Prefab>("runners/Rival.prefab.json");
+        auto prefab =
+            testing_support::AssetOrNull(engine::Assets::Load<engine::Prefab>("runners/Rival.prefab.json"));
         engine::GameObject* track = engine::GameObject::Find("Track");
         engine::GameObject* go =
             engine::Instantiate(*prefab, {-1.5f, 0.f, 2.f}, engine::Quat::Identity(), &track->transform());

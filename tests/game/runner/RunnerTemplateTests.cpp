@@ -1,6 +1,7 @@
 // The runner templates as they ship: the character model's animator answers every "anim_state"
 // with a clip that moves its limbs, and the ragdoll limbs are jointed so that a dead runner falls
 // in one piece instead of freezing or coming apart.
+#include "AssetOrNull.h"
 #include "EngineFixture.h"
 
 #include "engine/anim/AnimationSystem.h"
@@ -59,7 +60,7 @@ protected:
         }
     }
     GameObject* Spawn(const std::string& path, const Vector3& position = Vector3(0.f, 0.9f, 0.f)) {
-        auto prefab = Assets::Load<Prefab>(path);
+        auto prefab = testing_support::AssetOrNull(Assets::Load<Prefab>(path));
         EXPECT_TRUE(prefab && prefab->root()) << path;
         ExpectNoContentErrors();
         if (!prefab || !prefab->root()) {
@@ -79,7 +80,8 @@ protected:
 };
 
 TEST_F(RunnerTemplateTest, EveryAnimStateHasAStateWithAClipThatMovesTheModel) {
-    auto controller = Assets::Load<AnimatorController>("anim/Runner.controller.asset.json");
+    auto controller =
+        testing_support::AssetOrNull(Assets::Load<AnimatorController>("anim/Runner.controller.asset.json"));
     ASSERT_TRUE(controller);
     ExpectNoContentErrors();
     const auto& compiled = *controller->GetCompiled();

@@ -142,10 +142,11 @@ protected:
     }
     void TearDown() override { engine::Application::SetPersistentDataPath(""); }
 
-    std::vector<uint8_t> SavedBytes() const {
-        std::vector<uint8_t> bytes;
-        EXPECT_TRUE(engine::FileSystem::ReadBytes(m_manager.FilePath(), bytes));
-        return bytes;
+    std::vector<uint8_t> SavedBytes() const { return FileBytes(m_manager.FilePath()); }
+    static std::vector<uint8_t> FileBytes(const std::string& path) {
+        engine::Result<std::vector<uint8_t>> bytes = engine::FileSystem::ReadBytes(path);
+        EXPECT_TRUE(bytes) << path;
+        return bytes ? std::move(bytes).Value() : std::vector<uint8_t>{};
     }
     void WriteSaveFile(const std::vector<uint8_t>& bytes) const {
         std::ofstream out(m_manager.FilePath(), std::ios::binary | std::ios::trunc);
@@ -434,9 +435,9 @@ TEST_F(SaveDataTest, ADamagedSaveIsKeptAsideBeforeTheFirstSaveReplacesIt) {
     m_manager.Data().m_levelIndex = 1;
     m_manager.Save();
     EXPECT_FALSE(m_manager.LastSaveFailed());
-    std::vector<uint8_t> kept;
-    ASSERT_TRUE(engine::FileSystem::ReadBytes(bad, kept));
-    EXPECT_EQ(kept, damaged);
+    engine::Result<std::vector<uint8_t>> kept = engine::FileSystem::ReadBytes(bad);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept.Value(), damaged);
     EXPECT_EQ(LoadFresh().m_levelIndex, 1);
     EXPECT_EQ(m_log.Entries().size(), 1u);
     EXPECT_EQ(m_log.Count(engine::LogLevel::Warning, "HoldRun.dat.bad"), 1);
@@ -445,8 +446,9 @@ TEST_F(SaveDataTest, ADamagedSaveIsKeptAsideBeforeTheFirstSaveReplacesIt) {
     m_manager.Data().m_levelIndex = 2;
     m_manager.Save();
     EXPECT_EQ(LoadFresh().m_levelIndex, 2);
-    ASSERT_TRUE(engine::FileSystem::ReadBytes(bad, kept));
-    EXPECT_EQ(kept, damaged);
+    kept = engine::FileSystem::ReadBytes(bad);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept.Value(), damaged);
     EXPECT_EQ(m_log.Entries().size(), 1u);
 
     // A save found damaged at a later start replaces the older one kept: the newest is kept.
@@ -456,8 +458,9 @@ TEST_F(SaveDataTest, ADamagedSaveIsKeptAsideBeforeTheFirstSaveReplacesIt) {
     later.Create();
     later.Load();
     later.Save();
-    ASSERT_TRUE(engine::FileSystem::ReadBytes(bad, kept));
-    EXPECT_EQ(kept, foreign);
+    kept = engine::FileSystem::ReadBytes(bad);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept.Value(), foreign);
     EXPECT_EQ(SavedBytes(), ExpectedFile(SaveData{}).Bytes());
     EXPECT_EQ(m_log.Count(engine::LogLevel::Warning, "HoldRun.dat.bad"), 2);
 }

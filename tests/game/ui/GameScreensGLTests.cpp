@@ -3,6 +3,7 @@
 // layout at several window sizes. PNGs of the 540 × 960 frames, and of every screen that fails a
 // fit check, are kept in the test's temporary folder for a look.
 #include "../../engine/render/RenderTestSupport.h"
+#include "AssetOrNull.h"
 #include "GameUIScene.h"
 #include "ScratchDir.h"
 
@@ -369,7 +370,7 @@ TEST_P(GameScreensFit, EveryTextAndPanelFitsTheWindow) {
     m_host.Engine().StepFrames(10, 1.0 / 20.0);
 
     // The boot scene's loading bar, over everything else.
-    auto bar = Assets::Load<Prefab>("ui/LoadingBar.prefab.json");
+    auto bar = testing_support::AssetOrNull(Assets::Load<Prefab>("ui/LoadingBar.prefab.json"));
     ASSERT_TRUE(bar);
     GameObject* loading = Instantiate(*bar);
     m_host.Engine().StepFrames(2);

@@ -58,7 +58,8 @@ protected:
         Application::SetPersistentDataPath(m_dataDir.string());
         Screen::SetSize(540, 960);
         EngineConfig config;
-        LoadProjectSettings("ProjectSettings.json", config.settings);
+        // The shipped settings load: the runner template tests assert it.
+        static_cast<void>(LoadProjectSettings("ProjectSettings.json", config.settings));
         m_engine = std::make_unique<Engine>(std::move(config));
         m_engine->AddSystem(std::make_unique<InputSystem>());
         m_engine->AddSystem(std::make_unique<PhysicsWorld>());

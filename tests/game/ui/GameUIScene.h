@@ -3,6 +3,8 @@
 // The engine and the content root must be set up already.
 #pragma once
 
+#include "AssetOrNull.h"
+
 #include "engine/content/Assets.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifetime.h"
@@ -20,13 +22,14 @@ inline void BuildGameScene() {
     using namespace engine;
     auto manager = GameObject::CreateDetached("GameManager");
     auto* gm = manager->AddComponent<game::GameManager>();
-    gm->m_data = Assets::Load<game::GameManagerData>("data/GameManagerData.asset.json");
+    gm->m_data =
+        testing_support::AssetOrNull(Assets::Load<game::GameManagerData>("data/GameManagerData.asset.json"));
     auto* levels = manager->AddComponent<helpers::ScenePrefabManager>();
     for (int i = 0; i < 3; ++i) {
-        levels->m_scenePrefabs.push_back(
-            Assets::Load<Prefab>("levels/Level_" + std::to_string(i) + ".prefab.json"));
+        levels->m_scenePrefabs.push_back(testing_support::AssetOrNull(
+            Assets::Load<Prefab>("levels/Level_" + std::to_string(i) + ".prefab.json")));
     }
-    auto canvas = Assets::Load<Prefab>("ui/UICanvas.prefab.json");
+    auto canvas = testing_support::AssetOrNull(Assets::Load<Prefab>("ui/UICanvas.prefab.json"));
     ASSERT_TRUE(canvas && canvas->root());
     manager->AdoptChild(CloneDetached(*canvas->root()));
     for (const auto& e : Assets::TakeErrors()) {

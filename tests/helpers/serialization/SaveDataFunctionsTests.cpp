@@ -35,9 +35,9 @@ NrbfGraph Record(int32_t value) {
 }
 
 std::vector<uint8_t> FileBytes(const fs::path& path) {
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(engine::FileSystem::ReadBytes(path.string(), bytes)) << path;
-    return bytes;
+    engine::Result<std::vector<uint8_t>> bytes = engine::FileSystem::ReadBytes(path.string());
+    EXPECT_TRUE(bytes) << path;
+    return bytes ? std::move(bytes).Value() : std::vector<uint8_t>{};
 }
 
 void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
