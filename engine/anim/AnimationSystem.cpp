@@ -3,27 +3,17 @@
 #include "engine/anim/AnimationSystem.h"
 
 #include "engine/anim/Animator.h"
-#include "engine/core/Debug.h"
 #include "engine/core/Time.h"
 
 namespace engine {
 
-AnimationSystem* AnimationSystem::s_current = nullptr;
-
 AnimationSystem::AnimationSystem() {
-    if (s_current) {
-        Debug::LogWarning("AnimationSystem: a second animation system replaces the first");
-    }
-    s_current = this;
     m_animators.reserve(64);
 }
 
 AnimationSystem::~AnimationSystem() {
     for (Animator* animator : m_animators) {
         animator->m_systemIndex = -1;
-    }
-    if (s_current == this) {
-        s_current = nullptr;
     }
 }
 

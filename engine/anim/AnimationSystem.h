@@ -1,6 +1,7 @@
 // AnimationSystem: the engine service that advances every enabled Animator in step 5 of the frame,
 // on scaled or unscaled frame time as each animator asks. Animators join it when enabled and leave
-// when disabled; tests add it with engine.AddSystem(std::make_unique<AnimationSystem>()).
+// when disabled, finding it through the running engine (Engine::GetSystem); tests add it with
+// engine.AddSystem(std::make_unique<AnimationSystem>()).
 // Main thread only.
 #pragma once
 
@@ -18,9 +19,6 @@ public:
     AnimationSystem();
     ~AnimationSystem() override;
 
-    /// The system of the running engine, or null.
-    static AnimationSystem* Current() { return s_current; }
-
     SystemRank Rank() const override { return SystemRank::Animation; }
     void Advance() override;
 
@@ -32,7 +30,6 @@ private:
     void Add(Animator& animator);
     void Remove(Animator& animator);
 
-    static AnimationSystem* s_current;
     std::vector<Animator*> m_animators; ///< each knows its index; removed before it dies
 };
 

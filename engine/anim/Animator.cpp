@@ -14,6 +14,14 @@
 
 namespace engine {
 
+namespace {
+/// The animation system of the running engine, or null.
+AnimationSystem* RunningAnimationSystem() {
+    Engine* engine = Engine::Current();
+    return engine ? engine->GetSystem<AnimationSystem>() : nullptr;
+}
+} // namespace
+
 void Animator::Reflect(TypeBuilder<Animator>& t) {
     t.Field("m_controller", &Animator::m_controller)
         .Field("m_speed", &Animator::m_speed)
@@ -23,13 +31,13 @@ void Animator::Reflect(TypeBuilder<Animator>& t) {
 Animator::Animator() = default;
 
 Animator::~Animator() {
-    if (AnimationSystem* system = AnimationSystem::Current(); system && m_systemIndex >= 0) {
+    if (AnimationSystem* system = RunningAnimationSystem(); system && m_systemIndex >= 0) {
         system->Remove(*this);
     }
 }
 
 void Animator::OnEnable() {
-    AnimationSystem* system = AnimationSystem::Current();
+    AnimationSystem* system = RunningAnimationSystem();
     if (!system) {
         if (FirstWarning(kWarnNoSystem)) {
             Debug::LogWarning("Animator '" + gameObject().name() +
@@ -42,7 +50,7 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDisable() {
-    if (AnimationSystem* system = AnimationSystem::Current(); system && m_systemIndex >= 0) {
+    if (AnimationSystem* system = RunningAnimationSystem(); system && m_systemIndex >= 0) {
         system->Remove(*this);
     }
 }

@@ -2,8 +2,8 @@
 // when the tween is gone.
 #include "engine/tween/Tween.h"
 
+#include "TweenData.h"
 #include "engine/core/Object.h"
-#include "engine/tween/TweenData.h"
 #include "engine/tween/TweenSystem.h"
 
 #include <algorithm>
@@ -15,7 +15,8 @@ bool Tween::IsActive() const {
 }
 
 bool Tween::IsPlaying() const {
-    const TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial);
+    const TweenSystem* system = RunningTweenSystem();
+    const TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr;
     if (!d || d->complete) {
         return false;
     }
@@ -27,7 +28,7 @@ bool Tween::IsPlaying() const {
         if (d->parent == TweenSystem::kNoSlot) {
             return true;
         }
-        d = TweenSystem::Current()->m_slots[d->parent].get();
+        d = system->m_slots[d->parent].get();
     }
 }
 
@@ -104,18 +105,19 @@ void Tween::Play() const {
 }
 
 void Tween::Restart() const {
-    TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial);
+    TweenSystem* system = RunningTweenSystem();
+    const TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr;
     if (d && d->parent == TweenSystem::kNoSlot) {
-        TweenSystem::Current()->RestartSlot(m_slot);
+        system->RestartSlot(m_slot);
     }
 }
 
 void Tween::Complete() const {
-    TweenSystem::Data* d = TweenSystem::ResolveCurrent(m_slot, m_serial);
+    TweenSystem* system = RunningTweenSystem();
+    const TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr;
     if (!d || d->parent != TweenSystem::kNoSlot) {
         return;
     }
-    TweenSystem* system = TweenSystem::Current();
     system->CompleteSlot(m_slot);
     if (system->Resolve(m_slot, m_serial) && d->complete && d->autoKill) {
         system->KillSlot(m_slot);
@@ -123,10 +125,10 @@ void Tween::Complete() const {
 }
 
 void Tween::Kill(bool complete) const {
-    if (!TweenSystem::ResolveCurrent(m_slot, m_serial)) {
+    TweenSystem* system = RunningTweenSystem();
+    if (!system || !system->Resolve(m_slot, m_serial)) {
         return;
     }
-    TweenSystem* system = TweenSystem::Current();
     if (complete) {
         system->CompleteSlot(m_slot);
     }

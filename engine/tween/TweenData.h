@@ -2,6 +2,7 @@
 // Sequence handles and the Tweens factories read it; other folders use those handles.
 #pragma once
 
+#include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -53,5 +54,17 @@ struct TweenSystem::Data {
     std::vector<std::function<void()>> callbacks;
     float lastStart = 0.f; ///< start of the last entry, where Join places the next one
 };
+
+/// The tween system of the running engine, or null when there is no engine or it has none. An
+/// index lookup: handles call it on every operation.
+inline TweenSystem* RunningTweenSystem() {
+    const Engine* engine = Engine::Current();
+    return engine ? engine->GetSystem<TweenSystem>() : nullptr;
+}
+
+inline TweenSystem::Data* TweenSystem::ResolveCurrent(uint32_t slot, uint32_t serial) {
+    const TweenSystem* system = RunningTweenSystem();
+    return system ? system->Resolve(slot, serial) : nullptr;
+}
 
 } // namespace engine

@@ -3,7 +3,7 @@
 // tween at 65 s and whose step(float) takes a fraction, not seconds.
 #include "engine/tween/TweenSystem.h"
 
-#include "engine/tween/TweenData.h"
+#include "TweenData.h"
 
 #include "engine/core/Debug.h"
 #include "engine/core/Math.h"
@@ -17,24 +17,15 @@
 
 namespace engine {
 
-TweenSystem* TweenSystem::s_current = nullptr;
 uint32_t TweenSystem::s_nextSerial = 1;
 
 TweenSystem::TweenSystem() {
-    if (s_current) {
-        Debug::LogWarning("TweenSystem: a second tween system replaces the first as the one Tweens uses");
-    }
-    s_current = this;
     m_slots.reserve(64);
     m_freeSlots.reserve(64);
     m_pendingFree.reserve(64);
 }
 
-TweenSystem::~TweenSystem() {
-    if (s_current == this) {
-        s_current = nullptr;
-    }
-}
+TweenSystem::~TweenSystem() = default;
 
 size_t TweenSystem::ActiveCount() const {
     size_t count = 0;

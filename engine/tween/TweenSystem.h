@@ -1,7 +1,8 @@
 // TweenSystem: the engine service that owns every tween and advances them in step 5 of the frame,
 // each on scaled or unscaled frame time. Game code reaches it through Tweens (start) and the Tween
-// and Sequence handles (control); tests add it with engine.AddSystem(std::make_unique<TweenSystem>()).
-// Stepping allocates nothing; creating tweens does. Main thread only.
+// and Sequence handles (control), which find it through the running engine; tests add it with
+// engine.AddSystem(std::make_unique<TweenSystem>()). Stepping allocates nothing; creating tweens does. Main
+// thread only.
 #pragma once
 
 #include "engine/core/Engine.h"
@@ -18,9 +19,6 @@ class TweenSystem final : public EngineSystem {
 public:
     TweenSystem();
     ~TweenSystem() override;
-
-    /// The system of the running engine, or null.
-    static TweenSystem* Current() { return s_current; }
 
     SystemRank Rank() const override { return SystemRank::Tweens; }
     void Advance() override;
@@ -48,10 +46,8 @@ private:
     /// A new tween of the property, playing; returns its slot.
     uint32_t Create(Property property);
     Data* Resolve(uint32_t slot, uint32_t serial) const;
-    /// Resolve in the running system; null when none runs or the tween is gone.
-    static Data* ResolveCurrent(uint32_t slot, uint32_t serial) {
-        return s_current ? s_current->Resolve(slot, serial) : nullptr;
-    }
+    /// Resolve in the running engine's system; null when none runs or the tween is gone.
+    static Data* ResolveCurrent(uint32_t slot, uint32_t serial);
     /// Puts the tween (or sequence) at a time of its own, delay included: captures its start values
     /// when it starts, applies its value, runs what a sequence has due and, at the end, completes it.
     void GoTo(uint32_t slot, float position);
@@ -74,7 +70,6 @@ private:
     void AddInterval(uint32_t sequenceSlot, uint32_t sequenceSerial, float seconds);
     void FlushFree();
 
-    static TweenSystem* s_current;
     static uint32_t s_nextSerial;
 
     /// Heap objects, so that a tween being stepped stays in place while callbacks create others.

@@ -1,10 +1,10 @@
 // Starting tweens: each factory fills one slot of the running TweenSystem.
 #include "engine/tween/Tweens.h"
 
+#include "TweenData.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/tween/TweenData.h"
 #include "engine/tween/TweenSystem.h"
 
 #include <string>
@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 
 TweenSystem* RequireSystem(const char* operation) {
-    TweenSystem* system = TweenSystem::Current();
+    TweenSystem* system = RunningTweenSystem();
     if (!system) {
         Debug::LogError(
             std::string("Tweens.") + operation +
@@ -149,7 +149,7 @@ Sequence Tweens::CreateSequence(bool paused) {
 }
 
 int Tweens::Kill(const Object& target, bool complete) {
-    TweenSystem* system = TweenSystem::Current();
+    TweenSystem* system = RunningTweenSystem();
     if (!system) {
         return 0;
     }
