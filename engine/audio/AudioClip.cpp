@@ -28,7 +28,8 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 
 } // namespace
 
-std::shared_ptr<AudioClip> AudioClip::FromFileBytes(std::vector<uint8_t> bytes, std::string* error) {
+Result<std::shared_ptr<AudioClip>> AudioClip::FromFileBytes(std::vector<uint8_t> bytes) {
+    using Loaded = Result<std::shared_ptr<AudioClip>>;
     auto clip = std::make_shared<AudioClip>();
     if (StartsWith(bytes, "RIFF")) {
         SDL_AudioSpec spec;
@@ -36,10 +37,7 @@ std::shared_ptr<AudioClip> AudioClip::FromFileBytes(std::vector<uint8_t> bytes, 
         Uint32 length = 0;
         SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
         if (!SDL_LoadWAV_RW(rw, 1, &spec, &buffer, &length)) {
-            if (error) {
-                *error = std::string("not a readable WAV file (") + SDL_GetError() + ")";
-            }
-            return nullptr;
+            return Loaded::Failure(std::string("not a readable WAV file (") + SDL_GetError() + ")");
         }
         const int frameBytes = int(SDL_AUDIO_BITSIZE(spec.format) / 8) * int(spec.channels);
         clip->m_channels = spec.channels;
@@ -50,10 +48,8 @@ std::shared_ptr<AudioClip> AudioClip::FromFileBytes(std::vector<uint8_t> bytes, 
         int vorbisError = 0;
         stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), int(bytes.size()), &vorbisError, nullptr);
         if (!v) {
-            if (error) {
-                *error = "not a readable Ogg Vorbis file (error " + std::to_string(vorbisError) + ")";
-            }
-            return nullptr;
+            return Loaded::Failure("not a readable Ogg Vorbis file (error " + std::to_string(vorbisError) +
+                                   ")");
         }
         const stb_vorbis_info info = stb_vorbis_get_info(v);
         clip->m_channels = info.channels;
@@ -61,16 +57,10 @@ std::shared_ptr<AudioClip> AudioClip::FromFileBytes(std::vector<uint8_t> bytes, 
         clip->m_frames = int64_t(stb_vorbis_stream_length_in_samples(v));
         stb_vorbis_close(v);
     } else {
-        if (error) {
-            *error = "not a WAV or Ogg Vorbis file";
-        }
-        return nullptr;
+        return Loaded::Failure("not a WAV or Ogg Vorbis file");
     }
     if (clip->m_channels <= 0 || clip->m_frequency <= 0) {
-        if (error) {
-            *error = "the sound has no channels or no sample rate";
-        }
-        return nullptr;
+        return Loaded::Failure("the sound has no channels or no sample rate");
     }
     clip->m_bytes = std::move(bytes);
     return clip;

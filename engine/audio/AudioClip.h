@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Asset.h"
+#include "engine/core/Result.h"
 
 #include <cstdint>
 #include <memory>
@@ -18,8 +19,8 @@ public:
     using ThisType = AudioClip;
     static constexpr std::string_view kTypeName = "AudioClip";
 
-    /// Reads a WAV or Ogg Vorbis file's bytes; null with the reason in error when they are neither.
-    static std::shared_ptr<AudioClip> FromFileBytes(std::vector<uint8_t> bytes, std::string* error = nullptr);
+    /// Reads a WAV or Ogg Vorbis file's bytes; the clip (never null), or why they are neither.
+    static Result<std::shared_ptr<AudioClip>> FromFileBytes(std::vector<uint8_t> bytes);
     /// A clip of interleaved samples in [-1, 1] (stored as 16-bit PCM).
     static std::shared_ptr<AudioClip> Create(const std::string& name, std::span<const float> samples,
                                              int channels, int frequency);

@@ -16,7 +16,8 @@ bool s_warnedNoAudio = false;
 
 /// The running engine's backend, or null (without a warning).
 IAudioBackend* CurrentBackend() {
-    AudioSystem* system = AudioSystem::Current();
+    Engine* engine = Engine::Current();
+    AudioSystem* system = engine ? engine->GetSystem<AudioSystem>() : nullptr;
     return system ? &system->Backend() : nullptr;
 }
 } // namespace

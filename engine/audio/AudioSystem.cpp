@@ -8,26 +8,13 @@
 
 namespace engine {
 
-namespace {
-AudioSystem* s_current = nullptr;
-}
-
 AudioSystem::AudioSystem(std::unique_ptr<IAudioBackend> backend) : m_backend(std::move(backend)) {
     if (!m_backend) {
         m_backend = std::make_unique<RecordingAudioBackend>();
     }
-    s_current = this;
 }
 
-AudioSystem::~AudioSystem() {
-    if (s_current == this) {
-        s_current = nullptr;
-    }
-}
-
-AudioSystem* AudioSystem::Current() {
-    return s_current;
-}
+AudioSystem::~AudioSystem() = default;
 
 void AudioSystem::PollEvents() {
     m_backend->Update(Time::UnscaledDeltaTime());
@@ -38,11 +25,12 @@ RecordingAudioBackend* AudioSystem::Recorder() {
 }
 
 std::unique_ptr<IAudioBackend> AudioSystem::OpenDeviceOrSilence() {
-    std::string error;
-    if (auto mixer = MixerAudioBackend::Open(&error)) {
-        return mixer;
+    Result<std::unique_ptr<MixerAudioBackend>> mixer = MixerAudioBackend::Open();
+    if (mixer.Ok()) {
+        return std::move(mixer).Value();
     }
-    Debug::LogWarning("Audio: no sound device could be opened (" + error + "); the game goes on silently");
+    Debug::LogWarning("Audio: no sound device could be opened (" + mixer.ErrorText() +
+                      "); the game goes on silently");
     return std::make_unique<RecordingAudioBackend>();
 }
 

@@ -1,6 +1,6 @@
 // AudioSystem: the engine service that owns the audio backend (the SDL2_mixer device, or the
 // recording backend when running headless or without a sound device) and advances it in step 1 of
-// every frame with the frame's unscaled time. Audio sources reach it through Current().
+// every frame with the frame's unscaled time. Audio sources find it through the running engine.
 #pragma once
 
 #include "engine/audio/AudioBackend.h"
@@ -23,9 +23,6 @@ public:
     IAudioBackend& Backend() { return *m_backend; }
     /// The recording backend, or null when a real device plays.
     RecordingAudioBackend* Recorder();
-
-    /// The audio system of the running engine, or null.
-    static AudioSystem* Current();
 
     /// The SDL2_mixer backend when a device opens, else (after one warning) the recording one.
     static std::unique_ptr<IAudioBackend> OpenDeviceOrSilence();

@@ -16,12 +16,14 @@ std::shared_ptr<Asset> LoadClip(const std::string&, const std::string& fullPath,
         errors.push_back({"", 0, 0, "the sound file cannot be read"});
         return nullptr;
     }
-    std::string error;
-    std::shared_ptr<AudioClip> clip = AudioClip::FromFileBytes(std::move(bytes).Value(), &error);
-    if (!clip) {
-        errors.push_back({"", 0, 0, error});
+    Result<std::shared_ptr<AudioClip>> clip = AudioClip::FromFileBytes(std::move(bytes).Value());
+    if (!clip.Ok()) {
+        for (const std::string& reason : clip.Errors()) {
+            errors.push_back({"", 0, 0, reason});
+        }
+        return nullptr;
     }
-    return clip;
+    return std::move(clip).Value();
 }
 } // namespace
 

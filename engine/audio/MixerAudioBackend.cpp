@@ -26,19 +26,16 @@ int MixVolume(float volume) {
 }
 } // namespace
 
-std::unique_ptr<MixerAudioBackend> MixerAudioBackend::Open(std::string* error) {
+Result<std::unique_ptr<MixerAudioBackend>> MixerAudioBackend::Open() {
+    using Opened = Result<std::unique_ptr<MixerAudioBackend>>;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (error) {
-            *error = SDL_GetError();
-        }
-        return nullptr;
+        return Opened::Failure(SDL_GetError());
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        if (error) {
-            *error = Mix_GetError();
-        }
+        // Read before SDL_QuitSubSystem, which may set an error of its own.
+        Opened failed = Opened::Failure(Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
+        return failed;
     }
     Mix_Init(MIX_INIT_OGG);
     std::unique_ptr<MixerAudioBackend> backend(new MixerAudioBackend());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/core/Result.h"
 
 #include <memory>
 #include <string>
@@ -16,8 +17,8 @@ namespace engine {
 
 class MixerAudioBackend final : public IAudioBackend {
 public:
-    /// Opens SDL's audio device through the mixer; null with the reason in error when there is none.
-    static std::unique_ptr<MixerAudioBackend> Open(std::string* error);
+    /// Opens SDL's audio device through the mixer; the backend (never null), or why there is none.
+    static Result<std::unique_ptr<MixerAudioBackend>> Open();
     ~MixerAudioBackend() override;
 
     VoiceId Play(const std::shared_ptr<AudioClip>& clip, const VoiceParams& params) override;

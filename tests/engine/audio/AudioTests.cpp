@@ -66,7 +66,7 @@ protected:
     void SetUp() override {
         EngineFixture::SetUp();
         InstallHeadlessBackends(Engine());
-        m_recorder = GetAudio(Engine())->Recorder();
+        m_recorder = Engine().GetSystem<AudioSystem>()->Recorder();
         ASSERT_NE(m_recorder, nullptr);
     }
     AudioSource* Source(const std::shared_ptr<AudioClip>& clip, bool loop, bool playOnAwake) {
@@ -198,19 +198,44 @@ TEST(AudioClipTest, ClipsLoadFromWavAndOggContentAndBrokenFilesAreContentErrors)
     Assets::ClearCache();
 }
 
+TEST(AudioClipTest, BytesThatAreNoSoundGiveTheReasonAndNoClip) {
+    const std::string riffJunk = "RIFF....WAVEjunk";
+    const std::string oggJunk = "OggS and then no Vorbis stream";
+    const struct {
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {{}, "not a WAV or Ogg Vorbis file"},
+        {{'I', 'D', '3', 4, 0}, "not a WAV or Ogg Vorbis file"},
+        {std::vector<uint8_t>(riffJunk.begin(), riffJunk.end()), "not a readable WAV file ("},
+        {std::vector<uint8_t>(oggJunk.begin(), oggJunk.end()), "not a readable Ogg Vorbis file (error "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const Result<std::shared_ptr<AudioClip>> clip = AudioClip::FromFileBytes(c.bytes);
+        ASSERT_FALSE(clip.Ok());
+        ASSERT_EQ(clip.Errors().size(), 1u);
+        EXPECT_EQ(clip.Errors().front().rfind(c.reason, 0), 0u) << clip.ErrorText();
+    }
+    const std::shared_ptr<AudioClip> made = Tone("made", 0.1f);
+    const Result<std::shared_ptr<AudioClip>> wav = AudioClip::FromFileBytes(made->EncodedBytes());
+    ASSERT_TRUE(wav.Ok()) << wav.ErrorText();
+    ASSERT_NE(wav.Value(), nullptr);
+    EXPECT_EQ(wav.Value()->samples(), made->samples());
+}
+
 class MixerAudioTest : public testing_support::EngineFixture {
 protected:
     /// The mixer's backend on the named SDL audio driver, installed as the engine's audio system.
     MixerAudioBackend* OpenMixer(const char* driver) {
         ScopedEnv env("SDL_AUDIODRIVER", driver);
-        std::string error;
-        std::unique_ptr<MixerAudioBackend> mixer = MixerAudioBackend::Open(&error);
-        if (!mixer) {
-            ADD_FAILURE() << "the " << driver << " audio driver did not open: " << error;
+        Result<std::unique_ptr<MixerAudioBackend>> mixer = MixerAudioBackend::Open();
+        if (!mixer.Ok()) {
+            ADD_FAILURE() << "the " << driver << " audio driver did not open: " << mixer.ErrorText();
             return nullptr;
         }
-        MixerAudioBackend* raw = mixer.get();
-        Engine().AddSystem(std::make_unique<AudioSystem>(std::move(mixer)));
+        MixerAudioBackend* raw = mixer.Value().get();
+        Engine().AddSystem(std::make_unique<AudioSystem>(std::move(mixer).Value()));
         return raw;
     }
     AudioSource* Source(const std::shared_ptr<AudioClip>& clip, bool loop) {
@@ -239,7 +264,7 @@ TEST_F(MixerAudioTest, SourcePlaysLoopsStopsAndCleansUpThroughTheMixer) {
     MixerAudioBackend* mixer = OpenMixer("dummy");
     ASSERT_NE(mixer, nullptr);
     EXPECT_EQ(mixer->DriverName(), "dummy");
-    EXPECT_FALSE(GetAudio(Engine())->Recorder()) << "a real device plays";
+    EXPECT_FALSE(Engine().GetSystem<AudioSystem>()->Recorder()) << "a real device plays";
 
     AudioSource* once = Source(Tone("blip", 0.05f), false);
     once->Play();
@@ -250,7 +275,9 @@ TEST_F(MixerAudioTest, SourcePlaysLoopsStopsAndCleansUpThroughTheMixer) {
     Result<std::vector<uint8_t>> oggBytes =
         FileSystem::ReadBytes((std::filesystem::path(__FILE__).parent_path() / "tone.ogg").string());
     ASSERT_TRUE(oggBytes);
-    AudioSource* ogg = Source(AudioClip::FromFileBytes(std::move(oggBytes).Value()), false);
+    Result<std::shared_ptr<AudioClip>> oggClip = AudioClip::FromFileBytes(std::move(oggBytes).Value());
+    ASSERT_TRUE(oggClip.Ok()) << oggClip.ErrorText();
+    AudioSource* ogg = Source(oggClip.Value(), false);
     ASSERT_TRUE(ogg->clip());
     ogg->Play();
     EXPECT_TRUE(ogg->IsPlaying());
