@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Lifetime.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
@@ -554,6 +555,32 @@ TEST_F(AnimatorTest, LayersOverrideTheLayersBelowByTheirWeight) {
     a.Advance(0.1f);
     EXPECT_FLOAT_EQ(rig.leg->GetLocalPosition().x, 0.f);
     EXPECT_TRUE(a.GetCurrentAnimatorStateInfo(1).IsName("Upper.Reach"));
+}
+
+TEST(AnimatorWithoutSystem, WarnsOnceAndStaysStillUntilTheEngineHasAnAnimationSystem) {
+    LogCapture log;
+    engine::Engine engine;
+    GameObject* root = GameObject::Create("Runner");
+    GameObject* body = GameObject::Create("Body", &root->transform());
+    GameObject::Create("LegL", &body->transform());
+    Animator* animator = root->AddComponent<Animator>();
+    animator->m_controller = Controller({}, {State("Loop", LegXClip(1.f))});
+    engine.StepFrames(30);
+    EXPECT_EQ(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.f);
+    animator->SetEnabled(false);
+    animator->SetEnabled(true);
+    EXPECT_EQ(log.Count(LogLevel::Warning, "no AnimationSystem is running"), 1);
+
+    // Enabled again once the engine has one, it joins it and plays.
+    AnimationSystem& system = engine.AddSystem(std::make_unique<AnimationSystem>());
+    animator->SetEnabled(false);
+    animator->SetEnabled(true);
+    EXPECT_EQ(system.AnimatorCount(), 1u);
+    engine.StepFrames(30);
+    EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f, 1e-3f);
+    Destroy(root);
+    engine.StepFrames(1);
+    EXPECT_EQ(system.AnimatorCount(), 0u);
 }
 
 } // namespace
