@@ -2,14 +2,21 @@
 #include "engine/physics/Physics.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Engine.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
 namespace {
+/// The world of the running engine, or null when no engine or no world is running.
+PhysicsWorld* RunningWorld() {
+    Engine* engine = Engine::Current();
+    return engine ? engine->GetSystem<PhysicsWorld>() : nullptr;
+}
+
 PhysicsWorld* WorldOrComplain() {
-    PhysicsWorld* world = PhysicsWorld::Find();
+    PhysicsWorld* world = RunningWorld();
     static bool s_complained = false;
     if (!world && !s_complained) {
         Debug::LogError(
@@ -39,7 +46,7 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
 }
 
 Vector3 Physics::gravity() {
-    PhysicsWorld* world = PhysicsWorld::Find();
+    PhysicsWorld* world = RunningWorld();
     return world ? world->gravity() : ProjectSettings::Current().gravity;
 }
 
@@ -50,7 +57,7 @@ void Physics::SetGravity(const Vector3& gravity) {
 }
 
 bool Physics::queriesHitTriggers() {
-    PhysicsWorld* world = PhysicsWorld::Find();
+    PhysicsWorld* world = RunningWorld();
     return world ? world->queriesHitTriggers() : ProjectSettings::Current().queriesHitTriggers;
 }
 

@@ -271,7 +271,8 @@ struct RayCollector final : public btCollisionWorld::RayResultCallback {
 } // namespace
 
 PhysicsWorld* detail::WorldToJoin(const Component& component, const char* withoutWorld) {
-    PhysicsWorld* world = PhysicsWorld::Find();
+    Engine* engine = Engine::Current();
+    PhysicsWorld* world = engine ? engine->GetSystem<PhysicsWorld>() : nullptr;
     if (!world) {
         Debug::LogError(std::string(component.GetType().name) + " on '" + component.gameObject().name() +
                         "' " + withoutWorld +
@@ -368,11 +369,6 @@ PhysicsWorld::~PhysicsWorld() {
     for (btCollisionShape* shape : w.retiredShapes) {
         delete shape;
     }
-}
-
-PhysicsWorld* PhysicsWorld::Find() {
-    Engine* engine = Engine::Current();
-    return engine ? engine->GetSystem<PhysicsWorld>() : nullptr;
 }
 
 Vector3 PhysicsWorld::gravity() const {

@@ -1,7 +1,8 @@
 // PhysicsWorld: the rigid-body simulation (Bullet) as an engine system. Each fixed step it brings
 // kinematic bodies, moved colliders, new shapes and layer changes into Bullet, steps Bullet once by
 // Time::FixedDeltaTime(), writes dynamic poses back into their transforms, and then dispatches the
-// trigger and collision callbacks (rules in Physics.h). Components find it through Find().
+// trigger and collision callbacks (rules in Physics.h). Components find it through
+// Engine::GetSystem<PhysicsWorld>().
 // Add it once per engine: engine.AddSystem(std::make_unique<engine::PhysicsWorld>()).
 #pragma once
 
@@ -45,9 +46,6 @@ public:
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
-
-    /// The world of the running engine, or null.
-    static PhysicsWorld* Find();
 
     SystemRank Rank() const override { return SystemRank::Physics; }
     void FixedStep() override;

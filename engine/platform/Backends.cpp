@@ -35,7 +35,8 @@ private:
 
 /// The debug view (F3): collider outlines and trigger volumes of the running physics world.
 void CollectPhysicsDebugLines(DebugLineList& lines) {
-    if (const PhysicsWorld* world = PhysicsWorld::Find()) {
+    if (const Engine* engine = Engine::Current();
+        const PhysicsWorld* world = engine ? engine->GetSystem<PhysicsWorld>() : nullptr) {
         world->CollectDebugLines(lines);
     }
 }
