@@ -2,11 +2,12 @@
 // the shape description and the object's transform (no simulation needed).
 #include "engine/physics/Collider.h"
 
+#include "PhysicsInternal.h"
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Mesh.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
-#include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 

@@ -1,8 +1,9 @@
 // Joint: joining and leaving the world, and the parameters shared by every joint.
 #include "engine/physics/Joint.h"
 
+#include "PhysicsInternal.h"
+
 #include "engine/core/TypeBuilder.h"
-#include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 

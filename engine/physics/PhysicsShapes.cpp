@@ -1,8 +1,11 @@
 // Bullet shapes from collider descriptions: boxes, spheres and capsules with the object's scale
 // baked in, and convex hulls shrunk by their margin so that they rest on their surface.
+#include "PhysicsShapes.h"
+
+#include "BulletConversions.h"
+
 #include "engine/core/Mesh.h"
 #include "engine/core/Transform.h"
-#include "engine/physics/PhysicsInternal.h"
 
 #include <LinearMath/btConvexHullComputer.h>
 

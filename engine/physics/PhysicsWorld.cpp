@@ -4,6 +4,8 @@
 // components' OnEnable / OnDisable.
 #include "engine/physics/PhysicsWorld.h"
 
+#include "PhysicsInternal.h"
+
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mesh.h"
@@ -13,7 +15,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/MeshCollider.h"
-#include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SpringJoint.h"
 

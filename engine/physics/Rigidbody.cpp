@@ -2,10 +2,11 @@
 // operations that set a body's kind (dynamic or kinematic), mass and pose.
 #include "engine/physics/Rigidbody.h"
 
+#include "PhysicsInternal.h"
+
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
-#include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
