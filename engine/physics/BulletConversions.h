@@ -1,10 +1,12 @@
 // Internal to engine/physics: conversions between the engine's math types and Bullet's, and the
-// world pose of a transform as Bullet sees it.
+// world pose of a transform as Bullet sees it, and the comparison of two Bullet poses.
 #pragma once
 
 #include "engine/core/Math.h"
 
 #include <btBulletDynamicsCommon.h>
+
+#include <cmath>
 
 namespace engine {
 
@@ -30,6 +32,17 @@ inline btTransform ToBt(const Vector3& position, const Quaternion& rotation) {
 
 /// The world pose of a transform as Bullet sees it (position and rotation; scale lives in shapes).
 btTransform WorldPose(const Transform& transform);
+
+/// Whether two poses are the same within a small tolerance.
+inline bool SameTransform(const btTransform& a, const btTransform& b) {
+    const float kEpsilon = 1e-5f;
+    if ((a.getOrigin() - b.getOrigin()).length2() > kEpsilon * kEpsilon) {
+        return false;
+    }
+    const btQuaternion qa = a.getRotation();
+    const btQuaternion qb = b.getRotation();
+    return std::fabs(std::fabs(qa.dot(qb)) - 1.f) < kEpsilon;
+}
 
 } // namespace detail
 } // namespace engine

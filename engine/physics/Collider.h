@@ -16,8 +16,9 @@ class Rigidbody;
 template <class T> class TypeBuilder;
 
 namespace detail {
+class ContactPairs;
 struct ColliderRecord;
-}
+} // namespace detail
 
 /// The shape of a collider in its object's local space, before the object's scale.
 struct ColliderShape {
@@ -64,6 +65,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend class detail::ContactPairs;
 
     bool m_isTrigger = false;
     Vector3 m_center{0.f};

@@ -11,7 +11,9 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 namespace detail {
@@ -62,6 +64,42 @@ struct ContactEvent {
 struct RemovalExit {
     Ref<Collider> receiver;
     Ref<Collider> other;
+};
+
+/// The colliders that touch, kept in key order from one step to the next, and the callbacks owed as
+/// pairs begin and end. Nothing here runs inside a Bullet callback: Collect reads the manifolds
+/// after the step, and Dispatch delivers what it queued.
+class ContactPairs {
+public:
+    /// Reserves the buffers once, so that steady steps allocate nothing.
+    ContactPairs();
+
+    /// Turns this step's contact manifolds into the touching pairs, queueing an enter for each new
+    /// pair and an exit for each trigger pair that ended.
+    void Collect(btCollisionDispatcher& dispatcher, ContactPairsMode mode);
+    /// Delivers the queued enters and exits; the hooks may add or remove colliders.
+    void Dispatch();
+
+    /// Ends the pairs of a collider leaving the world. With reportExits the sides of its trigger
+    /// pairs that heard the enter are owed an exit; returns where those exits start, for
+    /// DeliverRemovalExits.
+    size_t EndPairsOf(ColliderRecord& record, bool reportExits);
+    /// Delivers the exits queued from firstExit on (and those their hooks queue), then drops them.
+    void DeliverRemovalExits(size_t firstExit);
+
+    /// Forgets every pair without a callback (the world is going away).
+    void Clear() { m_pairs.clear(); }
+    int TouchingCount() const { return static_cast<int>(m_pairs.size()); }
+    /// Callbacks queued by the last Collect.
+    int EventCount() const { return static_cast<int>(m_events.size()); }
+
+private:
+    std::vector<PairRecord> m_pairs;          ///< touching pairs, sorted by key
+    std::vector<PairRecord> m_candidatePairs; ///< this step's contacts, in manifold order
+    std::vector<PairOrder> m_pairOrder;
+    std::vector<PairRecord> m_keptPairs; ///< becomes m_pairs at the end of Collect
+    std::vector<ContactEvent> m_events;
+    std::vector<RemovalExit> m_removalExits;
 };
 
 } // namespace detail

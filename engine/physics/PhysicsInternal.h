@@ -22,6 +22,9 @@ class Component;
 
 namespace detail {
 
+/// Bullet multiplies the frictions of the two sides: 0.775² gives the usual 0.6 between two colliders.
+constexpr float kPhysicsFriction = 0.775f;
+
 /// The running world for a component about to join it; without one, logs what the component
 /// goes without (e.g. "does not collide") and returns null.
 PhysicsWorld* WorldToJoin(const Component& component, const char* withoutWorld);
@@ -57,12 +60,7 @@ struct PhysicsWorld::Impl {
     bool orderDirty = false;     ///< bodies must be re-sorted parents first
     bool jointsDirty = false;
 
-    std::vector<detail::PairRecord> pairs;          ///< touching pairs, sorted by key
-    std::vector<detail::PairRecord> candidatePairs; ///< this step's contacts, in manifold order
-    std::vector<detail::PairOrder> pairOrder;
-    std::vector<detail::PairRecord> keptPairs; ///< becomes pairs at the end of CollectPairs
-    std::vector<detail::ContactEvent> events;
-    std::vector<detail::RemovalExit> removalExits;
+    detail::ContactPairs contacts;
     std::vector<btScalar> massScratch;
     std::vector<btCollisionShape*> retiredShapes; ///< freed once nothing in Bullet can refer to them
     PhysicsStepStats stats;

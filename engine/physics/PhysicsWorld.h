@@ -102,8 +102,6 @@ private:
     void FreeRetiredShapes();
     void WriteBack();
     void WriteBodyPose(detail::BodyRecord& record);
-    void CollectPairs();
-    void Dispatch();
     /// Builds what waits to be built (homes, shapes, compounds) so that queries see new colliders.
     void FlushStructure();
 
@@ -115,7 +113,6 @@ private:
     void DisconnectJoint(detail::JointRecord& record);
     void ConnectJoint(detail::JointRecord& record);
     void ApplySpring(detail::JointRecord& record, float dt);
-    void EndPairsOf(detail::ColliderRecord& record, bool reportExits);
 
     std::unique_ptr<Impl> m_impl;
 };

@@ -113,5 +113,25 @@ struct JointRecord {
     int index = -1;
 };
 
+/// The collider behind one side of a contact point or ray hit (a body's compound child by index).
+inline ColliderRecord* ColliderOf(WorldObject* object, int childIndex) {
+    if (object->kind == WorldObject::Kind::Collider) {
+        return static_cast<ColliderRecord*>(object);
+    }
+    auto* body = static_cast<BodyRecord*>(object);
+    if (childIndex >= 0 && childIndex < static_cast<int>(body->solids.size())) {
+        return body->solids[static_cast<size_t>(childIndex)];
+    }
+    return body->solids.size() == 1 ? body->solids[0] : nullptr;
+}
+
+/// Takes a record out of a world list by moving the last one into its place.
+template <class Record> void SwapRemove(std::vector<Record*>& list, const Record& record) {
+    const auto index = static_cast<size_t>(record.index);
+    list[index] = list.back();
+    list[index]->index = record.index;
+    list.pop_back();
+}
+
 } // namespace detail
 } // namespace engine
