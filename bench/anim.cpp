@@ -11,7 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "tests/support/AssetOrNull.h"
+#include "testing/AssetOrNull.h"
 
 #include "AllocationCounter.h"
 

@@ -11,8 +11,8 @@
 #include "game/GameManager.h"
 #include "game/level/LevelManager.h"
 #include "game/runner/Mover.h"
-#include "tests/support/AssetOrNull.h"
-#include "tests/support/GameScene.h"
+#include "testing/AssetOrNull.h"
+#include "testing/GameScene.h"
 
 #include "AllocationCounter.h"
 

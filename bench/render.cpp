@@ -15,7 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/RenderSystem.h"
-#include "tests/support/RenderScene.h"
+#include "testing/RenderScene.h"
 
 #include "AllocationCounter.h"
 

@@ -18,7 +18,7 @@
 #include "engine/ui/UIRenderer.h"
 #include "game/GameHost.h"
 #include "helpers/ui/UIManager.h"
-#include "tests/support/AssetOrNull.h"
+#include "testing/AssetOrNull.h"
 
 #include "AllocationCounter.h"
 

@@ -1,7 +1,7 @@
 #include "engine/content/AssetBundle.h"
 
 #include "engine/content/Assets.h"
-#include "engine/content/AssetsInternal.h"
+#include "AssetsInternal.h"
 #include "engine/content/ObjectTree.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/GameObject.h"

@@ -1,6 +1,6 @@
 #include "engine/content/Assets.h"
 
-#include "engine/content/AssetsInternal.h"
+#include "AssetsInternal.h"
 #include "engine/content/ObjectTree.h"
 #include "engine/core/Debug.h"
 #include "engine/core/FileSystem.h"

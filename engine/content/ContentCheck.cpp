@@ -1,6 +1,6 @@
 #include "engine/content/ContentCheck.h"
 
-#include "engine/content/AssetsInternal.h"
+#include "AssetsInternal.h"
 #include "engine/content/ProjectSettingsLoader.h"
 #include "engine/core/GameObject.h"
 

@@ -1,7 +1,7 @@
 #include "engine/content/ObjectTree.h"
 
 #include "engine/content/Assets.h"
-#include "engine/content/AssetsInternal.h"
+#include "AssetsInternal.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/ProjectSettings.h"

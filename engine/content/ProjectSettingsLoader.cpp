@@ -1,6 +1,6 @@
 #include "engine/content/ProjectSettingsLoader.h"
 
-#include "engine/content/AssetsInternal.h"
+#include "AssetsInternal.h"
 #include "engine/content/ObjectTree.h"
 #include "engine/content/ValueIO.h"
 #include "engine/core/FileSystem.h"

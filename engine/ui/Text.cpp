@@ -1,138 +1,24 @@
-// Labels: rich-text parsing, line breaking and rasterising with SDL2_ttf into a texture.
+// Labels: rich-text parsing, line breaking and rasterising through the font rasteriser into a
+// texture.
 #include "engine/ui/Text.h"
 
-#include "engine/core/Debug.h"
 #include "engine/render/OverlayDrawList.h"
 #include "engine/render/Texture2D.h"
+#include "engine/ui/FontRasterizer.h"
 #include "engine/ui/RectTransform.h"
-
-#include <SDL_ttf.h>
-#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <tuple>
 
 namespace engine {
 
 namespace {
 
-/// Fonts by (bold, italic, pixel size), opened once per process. Files come from fontconfig.
-class FontLibrary {
-public:
-    static FontLibrary& Get() {
-        static FontLibrary library;
-        return library;
-    }
-
-    ~FontLibrary() {
-        for (auto& [key, font] : m_fonts) {
-            if (font) {
-                TTF_CloseFont(font);
-            }
-        }
-    }
-
-    bool Available() { return !File(false, false).empty(); }
-
-    TTF_Font* Font(bool bold, bool italic, int pixelSize) {
-        pixelSize = std::clamp(pixelSize, 1, 1000);
-        const auto key = std::make_tuple(bold, italic, pixelSize);
-        auto it = m_fonts.find(key);
-        if (it != m_fonts.end()) {
-            return it->second;
-        }
-        TTF_Font* font = nullptr;
-        const std::string& file = File(bold, italic);
-        if (!file.empty() && Init()) {
-            font = TTF_OpenFont(file.c_str(), pixelSize);
-            if (font) {
-                // A face without its own bold or italic file is styled synthetically.
-                int style = TTF_STYLE_NORMAL;
-                if (bold && File(true, false) == File(false, false)) {
-                    style |= TTF_STYLE_BOLD;
-                }
-                if (italic && File(false, true) == File(false, false)) {
-                    style |= TTF_STYLE_ITALIC;
-                }
-                TTF_SetFontStyle(font, style);
-            } else if (!m_openErrorLogged) {
-                m_openErrorLogged = true;
-                Debug::LogError("UI: cannot open font " + file + ": " + TTF_GetError());
-            }
-        }
-        m_fonts[key] = font;
-        return font;
-    }
-
-private:
-    bool Init() {
-        if (!m_initDone) {
-            m_initDone = true;
-            m_initOk = TTF_WasInit() || TTF_Init() == 0;
-            if (!m_initOk) {
-                Debug::LogError(std::string("UI: SDL_ttf failed to start: ") + TTF_GetError());
-            }
-        }
-        return m_initOk;
-    }
-
-    const std::string& File(bool bold, bool italic) {
-        const int index = (bold ? 1 : 0) + (italic ? 2 : 0);
-        if (!m_resolved[index]) {
-            m_resolved[index] = true;
-            m_files[index] = Match(bold, italic);
-            if (m_files[index].empty() && index != 0) {
-                m_files[index] = File(false, false);
-            }
-            if (m_files[index].empty() && !m_matchErrorLogged) {
-                m_matchErrorLogged = true;
-                Debug::LogError("UI: fontconfig found no sans-serif font; labels are not drawn");
-            }
-        }
-        return m_files[index];
-    }
-
-    static std::string Match(bool bold, bool italic) {
-        if (!FcInit()) {
-            return {};
-        }
-        std::string pattern = "sans-serif";
-        if (bold) {
-            pattern += ":bold";
-        }
-        if (italic) {
-            pattern += ":italic";
-        }
-        FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern.c_str()));
-        if (!pat) {
-            return {};
-        }
-        FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-        FcDefaultSubstitute(pat);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(nullptr, pat, &result);
-        std::string file;
-        if (match) {
-            FcChar8* path = nullptr;
-            if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
-                file = reinterpret_cast<const char*>(path);
-            }
-            FcPatternDestroy(match);
-        }
-        FcPatternDestroy(pat);
-        return file;
-    }
-
-    std::map<std::tuple<bool, bool, int>, TTF_Font*> m_fonts;
-    std::string m_files[4];
-    bool m_resolved[4] = {false, false, false, false};
-    bool m_initDone = false;
-    bool m_initOk = false;
-    bool m_openErrorLogged = false;
-    bool m_matchErrorLogged = false;
-};
+/// The installed rasteriser's face for a run at a pixel scale, or null (no rasteriser or no font).
+IFontFace* FaceFor(const TextRun& run, int pixelSize) {
+    IFontRasterizer* fonts = FontRasterizerOrNull();
+    return fonts ? fonts->Face(run.bold, run.italic, pixelSize) : nullptr;
+}
 
 bool ParseHexColor(std::string_view hex, Color& out) {
     if (hex.empty() || hex[0] != '#' || (hex.size() != 7 && hex.size() != 9)) {
@@ -204,7 +90,6 @@ int PixelSize(int size, float scale) {
 
 LayoutResult LayOut(const std::vector<TextRun>& runs, float scale, int maxWidth, float lineSpacing) {
     LayoutResult result;
-    FontLibrary& fonts = FontLibrary::Get();
     for (size_t r = 0; r < runs.size(); ++r) {
         const std::string& s = runs[r].text;
         size_t i = 0;
@@ -238,14 +123,13 @@ LayoutResult LayOut(const std::vector<TextRun>& runs, float scale, int maxWidth,
             continue;
         }
         const TextRun& run = runs[p.run];
-        TTF_Font* font = fonts.Font(run.bold, run.italic, PixelSize(run.size, scale));
-        if (!font) {
+        const IFontFace* face = FaceFor(run, PixelSize(run.size, scale));
+        if (!face) {
             return result;
         }
-        int w = 0, h = 0;
-        TTF_SizeUTF8(font, p.text.c_str(), &w, &h);
-        p.width = w;
+        p.width = face->MeasureWidth(p.text);
     }
+    bool facesOpen = true;
     Line line;
     auto finish = [&](size_t end) {
         line.end = end;
@@ -263,10 +147,14 @@ LayoutResult LayOut(const std::vector<TextRun>& runs, float scale, int maxWidth,
         line.width = width;
         int ascent = 0, height = 0;
         auto measure = [&](size_t runIndex) {
-            const TextRun& run = runs[runIndex];
-            TTF_Font* font = fonts.Font(run.bold, run.italic, PixelSize(run.size, scale));
-            ascent = std::max(ascent, TTF_FontAscent(font));
-            height = std::max(height, int(std::lround(float(TTF_FontLineSkip(font)) * lineSpacing)));
+            const IFontFace* face = FaceFor(runs[runIndex], PixelSize(runs[runIndex].size, scale));
+            if (!face) {
+                // Only a text of line breaks alone gets here without having opened its faces.
+                facesOpen = false;
+                return;
+            }
+            ascent = std::max(ascent, face->Ascent());
+            height = std::max(height, int(std::lround(float(face->LineSkip()) * lineSpacing)));
         };
         for (size_t k = line.first; k < line.end; ++k) {
             if (!result.pieces[k].newline) {
@@ -311,34 +199,29 @@ LayoutResult LayOut(const std::vector<TextRun>& runs, float scale, int maxWidth,
         result.width = std::max(result.width, l.width);
         result.height += l.height;
     }
-    result.ok = true;
+    result.ok = facesOpen;
     return result;
 }
 
-void Blit(Texture2D& target, SDL_Surface* glyphs, int x, int yTop, const Color& color) {
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ABGR8888, 0);
-    if (!surface) {
-        return;
-    }
-    SDL_LockSurface(surface);
+void Blit(Texture2D& target, const AlphaBitmap& glyphs, int x, int yTop, const Color& color) {
     std::vector<uint8_t>& pixels = target.RawPixels();
     const int tw = target.width(), th = target.height();
     const uint8_t r = uint8_t(std::lround(std::clamp(color.r, 0.f, 1.f) * 255.f));
     const uint8_t g = uint8_t(std::lround(std::clamp(color.g, 0.f, 1.f) * 255.f));
     const uint8_t b = uint8_t(std::lround(std::clamp(color.b, 0.f, 1.f) * 255.f));
     const float a = std::clamp(color.a, 0.f, 1.f);
-    for (int sy = 0; sy < surface->h; ++sy) {
+    for (int sy = 0; sy < glyphs.height; ++sy) {
         const int ty = th - 1 - (yTop + sy); // the texture's row 0 is the bottom row
         if (ty < 0 || ty >= th) {
             continue;
         }
-        const auto* row = static_cast<const uint8_t*>(surface->pixels) + sy * surface->pitch;
-        for (int sx = 0; sx < surface->w; ++sx) {
+        const uint8_t* row = &glyphs.alpha[size_t(sy) * size_t(glyphs.width)];
+        for (int sx = 0; sx < glyphs.width; ++sx) {
             const int tx = x + sx;
             if (tx < 0 || tx >= tw) {
                 continue;
             }
-            const uint8_t alpha = uint8_t(std::lround(float(row[sx * 4 + 3]) * a));
+            const uint8_t alpha = uint8_t(std::lround(float(row[sx]) * a));
             uint8_t* dst = &pixels[(size_t(ty) * size_t(tw) + size_t(tx)) * 4];
             if (alpha > dst[3]) {
                 dst[0] = r;
@@ -348,8 +231,6 @@ void Blit(Texture2D& target, SDL_Surface* glyphs, int x, int yTop, const Color& 
             }
         }
     }
-    SDL_UnlockSurface(surface);
-    SDL_FreeSurface(surface);
 }
 
 } // namespace
@@ -368,7 +249,8 @@ void Text::Reflect(TypeBuilder<Text>& t) {
 }
 
 bool Text::FontAvailable() {
-    return FontLibrary::Get().Available() && FontLibrary::Get().Font(false, false, 12);
+    IFontRasterizer* fonts = FontRasterizerOrNull();
+    return fonts && fonts->HasFont() && fonts->Face(false, false, 12);
 }
 
 std::vector<TextRun> Text::ParseRichText(const std::string& text, bool bold, bool italic, const Color& color,
@@ -494,6 +376,7 @@ const Text::Rendered& Text::Render(const Rect& screenRect, float scale) {
             texture->mipmaps = false;
             texture->wrapMode = TextureWrapMode::Clamp;
             const int column = int(m_alignment) % 3;
+            AlphaBitmap glyphs; // reused by every word
             int y = 0;
             for (const Line& line : layout.lines) {
                 int x = column == 0   ? 0
@@ -506,12 +389,9 @@ const Text::Rendered& Text::Render(const Rect& screenRect, float scale) {
                     }
                     if (!p.space) {
                         const TextRun& run = runs[p.run];
-                        TTF_Font* font =
-                            FontLibrary::Get().Font(run.bold, run.italic, PixelSize(run.size, scale));
-                        if (SDL_Surface* s =
-                                TTF_RenderUTF8_Blended(font, p.text.c_str(), SDL_Color{255, 255, 255, 255})) {
-                            Blit(*texture, s, x, y + line.ascent - TTF_FontAscent(font), run.color);
-                            SDL_FreeSurface(s);
+                        const IFontFace* face = FaceFor(run, PixelSize(run.size, scale));
+                        if (face && face->Render(p.text, glyphs)) {
+                            Blit(*texture, glyphs, x, y + line.ascent - face->Ascent(), run.color);
                         }
                     }
                     x += p.width;

@@ -1,5 +1,5 @@
-// Text: a label on the canvas, drawn with a sans font found through fontconfig (DejaVu Sans) and
-// rasterised by SDL2_ttf at the canvas's pixel scale, so it stays sharp at any window size. It
+// Text: a label on the canvas, drawn with a sans font through the font rasteriser (FontRasterizer.h)
+// at the canvas's pixel scale, so it stays sharp at any window size. It
 // wraps at its rectangle's width, aligns to one of nine anchors, can shrink to fit (best fit),
 // scales with its object (a window popping in) without being laid out again, and understands the
 // rich-text tags <b>, <i>, <color=#rrggbb[aa]> and <size=n> (closed by </b>, </i>, </color>,
@@ -88,7 +88,7 @@ public:
 
     void Populate(OverlayDrawList& list, const Rect& screenRect, float scale) override;
 
-    /// Whether a sans font was found (fontconfig) and opened (SDL2_ttf).
+    /// Whether a font rasteriser is installed and found and opened a sans font.
     static bool FontAvailable();
 
 private:

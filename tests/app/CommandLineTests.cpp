@@ -1,7 +1,7 @@
 // The commands' options: counts and rates are plain decimal numbers within their stated limits,
 // and every command refuses a bad value with an error that names the option and its limits.
-#include "CommandLine.h"
-#include "Sim.h"
+#include "app/CommandLine.h"
+#include "app/Sim.h"
 
 #include <gtest/gtest.h>
 

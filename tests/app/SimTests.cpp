@@ -1,7 +1,7 @@
 // The headless game as a command: a run whose saves could not be written fails, with one line
 // saying so.
 #include "ScratchDir.h"
-#include "Sim.h"
+#include "app/Sim.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The localization system on a headless scene: lookups per language with the key as fallback, the
 // one live instance, and the shipped English and German tables.
-#include "AssetOrNull.h"
+#include "testing/AssetOrNull.h"
 #include "EngineFixture.h"
 
 #include "engine/content/Assets.h"

@@ -1,6 +1,6 @@
 #include "GameFixture.h"
-#include "AssetOrNull.h"
-#include "GameScene.h"
+#include "testing/AssetOrNull.h"
+#include "testing/GameScene.h"
 
 #include "engine/content/Assets.h"
 #include "engine/core/Application.h"

@@ -1,6 +1,6 @@
 // Clips and controllers as content: loaded from JSON files, played by an animator in a template, and
 // broken references reported without stopping the rest of the controller.
-#include "AssetOrNull.h"
+#include "testing/AssetOrNull.h"
 #include "EngineFixture.h"
 #include "ScratchDir.h"
 

@@ -1,7 +1,7 @@
 // Audio sources on the recording backend (timelines on the simulated clock) and on the real
 // SDL2_mixer backend (dummy and disk drivers), clips from content, and the silent fallback when no
 // sound device opens.
-#include "AssetOrNull.h"
+#include "testing/AssetOrNull.h"
 #include "EngineFixture.h"
 #include "ScratchDir.h"
 

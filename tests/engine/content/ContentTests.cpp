@@ -1,6 +1,6 @@
 // Content: field values of every kind, templates and their copies, nesting with overrides, data
 // assets, and the errors bad content produces.
-#include "AssetOrNull.h"
+#include "testing/AssetOrNull.h"
 #include "EngineFixture.h"
 #include "ScratchDir.h"
 

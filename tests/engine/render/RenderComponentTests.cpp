@@ -1,6 +1,6 @@
 // Rendering components as data (no GL): materials shared and copied, built-in meshes, render
 // settings, particles, trails, lines and image loading.
-#include "AssetOrNull.h"
+#include "testing/AssetOrNull.h"
 #include "EngineFixture.h"
 #include "ScratchDir.h"
 

@@ -3,7 +3,7 @@
 // context: under xvfb-run (x11) or SDL's offscreen driver (EGL).
 #include "EngineFixture.h"
 #include "FileTraps.h"
-#include "RenderScene.h"
+#include "testing/RenderScene.h"
 #include "RenderTestSupport.h"
 #include "ScratchDir.h"
 

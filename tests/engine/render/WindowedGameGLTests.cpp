@@ -2,7 +2,7 @@
 // mixer audio through GameHost. The first presented frame shows the scene; F12 saves it; F3 shows
 // collider outlines; minimising pauses the game and stops drawing; a click in the window arrives
 // with y up from the bottom. Needs a display: CTest runs these under xvfb-run (x11 on llvmpipe).
-#include "RenderScene.h"
+#include "testing/RenderScene.h"
 #include "RenderTestSupport.h"
 #include "ScratchDir.h"
 

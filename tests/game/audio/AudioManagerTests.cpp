@@ -1,6 +1,6 @@
 // The game's audio manager: the settings gates, the game's own sounds at their moments in real
 // levels, and the game scene's sound content (table, clips, music that starts by itself).
-#include "AssetOrNull.h"
+#include "testing/AssetOrNull.h"
 #include "GameFixture.h"
 
 #include "engine/audio/AudioClip.h"

@@ -1,7 +1,7 @@
 // The level checks of `holdrun check`: the shipped levels pass them, and each fault they look for is
 // found when it is put into a real level (the cached template is changed in place and the cache
 // cleared afterwards).
-#include "AssetOrNull.h"
+#include "testing/AssetOrNull.h"
 
 #include "engine/content/Assets.h"
 #include "engine/content/ContentCheck.h"

@@ -1,6 +1,6 @@
 // Rival input: the stop-and-go timing of its three rules, counted from its creation in scaled game
 // time, and the obstacle seen by its check volume on real physics.
-#include "AssetOrNull.h"
+#include "testing/AssetOrNull.h"
 #include "GameFixture.h"
 
 #include "engine/content/Assets.h"

@@ -1,7 +1,7 @@
 // The runner templates as they ship: the character model's animator answers every "anim_state"
 // with a clip that moves its limbs, and the ragdoll limbs are jointed so that a dead runner falls
 // in one piece instead of freezing or coming apart.
-#include "AssetOrNull.h"
+#include "testing/AssetOrNull.h"
 #include "EngineFixture.h"
 
 #include "engine/anim/AnimationSystem.h"

@@ -1,7 +1,7 @@
 // The buttons of the game's screens sound: the game scene from content, headless, with the recording
 // audio backend; a press plays "button_click" and the release "button_click_release" through the
 // content's audio manager and sound table, as a player's finger on each button would.
-#include "AssetOrNull.h"
+#include "testing/AssetOrNull.h"
 #include "ScratchDir.h"
 
 #include "engine/audio/AudioSystem.h"

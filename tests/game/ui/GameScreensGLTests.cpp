@@ -3,7 +3,7 @@
 // layout at several window sizes. PNGs of the 540 × 960 frames, and of every screen that fails a
 // fit check, are kept in the test's temporary folder for a look.
 #include "../../engine/render/RenderTestSupport.h"
-#include "AssetOrNull.h"
+#include "testing/AssetOrNull.h"
 #include "GameUIScene.h"
 #include "ScratchDir.h"
 

@@ -3,7 +3,7 @@
 // The engine and the content root must be set up already.
 #pragma once
 
-#include "AssetOrNull.h"
+#include "testing/AssetOrNull.h"
 
 #include "engine/content/Assets.h"
 #include "engine/core/GameObject.h"

@@ -1,5 +1,5 @@
-#include "GameScene.h"
-#include "AssetOrNull.h"
+#include "testing/GameScene.h"
+#include "testing/AssetOrNull.h"
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/content/Assets.h"
