@@ -41,26 +41,35 @@ function(holdrun_expose_folder target root name folder)
   holdrun_add_include_root(${target} "${dir}")
 endfunction()
 
-# holdrun_public_headers(<out-var> <folder>)
-# The public headers of a folder: its own *.h, without *Internal.h. Headers in subfolders are the
-# folder's private ones and are never exposed.
+# holdrun_public_headers(<out-var> <folder> <internal header>...)
+# The public headers of a folder: its own *.h, without the internal ones named. Headers in
+# subfolders are the folder's private ones and are never exposed.
 function(holdrun_public_headers out folder)
   file(GLOB headers CONFIGURE_DEPENDS "${folder}/*.h")
-  list(FILTER headers EXCLUDE REGEX "Internal\\.h$")
+  foreach(internal IN LISTS ARGN)
+    if(NOT EXISTS "${folder}/${internal}")
+      message(FATAL_ERROR "${folder}: the internal header ${internal} does not exist")
+    endif()
+    list(REMOVE_ITEM headers "${folder}/${internal}")
+  endforeach()
   set(${out} ${headers} PARENT_SCOPE)
 endfunction()
 
-# holdrun_engine_service(NAME <name> SOURCES <file>... [DEPENDS <service>...]
-#                        [PRIVATE_DEPENDS <service>...] [PUBLIC_LIBS <lib>...] [PRIVATE_LIBS <lib>...])
+# holdrun_engine_service(NAME <name> SOURCES <file>... [INTERNAL_HEADERS <file>...]
+#                        [DEPENDS <service>...] [PRIVATE_DEPENDS <service>...]
+#                        [PUBLIC_LIBS <lib>...] [PRIVATE_LIBS <lib>...])
 # One engine service: the static library holdrun_engine_<name> (alias holdrun::engine_<name>) built
-# from the listed sources of engine/<name>, exposing its public headers as "engine/<name>/X.h".
-# DEPENDS are the services its public headers include; PRIVATE_DEPENDS those only its sources do.
+# from the listed sources of engine/<name>, exposing its public headers as "engine/<name>/X.h":
+# every header of the folder except the INTERNAL_HEADERS, which only its own sources include (by a
+# relative path). DEPENDS are the services its public headers include; PRIVATE_DEPENDS those only
+# its sources do.
 function(holdrun_engine_service)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;DEPENDS;PRIVATE_DEPENDS;PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;INTERNAL_HEADERS;DEPENDS;PRIVATE_DEPENDS;PUBLIC_LIBS;PRIVATE_LIBS"
+    ${ARGN})
   set(target holdrun_engine_${ARG_NAME})
   add_library(${target} STATIC ${ARG_SOURCES})
   add_library(holdrun::engine_${ARG_NAME} ALIAS ${target})
-  holdrun_public_headers(headers "${CMAKE_CURRENT_SOURCE_DIR}")
+  holdrun_public_headers(headers "${CMAKE_CURRENT_SOURCE_DIR}" ${ARG_INTERNAL_HEADERS})
   holdrun_expose_headers(${target} engine_${ARG_NAME} engine/${ARG_NAME} ${headers})
   list(TRANSFORM ARG_DEPENDS PREPEND holdrun_engine_)
   list(TRANSFORM ARG_PRIVATE_DEPENDS PREPEND holdrun_engine_)
