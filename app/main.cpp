@@ -8,7 +8,6 @@
 #include "engine/core/Debug.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/Time.h"
-#include "engine/platform/Backends.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "game/GameHost.h"
@@ -120,8 +119,8 @@ int Play(const Options& o) {
         return 2;
     }
     engine::Engine& engine = host.Engine();
-    engine::RenderSystem* renderer = engine::GetRenderer(engine);
-    const engine::PlatformSystem* platform = engine::GetPlatform(engine);
+    engine::RenderSystem* renderer = engine.GetSystem<engine::RenderSystem>();
+    const engine::PlatformSystem* platform = engine.GetSystem<engine::PlatformSystem>();
     if (renderer && !o.firstFrameOut.empty()) {
         renderer->SetKeepPresentedFrames(true);
     }
@@ -230,7 +229,7 @@ int Screenshot(Options o) {
         return 2;
     }
     engine::Engine& engine = host.Engine();
-    engine::RenderSystem* renderer = engine::GetRenderer(engine);
+    engine::RenderSystem* renderer = engine.GetSystem<engine::RenderSystem>();
     renderer->SetDebugLinesVisible(o.debugLines);
     const double dt = 1.0 / o.framesPerSecond;
     const std::string sceneName = o.scene.empty() ? "Game" : o.scene;

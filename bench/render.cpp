@@ -45,7 +45,7 @@ struct CubeField {
         if (!InstallWindowedBackends(*engine, window)) {
             return;
         }
-        renderer = GetRenderer(*engine);
+        renderer = engine->GetSystem<RenderSystem>();
         RenderSettings::Reset();
         RenderSettings& rs = RenderSettings::Current();
         rs.ambientMode = AmbientMode::Flat;

@@ -8,6 +8,7 @@
 #include "engine/core/Debug.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Backends.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/sdk/AnalyticsSdk.h"
 #include "engine/sdk/SocialSdk.h"
 #include "engine/tween/TweenSystem.h"
@@ -51,6 +52,15 @@ bool InstallBackends(engine::Engine& engine, const GameHost::Options& options) {
     engine.AddSystem(std::make_unique<engine::PhysicsWorld>());
     engine.AddSystem(std::make_unique<engine::AnimationSystem>());
     engine.AddSystem(std::make_unique<engine::TweenSystem>());
+    if (engine::RenderSystem* renderer = engine.GetSystem<engine::RenderSystem>()) {
+        // The debug lines (F3, or the screenshot command's option) show the physics world's
+        // collider outlines and trigger volumes.
+        renderer->SetDebugLineSource([&engine](engine::DebugLineList& lines) {
+            if (const engine::PhysicsWorld* world = engine.GetSystem<engine::PhysicsWorld>()) {
+                world->CollectDebugLines(lines);
+            }
+        });
+    }
     return true;
 }
 

@@ -6,7 +6,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/input/InputSystem.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/DeveloperKeys.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/RenderSystem.h"
 
@@ -33,14 +33,6 @@ private:
     std::unique_ptr<Window> m_window;
 };
 
-/// The debug view (F3): collider outlines and trigger volumes of the running physics world.
-void CollectPhysicsDebugLines(DebugLineList& lines) {
-    if (const Engine* engine = Engine::Current();
-        const PhysicsWorld* world = engine ? engine->GetSystem<PhysicsWorld>() : nullptr) {
-        world->CollectDebugLines(lines);
-    }
-}
-
 } // namespace
 
 bool InstallWindowedBackends(Engine& engine, const WindowOptions& options) {
@@ -49,19 +41,16 @@ bool InstallWindowedBackends(Engine& engine, const WindowOptions& options) {
         return false;
     }
     // Everything is made before anything is installed, so a failure leaves the engine untouched.
-    RenderOptions renderOptions;
-    renderOptions.debugLinesKey = KeyCode::F3;
-    renderOptions.screenshotKey = KeyCode::F12;
-    auto renderer = std::make_unique<RenderSystem>(*window, renderOptions);
+    auto renderer = std::make_unique<RenderSystem>(*window);
     if (!renderer->IsReady()) {
         Debug::LogError("The renderer could not start; see the errors above");
         return false;
     }
-    renderer->SetDebugLineSource(CollectPhysicsDebugLines);
     engine.AddSystem(std::make_unique<PlatformSystem>(engine, std::move(window)));
     engine.AddSystem(std::make_unique<InputSystem>());
     engine.AddSystem(std::make_unique<AudioSystem>(AudioSystem::OpenDeviceOrSilence()));
     engine.AddSystem(std::move(renderer));
+    engine.AddSystem(std::make_unique<DeveloperKeys>(engine));
     return true;
 }
 
@@ -91,32 +80,18 @@ bool InstallOffscreenRenderer(Engine& engine, int width, int height, bool gles) 
     RenderOptions renderOptions;
     renderOptions.offscreenWidth = width;
     renderOptions.offscreenHeight = height;
-    renderOptions.debugLinesKey = KeyCode::None;
     auto renderer = std::make_unique<RenderSystem>(surface->window(), renderOptions);
     if (!renderer->IsReady()) {
         return false;
     }
-    renderer->SetDebugLineSource(CollectPhysicsDebugLines);
     engine.AddSystem(std::move(surface));
     engine.AddSystem(std::move(renderer));
     return true;
 }
 
-RenderSystem* GetRenderer(Engine& engine) {
-    return engine.GetSystem<RenderSystem>();
-}
-
 ScriptedInput* GetScriptedInput(Engine& engine) {
     InputSystem* input = engine.GetSystem<InputSystem>();
     return input ? &input->Script() : nullptr;
-}
-
-AudioSystem* GetAudio(Engine& engine) {
-    return engine.GetSystem<AudioSystem>();
-}
-
-PlatformSystem* GetPlatform(Engine& engine) {
-    return engine.GetSystem<PlatformSystem>();
 }
 
 } // namespace engine

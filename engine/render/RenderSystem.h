@@ -2,12 +2,14 @@
 // enabled camera (by depth) with the scene's renderers, lights, shadows, sky and fog, then the
 // debug lines (when shown) and the overlay, and presents the frame. It draws into the surface's
 // window, or into an offscreen image of a fixed size (screenshots, tests). Opaque meshes are drawn
-// instanced, grouped by mesh and material settings. Create it with the surface's GL context current.
+// instanced, grouped by mesh and material settings. Create it with the surface's GL context current;
+// find it through Engine::GetSystem<RenderSystem>().
 #pragma once
 
 #include "engine/core/DebugLines.h"
 #include "engine/core/Engine.h"
-#include "engine/input/KeyCode.h"
+#include "engine/core/Result.h"
+#include "engine/render/Screenshot.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,11 +35,7 @@ struct RenderOptions {
     /// Greater than zero: draw into an offscreen image of this size instead of the window.
     int offscreenWidth = 0;
     int offscreenHeight = 0;
-    /// The key that shows and hides the debug lines (KeyCode::None: no key).
-    KeyCode debugLinesKey = KeyCode::F3;
-    /// The key that saves the frame on screen as a PNG into screenshotFolder (KeyCode::None: no key).
-    KeyCode screenshotKey = KeyCode::None;
-    /// Empty: the "Screenshots" folder in the persistent data folder.
+    /// Where RequestScreenshot() saves; empty: the "Screenshots" folder in the persistent data folder.
     std::string screenshotFolder;
     /// Casters this far (world units) behind the shadowed view, towards the light, still cast shadows.
     float shadowCasterReach = 100.f;
@@ -57,23 +55,27 @@ public:
     SystemRank Rank() const override { return SystemRank::Render; }
     void Render() override;
 
-    /// Draws the current scene again and writes it to a PNG file; false (logged) on failure.
-    bool SaveScreenshot(const std::string& path);
-    /// Draws the current scene again and reads it back: width × height RGBA bytes, top row first.
-    bool CaptureFrame(std::vector<uint8_t>& rgba, int& width, int& height);
+    /// Draws the current scene again and writes it to a PNG file; the reason (also logged) on failure.
+    Status SaveScreenshot(const std::string& path);
+    /// Draws the current scene again and reads it back; the reason (also logged) on failure.
+    Result<FrameImage> CaptureFrame();
+    /// Saves the next frame Render() presents, as it is shown, into the screenshot folder under a
+    /// name with the local time and the frame number (see LastScreenshotPath), and logs
+    /// "Screenshot saved: <path>". Dropped when the window is not shown at that frame.
+    void RequestScreenshot();
 
     /// Keeps a copy of every frame a window presents, read back just before it is shown (a cost
     /// per frame: for tests and tools). The offscreen image always holds its last frame.
     void SetKeepPresentedFrames(bool keep);
-    /// The frame presented last (the kept copy for a window, the offscreen image otherwise):
-    /// width × height RGBA bytes, top row first. Nothing is drawn. False (logged) when there is
-    /// none: no frame yet, or a window without SetKeepPresentedFrames(true).
-    bool ReadPresentedFrame(std::vector<uint8_t>& rgba, int& width, int& height);
-    /// Writes the frame presented last to a PNG file; false (logged) on failure.
-    bool SavePresentedFrame(const std::string& path);
+    /// The frame presented last (the kept copy for a window, the offscreen image otherwise).
+    /// Nothing is drawn. The reason (also logged) when there is none: no frame yet, or a window
+    /// without SetKeepPresentedFrames(true).
+    Result<FrameImage> ReadPresentedFrame();
+    /// Writes the frame presented last to a PNG file; the reason (also logged) on failure.
+    Status SavePresentedFrame(const std::string& path);
     /// Frames drawn and presented by Render() since the renderer started.
     int64_t PresentedFrameCount() const;
-    /// The file the screenshot key wrote last; empty before the first.
+    /// The file RequestScreenshot() wrote last; empty before the first.
     const std::string& LastScreenshotPath() const;
 
     /// Blocks until the GPU has finished every command given so far (benchmarks, tools).
@@ -93,9 +95,6 @@ public:
 
     /// Drawn after the 3D scene every frame; not owned; null removes it.
     void SetOverlayRenderer(IOverlayRenderer* overlay);
-
-    /// The renderer of the running engine, or null.
-    static RenderSystem* Current();
 
 private:
     class Impl;

@@ -26,9 +26,8 @@ std::shared_ptr<Texture2D> LoadTextureFile(const std::string& fullPath, std::vec
         return nullptr;
     }
     auto texture = std::make_shared<Texture2D>();
-    std::string error;
-    if (!texture->LoadImage(bytes.Value().data(), bytes.Value().size(), &error)) {
-        errors.push_back({"", 0, 0, error});
+    if (Status loaded = texture->LoadImage(bytes.Value().data(), bytes.Value().size()); !loaded) {
+        errors.push_back({"", 0, 0, loaded.ErrorText()});
         return nullptr;
     }
     return texture;

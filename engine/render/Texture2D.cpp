@@ -55,16 +55,13 @@ void Texture2D::Fill(const Color& c) {
     }
 }
 
-bool Texture2D::LoadImage(const uint8_t* bytes, size_t size, std::string* error) {
+Status Texture2D::LoadImage(const uint8_t* bytes, size_t size) {
     int w = 0, h = 0, channels = 0;
     stbi_uc* data = stbi_load_from_memory(bytes, static_cast<int>(size), &w, &h, &channels, 4);
     if (!data) {
-        if (error) {
-            const char* reason = stbi_failure_reason();
-            *error =
-                std::string("not a PNG or JPEG image") + (reason ? std::string(" (") + reason + ")" : "");
-        }
-        return false;
+        const char* reason = stbi_failure_reason();
+        return Status::Failure(std::string("not a PNG or JPEG image") +
+                               (reason ? std::string(" (") + reason + ")" : ""));
     }
     m_width = w;
     m_height = h;
@@ -77,7 +74,7 @@ bool Texture2D::LoadImage(const uint8_t* bytes, size_t size, std::string* error)
     }
     stbi_image_free(data);
     ++m_version;
-    return true;
+    return {};
 }
 
 } // namespace engine

@@ -6,6 +6,7 @@
 
 #include "engine/core/Asset.h"
 #include "engine/core/Math.h"
+#include "engine/core/Result.h"
 
 #include <cstdint>
 #include <string>
@@ -46,8 +47,9 @@ public:
     void Apply() { ++m_version; }
     uint64_t Version() const { return m_version; }
 
-    /// Decodes a PNG or JPEG file's bytes; false with the reason in error when they are not an image.
-    [[nodiscard]] bool LoadImage(const uint8_t* bytes, size_t size, std::string* error = nullptr);
+    /// Decodes a PNG or JPEG file's bytes; the reason when they are not an image (the texture is
+    /// then unchanged).
+    Status LoadImage(const uint8_t* bytes, size_t size);
 
     FilterMode filterMode = FilterMode::Bilinear;
     TextureWrapMode wrapMode = TextureWrapMode::Repeat;

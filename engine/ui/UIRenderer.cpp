@@ -23,7 +23,8 @@ UIRenderer& UIRenderer::Instance() {
 }
 
 void UIRenderer::AttachToRenderer() {
-    RenderSystem* current = RenderSystem::Current();
+    Engine* engine = Engine::Current();
+    RenderSystem* current = engine ? engine->GetSystem<RenderSystem>() : nullptr;
     if (current && current != s_attachedTo) {
         current->SetOverlayRenderer(&Instance());
     }

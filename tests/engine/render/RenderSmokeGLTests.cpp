@@ -12,6 +12,7 @@
 #include "engine/core/Mesh.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Backends.h"
+#include "engine/platform/DeveloperKeys.h"
 #include "engine/render/BuiltinAssets.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -60,7 +61,7 @@ protected:
             FAIL() << "no OpenGL context: run under xvfb-run or with SDL_VIDEODRIVER=offscreen"
                    << render_test::LoggedLines(m_log);
         }
-        m_renderer = GetRenderer(Engine());
+        m_renderer = Engine().GetSystem<RenderSystem>();
     }
     void TearDown() override {
         EngineFixture::TearDown();
@@ -80,7 +81,11 @@ protected:
         return go;
     }
     void Capture() {
-        ASSERT_TRUE(m_renderer->CaptureFrame(m_pixels, m_w, m_h));
+        Result<FrameImage> frame = m_renderer->CaptureFrame();
+        ASSERT_TRUE(frame.Ok()) << frame.ErrorText();
+        m_w = frame.Value().width;
+        m_h = frame.Value().height;
+        m_pixels = std::move(frame).Value().rgba;
         if (const char* dir = std::getenv("HOLDRUN_RENDER_DUMP")) {
             // Parameterised test names hold a '/'.
             std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -354,6 +359,10 @@ TEST_P(RenderSmokeTest, ScreenshotIsAPngOfTheFrame) {
     stbi_image_free(data);
     EXPECT_FALSE(m_renderer->SaveScreenshot("/nonexistent-folder/x.png"));
     EXPECT_TRUE(m_log.Contains(LogLevel::Error, "cannot write the screenshot"));
+}
+
+TEST_P(RenderSmokeTest, OffscreenRendererHasNoDeveloperKeys) {
+    EXPECT_EQ(Engine().GetSystem<DeveloperKeys>(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Contexts, RenderSmokeTest, ::testing::Values(false, true),

@@ -15,6 +15,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/platform/Backends.h"
+#include "engine/platform/DeveloperKeys.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/BuiltinAssets.h"
 #include "engine/render/Camera.h"
@@ -61,8 +62,8 @@ protected:
             }
             FAIL() << "no window: run under xvfb-run" << render_test::LoggedLines(m_log);
         }
-        m_renderer = GetRenderer(m_host.Engine());
-        m_platform = GetPlatform(m_host.Engine());
+        m_renderer = m_host.Engine().GetSystem<RenderSystem>();
+        m_platform = m_host.Engine().GetSystem<PlatformSystem>();
         ASSERT_NE(m_renderer, nullptr);
         ASSERT_NE(m_platform, nullptr);
         ASSERT_NE(m_platform->window(), nullptr);
@@ -88,9 +89,14 @@ protected:
         ground->GetComponent<MeshRenderer>()->material()->SetColor(Color(0.6f, 0.6f, 0.6f));
     }
     std::vector<uint8_t> Presented(int& w, int& h) {
-        std::vector<uint8_t> rgba;
-        EXPECT_TRUE(m_renderer->ReadPresentedFrame(rgba, w, h));
-        return rgba;
+        Result<FrameImage> frame = m_renderer->ReadPresentedFrame();
+        EXPECT_TRUE(frame.Ok()) << frame.ErrorText();
+        if (!frame.Ok()) {
+            return {};
+        }
+        w = frame.Value().width;
+        h = frame.Value().height;
+        return std::move(frame).Value().rgba;
     }
     static void PushKey(Uint32 type, SDL_Keycode key) {
         SDL_Event e{};
@@ -119,8 +125,10 @@ TEST_F(WindowedGameTest, OpensAPortraitWindowWithEveryRealBackend) {
     EXPECT_EQ(Screen::width(), m_platform->window()->DrawableSize().x);
     EXPECT_EQ(Screen::height(), m_platform->window()->DrawableSize().y);
     EXPECT_EQ(Screen::safeArea(), (Rect{0.f, 0.f, float(Screen::width()), float(Screen::height())}));
-    ASSERT_NE(GetAudio(m_host.Engine()), nullptr);
-    EXPECT_FALSE(GetAudio(m_host.Engine())->Backend().IsSilent()) << "SDL_AUDIODRIVER=dummy opens the mixer";
+    ASSERT_NE(m_host.Engine().GetSystem<AudioSystem>(), nullptr);
+    EXPECT_FALSE(m_host.Engine().GetSystem<AudioSystem>()->Backend().IsSilent())
+        << "SDL_AUDIODRIVER=dummy opens the mixer";
+    EXPECT_NE(m_host.Engine().GetSystem<DeveloperKeys>(), nullptr) << "F3 and F12";
 }
 
 TEST_F(WindowedGameTest, FirstPresentedFrameShowsTheLitFoggedScene) {

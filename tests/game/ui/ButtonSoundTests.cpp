@@ -49,7 +49,7 @@ protected:
         ASSERT_NE(AudioManager::Instance(), nullptr) << "the game scene's audio manager";
         m_input = GetScriptedInput(m_host.Engine());
         ASSERT_NE(m_input, nullptr);
-        m_recorder = GetAudio(m_host.Engine())->Recorder();
+        m_recorder = m_host.Engine().GetSystem<AudioSystem>()->Recorder();
         ASSERT_NE(m_recorder, nullptr);
     }
     void TearDown() override {

@@ -69,17 +69,18 @@ protected:
 
     /// Draws a frame; the pixels, top row first. With a name, the frame is saved as name.png.
     std::vector<uint8_t> Capture(const std::string& name = {}) {
-        RenderSystem* renderer = RenderSystem::Current();
+        RenderSystem* renderer = m_host.Engine().GetSystem<RenderSystem>();
         EXPECT_NE(renderer, nullptr);
-        std::vector<uint8_t> rgba;
-        int w = 0, h = 0;
-        EXPECT_TRUE(renderer->CaptureFrame(rgba, w, h));
-        EXPECT_EQ(w, m_width);
-        EXPECT_EQ(h, m_height);
+        Result<FrameImage> frame = renderer->CaptureFrame();
+        EXPECT_TRUE(frame.Ok()) << frame.ErrorText();
+        const FrameImage image = frame.Ok() ? std::move(frame).Value() : FrameImage{};
+        EXPECT_EQ(image.width, m_width);
+        EXPECT_EQ(image.height, m_height);
         if (!name.empty()) {
-            renderer->SaveScreenshot((m_dir / (name + ".png")).string());
+            // A file for looking at; a failure to write it is logged.
+            (void)renderer->SaveScreenshot((m_dir / (name + ".png")).string());
         }
-        return rgba;
+        return image.rgba;
     }
     /// Pixels of a screen rectangle (origin bottom-left) close to a colour.
     int CountNear(const std::vector<uint8_t>& rgba, const Rect& r, Color c, float tolerance = 0.12f) const {

@@ -1,9 +1,9 @@
 // Mesh and texture uploads.
-#include "engine/render/GLResourceCache.h"
+#include "GLResourceCache.h"
 
+#include "GLPrograms.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Mesh.h"
-#include "engine/render/GLPrograms.h"
 #include "engine/render/RenderGeometry.h"
 #include "engine/render/Texture2D.h"
 
@@ -55,9 +55,9 @@ void ResourceCache::Free(GpuTexture& gpu) {
     gpu = GpuTexture{};
 }
 
-const GpuMesh* ResourceCache::Mesh(const std::shared_ptr<engine::Mesh>& mesh) {
+MeshRef ResourceCache::Mesh(const std::shared_ptr<engine::Mesh>& mesh) {
     if (!mesh) {
-        return nullptr;
+        return {};
     }
     auto it = m_meshes.find(mesh.get());
     if (it != m_meshes.end() && !SameAsset(it->second.asset, mesh)) {
@@ -73,7 +73,7 @@ const GpuMesh* ResourceCache::Mesh(const std::shared_ptr<engine::Mesh>& mesh) {
     if (gpu.version != mesh->Version() || !gpu.vao) {
         Upload(*mesh, gpu);
     }
-    return gpu.indexCount > 0 ? &gpu : nullptr;
+    return gpu.indexCount > 0 ? MeshRef{&gpu, gpu.id} : MeshRef{};
 }
 
 void ResourceCache::Upload(const engine::Mesh& mesh, GpuMesh& gpu) {
@@ -144,9 +144,9 @@ void ResourceCache::Upload(const engine::Mesh& mesh, GpuMesh& gpu) {
     gpu.indexCount = static_cast<int>(m_indexStaging.size());
 }
 
-const GpuTexture* ResourceCache::Texture(const std::shared_ptr<Texture2D>& texture) {
+TextureRef ResourceCache::Texture(const std::shared_ptr<Texture2D>& texture) {
     if (!texture || texture->width() <= 0 || texture->height() <= 0) {
-        return nullptr;
+        return {};
     }
     auto it = m_textures.find(texture.get());
     if (it != m_textures.end() && !SameAsset(it->second.asset, texture)) {
@@ -162,7 +162,7 @@ const GpuTexture* ResourceCache::Texture(const std::shared_ptr<Texture2D>& textu
     if (gpu.version != texture->Version() || !gpu.texture) {
         Upload(*texture, gpu);
     }
-    return &gpu;
+    return {&gpu, gpu.id};
 }
 
 void ResourceCache::Upload(const Texture2D& texture, GpuTexture& gpu) {

@@ -1,5 +1,5 @@
 // Shader sources and program building.
-#include "engine/render/GLPrograms.h"
+#include "GLPrograms.h"
 
 #include <epoxy/gl.h>
 

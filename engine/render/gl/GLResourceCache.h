@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Math.h"
+#include "engine/render/DrawLists.h"
 
 #include <cstdint>
 #include <memory>
@@ -32,16 +33,16 @@ struct GpuTexture {
     uint32_t id = 0;
 };
 
-class ResourceCache {
+class ResourceCache final : public IDrawResources {
 public:
     /// instanceBuffer: the per-instance buffer whose attributes each mesh VAO also describes.
     explicit ResourceCache(unsigned int instanceBuffer);
-    ~ResourceCache();
+    ~ResourceCache() override;
 
-    /// The uploaded mesh (uploaded or refreshed now if needed); null for an empty mesh.
-    const GpuMesh* Mesh(const std::shared_ptr<engine::Mesh>& mesh);
-    /// The uploaded texture; null for an empty one.
-    const GpuTexture* Texture(const std::shared_ptr<Texture2D>& texture);
+    /// The uploaded mesh (uploaded or refreshed now if needed); empty for an empty mesh.
+    MeshRef Mesh(const std::shared_ptr<engine::Mesh>& mesh) override;
+    /// The uploaded texture; empty for an empty one.
+    TextureRef Texture(const std::shared_ptr<Texture2D>& texture) override;
     /// Frees the GPU copies of assets that no longer exist.
     void Sweep();
 
