@@ -1,7 +1,7 @@
 // The renderer's collect step, headless: what a camera's draw lists hold for a small scene
 // (culling, instanced batches, transparent order, the counts the frame reports).
 #include "EngineFixture.h"
-#include "RenderScene.h"
+#include "testing/RenderScene.h"
 
 #include "engine/core/Mesh.h"
 #include "engine/render/BuiltinAssets.h"
