@@ -4,10 +4,10 @@
 // moving over the screens, and the first rasterising of a label. Counter: heap allocations per
 // iteration (the per-frame paths should make none).
 #include "engine/content/Assets.h"
-#include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/OverlayDrawList.h"

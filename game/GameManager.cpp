@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/ProjectSettings.h"
+#include "engine/core/QualitySettings.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"

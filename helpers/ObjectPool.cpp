@@ -4,6 +4,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/Result.h"
-#include "engine/core/Scene.h"
+#include "engine/core/SceneSource.h"
 
 #include <string>
 #include <vector>

@@ -1,16 +1,14 @@
-// The application: product name, persistent data folder, target frame rate, quality levels, the
-// screen and its safe area, opening addresses and network reachability. The platform layer
-// (engine/platform) plugs in the real window and browser; without it the values are headless ones.
+// The application: product name, persistent data folder, target frame rate, opening addresses and
+// network reachability. The platform layer (engine/platform) plugs in the real browser; without it
+// the values are headless ones.
 #pragma once
 
-#include "engine/core/Callback.h"
-#include "engine/core/Math.h"
 #include "engine/core/ProjectSettings.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace engine {
 
@@ -66,41 +64,6 @@ public:
 private:
     friend class Engine;
     static void ResetForEngine(const ProjectSettings& settings);
-};
-
-class QualitySettings {
-public:
-    static int GetQualityLevel();
-    /// Index into the project's quality levels (clamped); raises qualityLevelChanged.
-    static void SetQualityLevel(int index, bool applyExpensiveChanges = true);
-    static std::vector<std::string> names();
-    static const QualityLevel& current();
-    /// (new index, applyExpensiveChanges)
-    static Callback<int, bool> qualityLevelChanged;
-
-private:
-    friend class Application;
-    static int s_level;
-};
-
-/// The drawable area in pixels; origin bottom-left, y up.
-class Screen {
-public:
-    static int width() { return s_width; }
-    static int height() { return s_height; }
-    /// The part of the screen not covered by notches and rounded corners (the whole window on desktop).
-    static Rect safeArea() { return s_safeArea; }
-    static float dpi() { return s_dpi; }
-    /// Set by the platform layer when the window size changes.
-    static void SetSize(int width, int height);
-    static void SetSafeArea(const Rect& area) { s_safeArea = area; }
-    static void SetDpi(float dpi) { s_dpi = dpi; }
-
-private:
-    static int s_width;
-    static int s_height;
-    static Rect s_safeArea;
-    static float s_dpi;
 };
 
 } // namespace engine

@@ -12,11 +12,13 @@
 // Main thread only. One engine at a time; Engine::Get() reaches it.
 #pragma once
 
+#include "engine/core/AsyncOperation.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Coroutine.h"
 #include "engine/core/Object.h"
 #include "engine/core/ProjectSettings.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneSource.h"
 
 #include <cstdint>
 #include <memory>

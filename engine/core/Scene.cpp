@@ -1,6 +1,5 @@
 #include "engine/core/Scene.h"
 
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
 namespace engine {
@@ -17,25 +16,6 @@ void Scene::GetRootGameObjects(std::vector<GameObject*>& out) const {
     for (const auto& root : m_roots) {
         out.push_back(root.get());
     }
-}
-
-Callback<Scene*, Scene*> SceneManager::activeSceneChanged;
-Callback<Scene*> SceneManager::sceneLoaded;
-
-Scene& SceneManager::GetActiveScene() {
-    return Engine::Get().ActiveScene();
-}
-
-int SceneManager::sceneCountInBuildSettings() {
-    return Engine::Get().SceneCount();
-}
-
-void SceneManager::LoadScene(int buildIndex) {
-    Engine::Get().LoadScene(buildIndex);
-}
-
-std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(int buildIndex) {
-    return Engine::Get().LoadSceneAsync(buildIndex);
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 #include "engine/platform/PlatformSystem.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Window.h"
 

@@ -1,8 +1,9 @@
 // SDL window and GL context creation.
 #include "engine/platform/Window.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/QualitySettings.h"
+#include "engine/core/Screen.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>

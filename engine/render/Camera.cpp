@@ -1,8 +1,8 @@
 // Cameras: the list of enabled cameras, projection and the screen/viewport/world conversions.
 #include "engine/render/Camera.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
 

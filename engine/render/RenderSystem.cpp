@@ -18,6 +18,7 @@
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/FileSystem.h"
+#include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawLists.h"
 #include "engine/render/GraphicsSurface.h"

@@ -2,8 +2,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UILookup.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"

@@ -1,5 +1,6 @@
 #include "game/boot/BootUp.h"
 
+#include "engine/core/SceneManager.h"
 #include "engine/core/TypeBuilder.h"
 
 #include <algorithm>

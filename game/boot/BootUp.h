@@ -3,8 +3,8 @@
 // progress, or at once. The bar's fill amount is kept here; the widget that draws it reads it.
 #pragma once
 
+#include "engine/core/AsyncOperation.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/Scene.h"
 #include "helpers/Timer.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 // UISafeArea: anchors from the safe area, as fractions of the screen.
 #include "helpers/ui/UISafeArea.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/RectTransform.h"
 
 namespace helpers {

@@ -9,6 +9,7 @@
 #include "engine/core/FileSystem.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifetime.h"
+#include "engine/core/QualitySettings.h"
 #include "engine/core/Transform.h"
 #include "game/GameManager.h"
 #include "game/analytics/FacebookManager.h"

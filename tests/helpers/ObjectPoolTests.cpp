@@ -7,7 +7,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifetime.h"
-#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 #include "engine/core/Transform.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 // The sun's shadow map: fitting the light's box to the view, and drawing the casters into it.
 #include "ShadowPass.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/Debug.h"
+#include "engine/core/QualitySettings.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"

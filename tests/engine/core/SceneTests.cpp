@@ -5,6 +5,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/SceneSource.h"
 
 using namespace engine;
 using testing_support::EngineFixture;

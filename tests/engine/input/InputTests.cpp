@@ -2,9 +2,9 @@
 #include "../ui/UITestSupport.h"
 #include "EngineFixture.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/input/SdlInput.h"

@@ -1,11 +1,11 @@
 // Camera conversions between world, viewport and screen space (no GL needed).
 #include "EngineFixture.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
-#include "engine/core/Scene.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifetime.h"
+#include "engine/core/SceneSource.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 

@@ -3,13 +3,13 @@
 // context: under xvfb-run (x11) or SDL's offscreen driver (EGL).
 #include "EngineFixture.h"
 #include "FileTraps.h"
-#include "testing/RenderScene.h"
 #include "RenderTestSupport.h"
 #include "ScratchDir.h"
+#include "testing/RenderScene.h"
 
-#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Mesh.h"
+#include "engine/core/QualitySettings.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Backends.h"
 #include "engine/platform/DeveloperKeys.h"

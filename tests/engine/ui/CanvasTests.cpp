@@ -3,6 +3,7 @@
 #include "UITestSupport.h"
 
 #include "engine/core/Lifetime.h"
+#include "engine/core/Screen.h"
 #include "engine/render/OverlayDrawList.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/EventTrigger.h"

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "EngineFixture.h"
-#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"

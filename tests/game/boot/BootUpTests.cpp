@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/SceneSource.h"
 #include "game/boot/BootUp.h"
 
 using namespace engine;

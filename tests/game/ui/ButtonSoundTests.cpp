@@ -1,14 +1,14 @@
 // The buttons of the game's screens sound: the game scene from content, headless, with the recording
 // audio backend; a press plays "button_click" and the release "button_click_release" through the
 // content's audio manager and sound table, as a player's finger on each button would.
-#include "testing/AssetOrNull.h"
 #include "ScratchDir.h"
+#include "testing/AssetOrNull.h"
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/content/Assets.h"
-#include "engine/core/Application.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Backends.h"
 #include "engine/ui/Button.h"

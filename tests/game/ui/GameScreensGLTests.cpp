@@ -3,14 +3,14 @@
 // layout at several window sizes. PNGs of the 540 × 960 frames, and of every screen that fails a
 // fit check, are kept in the test's temporary folder for a look.
 #include "../../engine/render/RenderTestSupport.h"
-#include "testing/AssetOrNull.h"
 #include "GameUIScene.h"
 #include "ScratchDir.h"
+#include "testing/AssetOrNull.h"
 
 #include "engine/content/Assets.h"
-#include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Lifetime.h"
+#include "engine/core/Screen.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"

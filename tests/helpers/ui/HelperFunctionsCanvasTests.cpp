@@ -3,6 +3,7 @@
 #include "../../engine/ui/UITestSupport.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/Screen.h"
 #include "helpers/HelperFunctions.h"
 #include "helpers/ui/UISafeArea.h"
 

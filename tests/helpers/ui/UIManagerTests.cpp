@@ -2,7 +2,7 @@
 // modal levels and the scene-change clean-up.
 #include "UIManagerTestSupport.h"
 
-#include "engine/core/Scene.h"
+#include "engine/core/SceneManager.h"
 
 using namespace engine;
 using namespace helpers;

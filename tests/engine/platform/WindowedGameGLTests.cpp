@@ -2,15 +2,15 @@
 // mixer audio through GameHost. The first presented frame shows the scene; F12 saves it; F3 shows
 // collider outlines; minimising pauses the game and stops drawing; a click in the window arrives
 // with y up from the bottom. Needs a display: CTest runs these under xvfb-run (x11 on llvmpipe).
-#include "testing/RenderScene.h"
-#include "RenderTestSupport.h"
+#include "../render/RenderTestSupport.h"
 #include "ScratchDir.h"
+#include "testing/RenderScene.h"
 
 #include "engine/audio/AudioSystem.h"
-#include "engine/core/Application.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Screen.h"
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/physics/BoxCollider.h"

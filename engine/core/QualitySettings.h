@@ -1,0 +1,27 @@
+// QualitySettings: which of the project's quality levels is in use, and its change notification.
+#pragma once
+
+#include "engine/core/Callback.h"
+#include "engine/core/ProjectSettings.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class QualitySettings {
+public:
+    static int GetQualityLevel();
+    /// Index into the project's quality levels (clamped); raises qualityLevelChanged.
+    static void SetQualityLevel(int index, bool applyExpensiveChanges = true);
+    static std::vector<std::string> names();
+    static const QualityLevel& current();
+    /// (new index, applyExpensiveChanges)
+    static Callback<int, bool> qualityLevelChanged;
+
+private:
+    friend class Application;
+    static int s_level;
+};
+
+} // namespace engine
