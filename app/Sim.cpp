@@ -140,11 +140,11 @@ int Run(SimOptions o) {
     std::optional<engine::FileSystem::TemporaryFolder> tempDir;
     if (o.dataDir.empty()) {
         tempDir.emplace("holdrun-sim");
-        if (tempDir->path().empty()) {
+        if (tempDir->Path().empty()) {
             std::fprintf(stderr, "holdrun sim: cannot make a temporary data folder; pass --data-dir\n");
             return 2;
         }
-        o.dataDir = tempDir->path();
+        o.dataDir = tempDir->Path();
     }
     std::unique_ptr<SimBot> bot = MakeSimBot(o.bot);
     int exitCode = 0;

@@ -78,7 +78,7 @@ public:
             return true;
         }
         const engine::LayerMask mask(1u << obstacleLayer);
-        const engine::Transform& t = mover->transform();
+        const engine::Transform& t = mover->GetTransform();
         engine::Vector3 forward = t.Forward();
         forward.y = 0.f;
         const float length = std::sqrt(forward.x * forward.x + forward.z * forward.z);
@@ -87,7 +87,7 @@ public:
         }
         forward = forward / length;
         const engine::Vector3 right{forward.z, 0.f, -forward.x};
-        const engine::Vector3 centre = t.GetPosition();
+        const engine::Vector3 centre = t.Position();
         const float along = centre.x * forward.x + centre.z * forward.z;
         if (m_seenBlocked && along > m_blockedAt) {
             m_seenBlocked = false; // that obstacle is behind the runner now
@@ -127,7 +127,7 @@ private:
             return true;
         }
         engine::RaycastHit hit;
-        return engine::Physics::Raycast(mover.transform().GetPosition(), engine::Vector3{0.f, -1.f, 0.f}, hit,
+        return engine::Physics::Raycast(mover.GetTransform().Position(), engine::Vector3{0.f, -1.f, 0.f}, hit,
                                         depth, engine::LayerMask(1u << groundLayer));
     }
 

@@ -150,7 +150,7 @@ int Play(const Options& o) {
             }
         }
         // The target frame rate caps the loop; with vsync the buffer swap paces it as well.
-        const int target = engine::Application::targetFrameRate();
+        const int target = engine::Application::TargetFrameRate();
         if (target > 0) {
             const double wait = start + 1.0 / target - clock.Now();
             if (wait > 0) {
@@ -212,12 +212,12 @@ int Screenshot(Options o) {
     std::optional<engine::FileSystem::TemporaryFolder> tempDir;
     if (o.dataDir.empty()) {
         tempDir.emplace("holdrun-screenshot");
-        if (tempDir->path().empty()) {
+        if (tempDir->Path().empty()) {
             std::fprintf(stderr,
                          "holdrun screenshot: cannot make a temporary data folder; pass --data-dir\n");
             return 2;
         }
-        o.dataDir = tempDir->path();
+        o.dataDir = tempDir->Path();
     }
     game::GameHost host;
     game::GameHost::Options hostOptions{o.contentDir, o.dataDir, o.seed, nullptr, -1};

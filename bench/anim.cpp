@@ -126,8 +126,9 @@ struct RunnerScene {
                                                : std::span<const char* const>(kLimbs)) {
                 const std::string p = path;
                 const size_t slash = p.rfind('/');
-                Transform* parent = slash == std::string::npos ? &model->transform()
-                                                               : model->transform().Find(p.substr(0, slash));
+                Transform* parent = slash == std::string::npos
+                                        ? &model->GetTransform()
+                                        : model->GetTransform().Find(p.substr(0, slash));
                 GameObject::Create(slash == std::string::npos ? p : p.substr(slash + 1), parent);
             }
             Animator* animator = model->AddComponent<Animator>();

@@ -62,7 +62,7 @@ void BM_Instantiate50ObjectTemplate(benchmark::State& state) {
         GameObject* parent = all[static_cast<size_t>((i - 1) / 3)];
         GameObject* child = parent->AdoptChild(GameObject::CreateDetached("part"));
         auto* payload = child->AddComponent<Payload>();
-        payload->m_target = &parent->transform();
+        payload->m_target = &parent->GetTransform();
         all.push_back(child);
     }
     for (auto _ : state) {

@@ -35,11 +35,11 @@ void BM_RaceOfSixRunners(benchmark::State& state) {
     engine::Debug::SetConsoleEnabled(false);
     // The game manager loads and saves its record: in a folder of its own, never the player's.
     engine::FileSystem::TemporaryFolder dataDir("holdrun-bench-gameplay");
-    if (dataDir.path().empty()) {
+    if (dataDir.Path().empty()) {
         state.SkipWithError("no temporary data folder");
         return;
     }
-    engine::Application::SetPersistentDataPath(dataDir.path());
+    engine::Application::SetPersistentDataPath(dataDir.Path());
     std::unique_ptr<engine::Engine> engine = testing_support::CreateGameEngine(HOLDRUN_TEST_DATA_DIR);
     engine::ScriptedInput& input = *engine::GetScriptedInput(*engine);
     testing_support::InstantiateGameScene();

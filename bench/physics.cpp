@@ -76,12 +76,12 @@ public:
     explicit Scene(ContactPairsMode mode = ContactPairsMode::DefaultContactPairs) : m_engine(Config(mode)) {
         m_world = &m_engine.AddSystem(std::make_unique<PhysicsWorld>());
         GameObject* ground = GameObject::Create("Ground");
-        ground->transform().SetPosition({0, -0.5f, 0});
+        ground->GetTransform().SetPosition({0, -0.5f, 0});
         ground->AddComponent<BoxCollider>()->SetSize({200, 1, 200});
 
         for (int i = 0; i < kBoxes; ++i) {
             GameObject* box = GameObject::Create("Box");
-            box->transform().SetPosition(
+            box->GetTransform().SetPosition(
                 {-15.f + 1.5f * static_cast<float>(i % 20), 0.5f, 10.f + 1.5f * static_cast<float>(i / 20)});
             box->AddComponent<BoxCollider>();
             box->AddComponent<Rigidbody>();
@@ -89,7 +89,7 @@ public:
         }
         for (int i = 0; i < kRunners; ++i) {
             GameObject* runner = GameObject::Create("Runner");
-            runner->transform().SetPosition({-kLaneLength * 0.5f, 1.f, LaneZ(i)});
+            runner->GetTransform().SetPosition({-kLaneLength * 0.5f, 1.f, LaneZ(i)});
             auto* capsule = runner->AddComponent<CapsuleCollider>();
             capsule->SetRadius(0.3f);
             capsule->SetHeight(1.8f);
@@ -101,7 +101,7 @@ public:
             GameObject* volume = GameObject::Create("Trigger");
             const int lane = i % kRunners;
             const int slot = i / kRunners;
-            volume->transform().SetPosition({-25.f + 5.f * static_cast<float>(slot), 1.f, LaneZ(lane)});
+            volume->GetTransform().SetPosition({-25.f + 5.f * static_cast<float>(slot), 1.f, LaneZ(lane)});
             auto* box = volume->AddComponent<BoxCollider>();
             box->SetSize({1.5f, 3.f, 1.5f});
             box->SetIsTrigger(true);
@@ -109,7 +109,7 @@ public:
         }
         for (int i = 0; i < kObstacles; ++i) {
             GameObject* obstacle = GameObject::Create("Obstacle");
-            obstacle->transform().SetPosition({-22.f + 5.f * static_cast<float>(i), 3.f, LaneZ(0)});
+            obstacle->GetTransform().SetPosition({-22.f + 5.f * static_cast<float>(i), 3.f, LaneZ(0)});
             obstacle->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 14.f});
             obstacle->AddComponent<Rigidbody>()->SetIsKinematic(true);
             m_obstacles.push_back(obstacle);
@@ -136,11 +136,12 @@ public:
             // 8 units per second, back and forth along the lane.
             const float phase = std::fmod(t * 8.f + static_cast<float>(i) * 7.f, 2.f * kLaneLength);
             const float x = phase < kLaneLength ? phase : 2.f * kLaneLength - phase;
-            m_runners[i]->transform().SetPosition({x - kLaneLength * 0.5f, 1.f, LaneZ(static_cast<int>(i))});
+            m_runners[i]->GetTransform().SetPosition(
+                {x - kLaneLength * 0.5f, 1.f, LaneZ(static_cast<int>(i))});
         }
         for (size_t i = 0; i < m_obstacles.size(); ++i) {
-            Transform& tr = m_obstacles[i]->transform();
-            const Vector3 p = tr.GetPosition();
+            Transform& tr = m_obstacles[i]->GetTransform();
+            const Vector3 p = tr.Position();
             tr.SetPosition({p.x, 2.f + 1.5f * std::sin(t * 2.f + static_cast<float>(i)), p.z});
         }
         m_world->FixedStep();
@@ -210,10 +211,10 @@ void BM_RaycastAllDownOneUnit(benchmark::State& state) {
     // Origins half a unit above the boxes' tops, the runners' feet and open ground, in turn.
     std::vector<Vector3> origins;
     for (GameObject* box : scene.Boxes()) {
-        origins.push_back(box->transform().GetPosition() + Vector3(0, 1.f, 0));
+        origins.push_back(box->GetTransform().Position() + Vector3(0, 1.f, 0));
     }
     for (GameObject* runner : scene.Runners()) {
-        origins.push_back(runner->transform().GetPosition() + Vector3(0.f, -0.5f, 0.f));
+        origins.push_back(runner->GetTransform().Position() + Vector3(0.f, -0.5f, 0.f));
     }
     for (int i = 0; i < 50; ++i) {
         origins.push_back({-40.f + static_cast<float>(i), 0.5f, 40.f});

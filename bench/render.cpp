@@ -59,9 +59,9 @@ struct CubeField {
         testing_support::AddMainCamera({0.f, 55.f, -45.f}, {0.f, 0.f, 45.f}, Color(0.7f, 0.75f, 0.8f, 1.f));
         testing_support::AddSun({1.f, -0.6f, 0.25f}, LightShadows::Soft);
         GameObject* ground = CreatePrimitive(PrimitiveType::Plane);
-        ground->transform().SetPosition({0.f, 0.f, 45.f});
-        ground->transform().SetLocalScale({5.f, 1.f, 14.f});
-        ground->GetComponent<MeshRenderer>()->material()->SetColor(Color(0.6f, 0.6f, 0.6f));
+        ground->GetTransform().SetPosition({0.f, 0.f, 45.f});
+        ground->GetTransform().SetLocalScale({5.f, 1.f, 14.f});
+        ground->GetComponent<MeshRenderer>()->GetMaterial()->SetColor(Color(0.6f, 0.6f, 0.6f));
 
         auto red = std::make_shared<Material>();
         red->m_color = Color(1.f, 0.f, 0.f);
@@ -70,12 +70,12 @@ struct CubeField {
         const int columns = 25;
         for (int i = 0; i < cubes; ++i) {
             GameObject* cube = CreatePrimitive(PrimitiveType::Cube);
-            cube->transform().SetPosition(
+            cube->GetTransform().SetPosition(
                 {float(i % columns) * 1.5f - 18.f, 0.5f, float(i / columns) * 1.5f - 15.f});
             MeshRenderer* r = cube->GetComponent<MeshRenderer>();
             r->SetSharedMaterial(red);
             if (ownColours) {
-                r->material()->SetColor(Color(1.f, float(i % 7) / 7.f, 0.f));
+                r->GetMaterial()->SetColor(Color(1.f, float(i % 7) / 7.f, 0.f));
             }
         }
         engine->Step(); // uploads the meshes, makes the shadow map

@@ -25,7 +25,7 @@ constexpr size_t kMegabyte = 1024 * 1024;
 class TempPersistentFolder {
 public:
     explicit TempPersistentFolder(const char* name) : m_folder(std::string("holdrun-bench-save-") + name) {
-        engine::Application::SetPersistentDataPath(m_folder.path());
+        engine::Application::SetPersistentDataPath(m_folder.Path());
     }
     ~TempPersistentFolder() { engine::Application::SetPersistentDataPath(""); }
 

@@ -90,13 +90,13 @@ void BM_MovingTrackSample(benchmark::State& state) {
     TrackScene scene;
     float x = 0.f;
     for (int i = 0; i < 3; ++i) { // the first rebuilds size the buffers
-        scene.track->transform().SetPosition({x += 0.01f, 0.f, 0.f});
+        scene.track->GetTransform().SetPosition({x += 0.01f, 0.f, 0.f});
         benchmark::DoNotOptimize(scene.track->GetSampleAtDistance(10.f));
     }
     const uint64_t before = app::AllocationCount();
     int64_t samples = 0;
     for (auto _ : state) {
-        scene.track->transform().SetPosition({x += 0.01f, 0.f, 0.f});
+        scene.track->GetTransform().SetPosition({x += 0.01f, 0.f, 0.f});
         benchmark::DoNotOptimize(scene.track->GetSampleAtDistance(10.f));
         ++samples;
     }

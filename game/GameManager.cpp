@@ -48,23 +48,23 @@ int GameManager::CurrentLevelIndex() {
 engine::Transform* GameManager::CurrentSceneTransform() {
     helpers::ScenePrefabManager* manager = ScenePrefabManager();
     engine::GameObject* live = manager ? manager->CurrentScene() : nullptr;
-    return live ? &live->transform() : nullptr;
+    return live ? &live->GetTransform() : nullptr;
 }
 
 void GameManager::Awake() {
     if (s_instance.Get() && s_instance.Get() != this) {
         // The first game manager stays the only one; this copy does nothing, ever.
         SetEnabled(false);
-        engine::Destroy(&gameObject());
+        engine::Destroy(&GetGameObject());
         return;
     }
     s_instance = this;
     m_isInstance = true;
-    engine::DontDestroyOnLoad(&gameObject());
+    engine::DontDestroyOnLoad(&GetGameObject());
     engine::Application::SetTargetFrameRate(kTargetFrameRate);
 
     m_scenePrefabManager = GetComponent<helpers::ScenePrefabManager>();
-    m_uiManager = gameObject().GetComponentInChildren<IGameUIManager>(true);
+    m_uiManager = GetGameObject().GetComponentInChildren<IGameUIManager>(true);
 
     LevelManager::OnLevelCompleted.Subscribe(this, &GameManager::OnLevelCompleted);
     if (IGameUIManager* ui = m_uiManager.Get()) {

@@ -21,7 +21,8 @@ void AutoDestroyParticle::Start() {
         particles->m_loop = false;
     } else {
         // Nothing will ever play here: end the object as if its effect had finished.
-        engine::Debug::LogWarning("AutoDestroyParticle: no ParticleSystem on '" + gameObject().name() + "'");
+        engine::Debug::LogWarning("AutoDestroyParticle: no ParticleSystem on '" + GetGameObject().Name() +
+                                  "'");
     }
 }
 
@@ -35,7 +36,7 @@ void AutoDestroyParticle::Update() {
     } else if (engine::GameObject* target = m_objectToDestroy.Get()) {
         engine::Destroy(target);
     } else {
-        engine::Destroy(&gameObject());
+        engine::Destroy(&GetGameObject());
     }
 }
 

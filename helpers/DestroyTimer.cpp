@@ -44,7 +44,7 @@ void DestroyTimer::Update() {
     if (m_handle.IsValid()) {
         m_handle.Free();
     } else {
-        engine::Destroy(&gameObject());
+        engine::Destroy(&GetGameObject());
     }
 }
 

@@ -16,11 +16,11 @@ void FakeChild::Awake() {
 }
 
 void FakeChild::SetFakeParent(engine::Transform& parent) {
-    engine::Transform& self = transform();
+    engine::Transform& self = GetTransform();
     // The vector from the parent to this object, in this object's local axes (divided by its scale).
     m_positionOffset =
-        self.InverseTransformPoint(self.GetPosition()) - self.InverseTransformPoint(parent.GetPosition());
-    m_rotationOffset = glm::inverse(parent.GetRotation()) * self.GetRotation();
+        self.InverseTransformPoint(self.Position()) - self.InverseTransformPoint(parent.Position());
+    m_rotationOffset = glm::inverse(parent.Rotation()) * self.Rotation();
     m_fakeParent = &parent;
 }
 
@@ -29,10 +29,10 @@ void FakeChild::Update() {
     if (!parent) {
         return;
     }
-    engine::Transform& self = transform();
-    const engine::Quaternion rotation = parent->GetRotation() * m_rotationOffset;
+    engine::Transform& self = GetTransform();
+    const engine::Quaternion rotation = parent->Rotation() * m_rotationOffset;
     // Move by the offset along the object's own new axes, unscaled.
-    self.SetPositionAndRotation(parent->GetPosition() + rotation * m_positionOffset, rotation);
+    self.SetPositionAndRotation(parent->Position() + rotation * m_positionOffset, rotation);
 }
 
 } // namespace helpers

@@ -143,7 +143,7 @@ bool VisitTaggedDescendants(const engine::GameObject& parent, std::string_view t
     // Index loop re-reading the count: a hook run elsewhere may add children while we walk.
     for (size_t i = 0; i < parent.ChildCount(); ++i) {
         engine::GameObject* child = parent.ChildAt(i);
-        if (child->CompareTag(tag) && (findDisabled || child->activeInHierarchy())) {
+        if (child->CompareTag(tag) && (findDisabled || child->ActiveInHierarchy())) {
             if (!visit(*child)) {
                 return false;
             }
@@ -274,8 +274,8 @@ void HelperFunctions::GetCornersInWorldSpace(const engine::Bounds& bounds, std::
         engine::Debug::LogError("HelperFunctions: GetCornersInWorldSpace needs room for 8 corners");
         return;
     }
-    const Vector3 lo = bounds.min();
-    const Vector3 hi = bounds.max();
+    const Vector3 lo = bounds.Min();
+    const Vector3 hi = bounds.Max();
     int i = 0;
     for (const float x : {lo.x, hi.x}) {
         for (const float y : {lo.y, hi.y}) {
@@ -292,7 +292,7 @@ void HelperFunctions::GetCornersInWorldSpace(const engine::Mesh& mesh, const eng
         engine::Debug::LogError("HelperFunctions: GetCornersInWorldSpace needs room for 8 corners");
         return;
     }
-    GetCornersInWorldSpace(mesh.bounds(), positions);
+    GetCornersInWorldSpace(mesh.GetBounds(), positions);
     for (int i = 0; i < kCornerCount; ++i) {
         positions[i] = transform.TransformPoint(positions[i]);
     }
@@ -316,7 +316,7 @@ bool HelperFunctions::IsObjectFullyInBounds(const engine::Mesh& mesh, const engi
     const engine::Matrix4x4 worldToLocal = transform.WorldToLocalMatrix();
     for (int i = 0; i < kCornerCount; ++i) {
         const Vector3 local = Vector3(worldToLocal * engine::Vector4(corners[i], 1.f));
-        if (!mesh.bounds().Contains(local)) {
+        if (!mesh.GetBounds().Contains(local)) {
             return false;
         }
     }

@@ -24,24 +24,24 @@ namespace {
 /// canvas's layout brought up to date first. Screen-space canvases lie in the screen's plane (camera
 /// canvases are drawn as overlays too), so the screen point maps to the canvas by its transform alone.
 Vector3 ScreenPointOnCanvas(engine::Canvas& canvas, const Vector2& screen) {
-    canvas.rectTransform().ForceUpdateLayout();
-    Vector3 local = canvas.transform().InverseTransformPoint({screen.x, screen.y, 0.f});
+    canvas.GetRectTransform().ForceUpdateLayout();
+    Vector3 local = canvas.GetTransform().InverseTransformPoint({screen.x, screen.y, 0.f});
     local.z = 0.f;
-    return canvas.transform().TransformPoint(local);
+    return canvas.GetTransform().TransformPoint(local);
 }
 
 } // namespace
 
 engine::Vector2 HelperFunctions::WorldToCanvasSpace(const Vector3& worldPosition, engine::Canvas& canvas) {
     Vector3 world{0.f};
-    if (engine::Camera* camera = engine::Camera::main()) {
+    if (engine::Camera* camera = engine::Camera::Main()) {
         const Vector3 screen = camera->WorldToScreenPoint(worldPosition);
         world = ScreenPointOnCanvas(canvas, {screen.x, screen.y});
     } else {
         engine::Debug::LogError("failed to convert worldPosition to canvas space. worldPosition: " +
                                 engine::ToString(worldPosition));
-        canvas.rectTransform().ForceUpdateLayout();
-        world = canvas.transform().TransformPoint(Vector3{0.f});
+        canvas.GetRectTransform().ForceUpdateLayout();
+        world = canvas.GetTransform().TransformPoint(Vector3{0.f});
     }
     return {world.x, world.y};
 }
@@ -54,19 +54,19 @@ bool HelperFunctions::IsScreenPositionInRectangleBounds(const Vector2& screenPos
 engine::Rect HelperFunctions::GetRect(engine::RectTransform& rect) {
     rect.ForceUpdateLayout();
     const Vector2 size = rect.Size();
-    const Vector3 scale = rect.transform().GetLossyScale();
-    const Vector3 position = rect.transform().GetPosition();
-    const Vector2 pivot = rect.pivot();
+    const Vector3 scale = rect.GetTransform().LossyScale();
+    const Vector3 position = rect.GetTransform().Position();
+    const Vector2 pivot = rect.Pivot();
     const float width = size.x * scale.x;
     const float height = size.y * scale.y;
     const float x = position.x - width * pivot.x;
-    const float y = (float(engine::Screen::height()) - position.y) - height * (1.f - pivot.y);
+    const float y = (float(engine::Screen::Height()) - position.y) - height * (1.f - pivot.y);
     return {x, y, width, height};
 }
 
 engine::Vector3 HelperFunctions::TouchPosition(engine::Canvas& canvas, int touchID) {
     const engine::Touch touch = engine::Input::GetTouch(touchID);
-    switch (canvas.renderMode()) {
+    switch (canvas.GetRenderMode()) {
     case engine::RenderMode::ScreenSpaceOverlay:
         return {touch.position.x, touch.position.y, 0.f};
     case engine::RenderMode::ScreenSpaceCamera:
@@ -83,10 +83,10 @@ engine::Transform* HelperFunctions::FindCanvasTransform() {
         return nullptr;
     }
     engine::Scene& scene = e->ActiveScene();
-    for (size_t i = 0; i < scene.rootCount(); ++i) {
+    for (size_t i = 0; i < scene.RootCount(); ++i) {
         engine::GameObject* root = scene.GetRoot(i);
         if (root->GetComponent<engine::Canvas>()) {
-            return &root->transform();
+            return &root->GetTransform();
         }
     }
     return nullptr;

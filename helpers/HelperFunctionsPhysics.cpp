@@ -42,8 +42,8 @@ void HelperFunctions::ResetRigidbody2D(Rigidbody2D& body, float startRotation) {
 
 engine::Vector3 HelperFunctions::GetRandomPositionInRegion(const engine::BoxCollider& collider) {
     const engine::Bounds bounds = collider.GetBounds();
-    const engine::Vector3 lo = bounds.min();
-    const engine::Vector3 hi = bounds.max();
+    const engine::Vector3 lo = bounds.Min();
+    const engine::Vector3 hi = bounds.Max();
     const float x = engine::Random::Range(lo.x, hi.x);
     const float y = engine::Random::Range(lo.y, hi.y);
     const float z = engine::Random::Range(lo.z, hi.z);

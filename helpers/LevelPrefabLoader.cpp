@@ -64,7 +64,7 @@ void LevelPrefabLoader::StartLoad(int levelIndex) {
     entry->m_state = State::Creating;
     const std::string file = FormatIndex(m_levelPathFormat, levelIndex + m_levelIndexOffsetInPath);
     const std::string folder =
-        engine::FileSystem::Join(engine::Application::streamingAssetsPath(), "Android");
+        engine::FileSystem::Join(engine::Application::StreamingAssetsPath(), "Android");
     entry->m_createRequest = engine::LoadAssetBundleFromFileAsync(engine::FileSystem::Join(folder, file));
 }
 
@@ -75,13 +75,13 @@ void LevelPrefabLoader::Update() {
             continue;
         }
         if (level->m_state == State::Loading) {
-            if (level->m_loadRequest->isDone()) {
-                level->m_prefab = level->m_loadRequest->asset();
+            if (level->m_loadRequest->IsDone()) {
+                level->m_prefab = level->m_loadRequest->GetAsset();
                 level->m_state = State::Loaded;
             }
         } else if (level->m_state == State::Creating) {
-            if (level->m_createRequest->isDone()) {
-                level->m_assetBundle = level->m_createRequest->assetBundle();
+            if (level->m_createRequest->IsDone()) {
+                level->m_assetBundle = level->m_createRequest->GetAssetBundle();
                 // The template's own name counts from 1 whatever the path offset says.
                 level->m_loadRequest = engine::LoadAssetAsync(
                     level->m_assetBundle, FormatIndex("Level_{0:00}", static_cast<int>(i) + 1));

@@ -1,5 +1,5 @@
 // LevelPrefabLoader: loads level templates packed as separate archive files in the read-only data
-// folder (Application::streamingAssetsPath() + "/Android/"), asynchronously over frames. Its owner
+// folder (Application::StreamingAssetsPath() + "/Android/"), asynchronously over frames. Its owner
 // calls Update() every frame; each level advances at most one state per call.
 #pragma once
 

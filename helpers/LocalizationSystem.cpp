@@ -20,12 +20,12 @@ void LocalizationSystem::Reflect(engine::TypeBuilder<LocalizationSystem>& t) {
 void LocalizationSystem::Awake() {
     LocalizationSystem* live = s_instance.Get();
     if (live && live != this) {
-        engine::Destroy(&gameObject());
+        engine::Destroy(&GetGameObject());
         return;
     }
     s_instance = this;
-    if (!gameObject().parent()) {
-        engine::DontDestroyOnLoad(&gameObject());
+    if (!GetGameObject().Parent()) {
+        engine::DontDestroyOnLoad(&GetGameObject());
     }
     Init();
 }

@@ -30,10 +30,10 @@ void ObjectPool::Init() {
     m_objectsInUse.assign(count, false);
     if (!m_prefab) {
         engine::Debug::LogError(
-            engine::Format("ObjectPool {0} has no prefab; it lends nothing", gameObject().name()));
+            engine::Format("ObjectPool {0} has no prefab; it lends nothing", GetGameObject().Name()));
     } else {
         for (size_t i = 0; i < count; ++i) {
-            engine::GameObject* copy = engine::Instantiate(*m_prefab, &transform());
+            engine::GameObject* copy = engine::Instantiate(*m_prefab, &GetTransform());
             if (copy) {
                 copy->SetActive(false);
             }
@@ -58,14 +58,14 @@ ObjectHandle ObjectPool::AcquireObject(const engine::Vector3& position, const en
         }
         m_objectsInUse[i] = true;
         copy->SetActive(true);
-        engine::Transform& t = copy->transform();
+        engine::Transform& t = copy->GetTransform();
         t.SetPosition(position);
         t.SetRotation(rotation);
         t.SetLocalScale(scale);
         return ObjectHandle{copy, this, static_cast<int32_t>(i)};
     }
     engine::Debug::LogWarning(
-        engine::Format("ObjectPool {0} capacity {1} reached!", gameObject().name(), m_capacity));
+        engine::Format("ObjectPool {0} capacity {1} reached!", GetGameObject().Name(), m_capacity));
     return ObjectHandle{nullptr, this, -1};
 }
 
@@ -82,7 +82,7 @@ void ObjectPool::FreeObject(const ObjectHandle& handle) {
         // but a caller that believes it gave a copy back should hear that it did not.
         engine::Debug::LogWarning(
             engine::Format("ObjectPool {0}: slot {1} is out of range ({2} slots); no slot freed",
-                           gameObject().name(), handle.indexInPool, m_objectsInUse.size()));
+                           GetGameObject().Name(), handle.indexInPool, m_objectsInUse.size()));
         return;
     }
     m_objectsInUse[static_cast<size_t>(handle.indexInPool)] = false;

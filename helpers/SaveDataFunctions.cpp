@@ -19,7 +19,7 @@ namespace helpers {
 
 void SaveDataFunctions::MakePaths(const std::string& saveFileName, std::string& folderPath,
                                   std::string& filePath) {
-    folderPath = engine::Application::persistentDataPath();
+    folderPath = engine::Application::PersistentDataPath();
     const std::string fileName = saveFileName + ".dat";
     if (saveFileName.empty() || !engine::FileSystem::IsPlainFileName(fileName)) {
         engine::Debug::LogError("SaveDataFunctions: the save file name '" + fileName +

@@ -52,7 +52,7 @@ void ScenePrefabBase::ApplyRenderSettings() {
 }
 
 int ScenePrefabBase::GetScenePrefabIndex() const {
-    const std::string& name = gameObject().name();
+    const std::string& name = GetGameObject().Name();
     const size_t underscore = name.find('_');
     if (underscore != std::string::npos) {
         std::string rest = name.substr(underscore + 1);

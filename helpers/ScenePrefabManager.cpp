@@ -37,7 +37,7 @@ void ScenePrefabManager::Load(int sceneIndex) {
         engine::Debug::LogError("Level Prefab has no 'ScenePrefabBase' Component! Add it!");
         return;
     }
-    if (m_navMeshDataInstance.valid()) {
+    if (m_navMeshDataInstance.Valid()) {
         engine::NavMesh::RemoveNavMeshData(m_navMeshDataInstance);
     }
     if (base->m_navMeshData) {
@@ -57,7 +57,7 @@ void ScenePrefabManager::SetScenePrefabsArray(std::vector<engine::AssetRef<engin
 }
 
 void ScenePrefabManager::OnApplicationQuit() {
-    if (m_navMeshDataInstance.valid()) {
+    if (m_navMeshDataInstance.Valid()) {
         engine::NavMesh::RemoveNavMeshData(m_navMeshDataInstance);
     }
 }

@@ -39,13 +39,13 @@ Vector3 Spline3DMovement::GetFinalLocation(const SplineSample& s) const {
 }
 
 void Spline3DMovement::SetPosition(const SplineSample& sample) {
-    transform().SetPosition(GetFinalLocation(sample));
+    GetTransform().SetPosition(GetFinalLocation(sample));
 }
 
 void Spline3DMovement::PlaceAt(const SplineSample& sample) {
     SetPosition(sample);
     if (m_setRotation) {
-        transform().SetRotation(sample.Rotation());
+        GetTransform().SetRotation(sample.Rotation());
     }
 }
 
@@ -53,24 +53,24 @@ void Spline3DMovement::GetProjectOntoSplineResult(const engine::TrackSpline& spl
                                                   engine::Quaternion& rotation,
                                                   float& distanceInSpline) const {
     const SplineSample s =
-        Spline3DFunctions::GetProjectionSample(spline, transform().GetPosition(), distanceInSpline);
+        Spline3DFunctions::GetProjectionSample(spline, GetTransform().Position(), distanceInSpline);
     position = GetFinalLocation(s);
     rotation = s.Rotation();
 }
 
 void Spline3DMovement::ProjectOntoSpline(engine::TrackSpline& spline) {
     m_spline = &spline;
-    transform().SetParent(&spline.transform(), true);
+    GetTransform().SetParent(&spline.GetTransform(), true);
     float distance = 0.f;
     const SplineSample s =
-        Spline3DFunctions::GetProjectionSample(spline, transform().GetPosition(), distance);
+        Spline3DFunctions::GetProjectionSample(spline, GetTransform().Position(), distance);
     PlaceAt(s);
     m_currentDistance = distance;
     m_hasReachedEnd = false;
 }
 
 void Spline3DMovement::Awake() {
-    m_spline = gameObject().GetComponentInParent<engine::TrackSpline>(true);
+    m_spline = GetGameObject().GetComponentInParent<engine::TrackSpline>(true);
 }
 
 void Spline3DMovement::Start() {
@@ -80,7 +80,7 @@ void Spline3DMovement::Start() {
     }
     engine::Debug::LogError(engine::Format(
         "Object '{0}' with SplineMovement Component needs to have a parent with Spline Component!",
-        gameObject().name()));
+        GetGameObject().Name()));
 }
 
 void Spline3DMovement::Update() {

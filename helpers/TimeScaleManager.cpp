@@ -46,7 +46,7 @@ void TimeScaleManager::ResetStaticState() {
 
 void TimeScaleManager::Awake() {
     if (s_instance.Get() && s_instance.Get() != this) {
-        engine::Destroy(&gameObject());
+        engine::Destroy(&GetGameObject());
         return;
     }
     s_instance = this;

@@ -15,8 +15,8 @@ inline engine::Camera* AddMainCamera(const engine::Vector3& position, const engi
                                      const engine::Color& background) {
     engine::GameObject* go = engine::GameObject::Create("Main Camera");
     go->SetTag("MainCamera");
-    go->transform().SetPosition(position);
-    go->transform().LookAt(target);
+    go->GetTransform().SetPosition(position);
+    go->GetTransform().LookAt(target);
     auto* camera = go->AddComponent<engine::Camera>();
     camera->m_clearFlags = engine::CameraClearFlags::SolidColor;
     camera->m_backgroundColor = background;
@@ -29,7 +29,7 @@ inline engine::Light* AddSun(const engine::Vector3& travel, engine::LightShadows
     engine::GameObject* go = engine::GameObject::Create("Sun");
     go->SetTag("DirectionalLight");
     const engine::Vector3 direction = Vec3::Normalized(travel);
-    go->transform().SetRotation(
+    go->GetTransform().SetRotation(
         engine::Quat::LookRotation(direction, std::fabs(direction.y) > 0.99f ? Vec3::kForward : Vec3::kUp));
     auto* light = go->AddComponent<engine::Light>();
     light->m_type = engine::LightType::Directional;

@@ -40,7 +40,7 @@ void Animator::OnEnable() {
     AnimationSystem* system = RunningAnimationSystem();
     if (!system) {
         if (FirstWarning(kWarnNoSystem)) {
-            Debug::LogWarning("Animator '" + gameObject().name() +
+            Debug::LogWarning("Animator '" + GetGameObject().Name() +
                               "': no AnimationSystem is running, so it will not play; add one with "
                               "engine.AddSystem(std::make_unique<AnimationSystem>())");
         }

@@ -63,7 +63,7 @@ public:
     static constexpr int32_t StringToHash(std::string_view name) { return AnimatorNameHash(name); }
 
     void SetController(AssetRef<AnimatorController> controller) { m_controller = std::move(controller); }
-    const AssetRef<AnimatorController>& GetController() const { return m_controller; }
+    const AssetRef<AnimatorController>& Controller() const { return m_controller; }
 
     // Parameters, by name or by StringToHash(name). Unknown names and type mismatches are warned
     // about once per animator and name; getters then return 0 / false.
@@ -98,7 +98,7 @@ public:
     void Play(std::string_view stateName, int layer = -1, float normalizedTime = 0.f);
     void Play(int32_t stateNameHash, int layer = -1, float normalizedTime = 0.f);
 
-    int GetLayerCount() const;
+    int LayerCount() const;
     /// Empty for an index out of range.
     const std::string& GetLayerName(int layer) const;
     /// -1 when there is no such layer.

@@ -67,7 +67,7 @@ int FloatIndexInField(ValueKind kind, std::string_view suffix) {
 }
 
 std::string ClipName(const AnimationClip& clip) {
-    return clip.path().empty() ? "(made in code)" : clip.path();
+    return clip.Path().empty() ? "(made in code)" : clip.Path();
 }
 
 } // namespace
@@ -107,8 +107,8 @@ void Animator::Bind() const {
         layer.weight = c.layers[i].defaultWeight;
     }
 
-    const std::string who = "Animator '" + gameObject().name() + "': clip '";
-    Transform& root = transform();
+    const std::string who = "Animator '" + GetGameObject().Name() + "': clip '";
+    Transform& root = GetTransform();
     const auto transformTarget = [&rt](Transform& t) {
         for (size_t i = 0; i < rt.transforms.size(); ++i) {
             if (rt.transforms[i].transform.Get() == &t) {
@@ -117,10 +117,10 @@ void Animator::Bind() const {
         }
         Runtime::TransformTarget target;
         target.transform = &t;
-        target.defaultPosition = t.GetLocalPosition();
-        target.defaultRotation = t.GetLocalRotation();
-        target.defaultEuler = t.GetLocalEulerAngles();
-        target.defaultScale = t.GetLocalScale();
+        target.defaultPosition = t.LocalPosition();
+        target.defaultRotation = t.LocalRotation();
+        target.defaultEuler = t.LocalEulerAngles();
+        target.defaultScale = t.LocalScale();
         rt.transforms.push_back(target);
         return static_cast<uint32_t>(rt.transforms.size() - 1);
     };
@@ -179,8 +179,8 @@ void Animator::Bind() const {
                 const TypeInfo* type = TypeRegistry::Find(curve.component);
                 Component* component = nullptr;
                 if (type) {
-                    for (size_t i = 0; i < t->gameObject().ComponentCount() && !component; ++i) {
-                        Component* candidate = t->gameObject().ComponentAt(i);
+                    for (size_t i = 0; i < t->GetGameObject().ComponentCount() && !component; ++i) {
+                        Component* candidate = t->GetGameObject().ComponentAt(i);
                         if (candidate->GetType().IsA(*type)) {
                             component = candidate;
                         }
@@ -188,7 +188,7 @@ void Animator::Bind() const {
                 }
                 if (!component) {
                     Debug::LogWarning(who + ClipName(*clip) + "' animates a " + curve.component + " on '" +
-                                      (curve.path.empty() ? gameObject().name() : curve.path) +
+                                      (curve.path.empty() ? GetGameObject().Name() : curve.path) +
                                       "', which has none; the curve is skipped");
                     continue;
                 }

@@ -236,7 +236,7 @@ const std::shared_ptr<const AnimatorController::Compiled>& AnimatorController::G
     }
 
     const std::string who =
-        "AnimatorController '" + (path().empty() ? std::string("(made in code)") : path()) + "': ";
+        "AnimatorController '" + (Path().empty() ? std::string("(made in code)") : Path()) + "': ";
     for (const std::string& problem : c->problems) {
         Debug::LogWarning(who + problem);
     }

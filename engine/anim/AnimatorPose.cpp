@@ -142,17 +142,17 @@ void Animator::Runtime::Write() const {
             continue;
         }
         if (target.positionMask) {
-            const Vector3 p = masked(t->GetLocalPosition(), accumulated.position[i], target.positionMask);
-            if (p != t->GetLocalPosition()) {
+            const Vector3 p = masked(t->LocalPosition(), accumulated.position[i], target.positionMask);
+            if (p != t->LocalPosition()) {
                 t->SetLocalPosition(p);
             }
         }
-        if (target.rotationBound && accumulated.rotation[i] != t->GetLocalRotation()) {
+        if (target.rotationBound && accumulated.rotation[i] != t->LocalRotation()) {
             t->SetLocalRotation(accumulated.rotation[i]);
         }
         if (target.scaleMask) {
-            const Vector3 s = masked(t->GetLocalScale(), accumulated.scale[i], target.scaleMask);
-            if (s != t->GetLocalScale()) {
+            const Vector3 s = masked(t->LocalScale(), accumulated.scale[i], target.scaleMask);
+            if (s != t->LocalScale()) {
                 t->SetLocalScale(s);
             }
         }

@@ -36,7 +36,7 @@ int32_t Animator::ParameterIndex(int32_t hash, std::string_view name, ParamType 
     Runtime* rt = EnsureBound();
     if (!rt) {
         if (FirstWarning(kWarnNoController)) {
-            Debug::LogWarning("Animator '" + gameObject().name() + "' has no controller; " + operation +
+            Debug::LogWarning("Animator '" + GetGameObject().Name() + "' has no controller; " + operation +
                               " of " + Label("parameter", hash, name) + " is ignored");
         }
         return -1;
@@ -44,7 +44,7 @@ int32_t Animator::ParameterIndex(int32_t hash, std::string_view name, ParamType 
     const int32_t index = rt->compiled->FindParameter(hash);
     if (index < 0) {
         if (FirstWarning(hash)) {
-            Debug::LogWarning("Animator '" + gameObject().name() + "': " + Label("parameter", hash, name) +
+            Debug::LogWarning("Animator '" + GetGameObject().Name() + "': " + Label("parameter", hash, name) +
                               " does not exist");
         }
         return -1;
@@ -54,7 +54,7 @@ int32_t Animator::ParameterIndex(int32_t hash, std::string_view name, ParamType 
                           (actual == ParamType::Bool || actual == ParamType::Trigger);
     if (actual != type && !boolLike) {
         if (FirstWarning(hash)) {
-            Debug::LogWarning("Animator '" + gameObject().name() + "': " + Label("parameter", hash, name) +
+            Debug::LogWarning("Animator '" + GetGameObject().Name() + "': " + Label("parameter", hash, name) +
                               " is not of the type " + operation + " sets or reads");
         }
         return -1;
@@ -155,7 +155,7 @@ void Animator::PlayByHash(int32_t hash, int layer, float normalizedTime, std::st
     Runtime* rt = EnsureBound();
     if (!rt) {
         if (FirstWarning(kWarnNoController)) {
-            Debug::LogWarning("Animator '" + gameObject().name() + "' has no controller; Play of " +
+            Debug::LogWarning("Animator '" + GetGameObject().Name() + "' has no controller; Play of " +
                               Label("state", hash, name) + " is ignored");
         }
         return;
@@ -174,13 +174,13 @@ void Animator::PlayByHash(int32_t hash, int layer, float normalizedTime, std::st
         }
     }
     if (FirstWarning(hash)) {
-        Debug::LogWarning("Animator '" + gameObject().name() + "': Play found no " +
+        Debug::LogWarning("Animator '" + GetGameObject().Name() + "': Play found no " +
                           Label("state", hash, name) +
                           (layer >= 0 ? " in layer " + std::to_string(layer) : std::string()));
     }
 }
 
-int Animator::GetLayerCount() const {
+int Animator::LayerCount() const {
     const Runtime* rt = EnsureBound();
     return rt ? static_cast<int>(rt->layers.size()) : 0;
 }

@@ -26,11 +26,11 @@ public:
                                              int channels, int frequency);
 
     /// Seconds.
-    float length() const { return m_frequency > 0 ? float(m_frames) / float(m_frequency) : 0.f; }
-    int channels() const { return m_channels; }
-    int frequency() const { return m_frequency; }
+    float Length() const { return m_frequency > 0 ? float(m_frames) / float(m_frequency) : 0.f; }
+    int Channels() const { return m_channels; }
+    int Frequency() const { return m_frequency; }
     /// Sample frames (one sample per channel each).
-    int64_t samples() const { return m_frames; }
+    int64_t Samples() const { return m_frames; }
     /// The encoded file (WAV or Ogg Vorbis) the backend decodes.
     const std::vector<uint8_t>& EncodedBytes() const { return m_bytes; }
 

@@ -58,7 +58,7 @@ void AudioSource::SetMute(bool mute) {
 
 void AudioSource::Play() {
     if (!IsActiveAndEnabled()) {
-        Debug::LogWarning("Can not play a disabled audio source (on '" + gameObject().name() + "')");
+        Debug::LogWarning("Can not play a disabled audio source (on '" + GetGameObject().Name() + "')");
         return;
     }
     IAudioBackend* b = Backend();
@@ -116,7 +116,7 @@ bool AudioSource::IsPlaying() const {
     return b && b->IsActive(m_voice);
 }
 
-float AudioSource::time() const {
+float AudioSource::GetTime() const {
     const IAudioBackend* b = m_voice ? CurrentBackend() : nullptr;
     return b ? b->PlaybackTime(m_voice) : 0.f;
 }

@@ -20,15 +20,15 @@ class AudioSource : public Behaviour {
 public:
     static void Reflect(TypeBuilder<AudioSource>& t);
 
-    const std::shared_ptr<AudioClip>& clip() const { return m_clip; }
+    const std::shared_ptr<AudioClip>& Clip() const { return m_clip; }
     /// Does not stop what plays; the next Play uses the new clip.
     void SetClip(std::shared_ptr<AudioClip> clip) { m_clip = std::move(clip); }
-    float volume() const { return m_volume; }
+    float Volume() const { return m_volume; }
     /// Clamped to [0, 1]; applies to the sound playing now.
     void SetVolume(float volume);
-    bool loop() const { return m_loop; }
+    bool Loop() const { return m_loop; }
     void SetLoop(bool loop) { m_loop = loop; }
-    bool mute() const { return m_mute; }
+    bool Mute() const { return m_mute; }
     void SetMute(bool mute);
 
     /// Starts the clip from its beginning (restarting it if it plays).
@@ -39,10 +39,8 @@ public:
     void UnPause();
     /// Sounding now: started, not finished, not stopped, not paused, not held by disabling.
     bool IsPlaying() const;
-    /// The same as IsPlaying(), in the engine's property spelling.
-    bool isPlaying() const { return IsPlaying(); }
     /// Seconds into the clip.
-    float time() const;
+    float GetTime() const;
 
     void OnEnable() override;
     void OnDisable() override;

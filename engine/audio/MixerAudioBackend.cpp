@@ -81,7 +81,7 @@ Mix_Chunk* MixerAudioBackend::ChunkFor(const std::shared_ptr<AudioClip>& clip, f
         const std::vector<uint8_t>& bytes = clip->EncodedBytes();
         Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
         if (!chunk) {
-            Debug::LogWarning("Audio: cannot decode '" + clip->path() + "': " + Mix_GetError());
+            Debug::LogWarning("Audio: cannot decode '" + clip->Path() + "': " + Mix_GetError());
             return nullptr;
         }
         it = m_decoded.emplace(clip.get(), Decoded{clip, chunk, {}}).first;
@@ -145,7 +145,7 @@ VoiceId MixerAudioBackend::Play(const std::shared_ptr<AudioClip>& clip, const Vo
         channel = Mix_PlayChannel(-1, chunk, params.loop ? -1 : 0);
     }
     if (channel < 0 || size_t(channel) >= m_channels.size()) {
-        Debug::LogWarning("Audio: no channel free for '" + clip->path() + "'");
+        Debug::LogWarning("Audio: no channel free for '" + clip->Path() + "'");
         return 0;
     }
     Mix_Volume(channel, MixVolume(params.volume));
@@ -153,7 +153,7 @@ VoiceId MixerAudioBackend::Play(const std::shared_ptr<AudioClip>& clip, const Vo
     ++c.generation;
     c.chunk = chunk;
     c.position = 0.0;
-    c.length = clip->length();
+    c.length = clip->Length();
     c.pitch = pitch;
     c.loop = params.loop;
     c.paused = false;

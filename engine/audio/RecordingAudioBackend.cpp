@@ -24,8 +24,8 @@ VoiceId RecordingAudioBackend::Play(const std::shared_ptr<AudioClip>& clip, cons
     const VoiceId id = m_nextId++;
     const float pitch = params.pitch > 0.f ? params.pitch : 1.f;
     m_records.push_back(
-        {id, clip->path(), params.volume, params.loop, pitch, m_clock, 0.0, Outcome::Playing});
-    m_voices.push_back({id, clip, m_records.size() - 1, clip->length(), pitch, params.loop, false, 0.0});
+        {id, clip->Path(), params.volume, params.loop, pitch, m_clock, 0.0, Outcome::Playing});
+    m_voices.push_back({id, clip, m_records.size() - 1, clip->Length(), pitch, params.loop, false, 0.0});
     return id;
 }
 

@@ -23,7 +23,7 @@ std::shared_ptr<AssetBundleCreateRequest> LoadAssetBundleFromFileAsync(const std
     request->m_path = fullPath;
     request->m_parsing =
         std::async(std::launch::async, [fullPath]() -> std::unique_ptr<content::JsonDocument> {
-            // A bundle that cannot be read or parsed opens as none (assetBundle() stays null),
+            // A bundle that cannot be read or parsed opens as none (GetAssetBundle() stays null),
             // which is all the request tells its caller; the reasons are not kept.
             Result<std::string> text = FileSystem::ReadText(fullPath);
             if (!text) {
@@ -39,7 +39,7 @@ std::shared_ptr<AssetBundleCreateRequest> LoadAssetBundleFromFileAsync(const std
     return request;
 }
 
-bool AssetBundleCreateRequest::isDone() {
+bool AssetBundleCreateRequest::IsDone() {
     if (m_done) {
         return true;
     }
@@ -65,7 +65,7 @@ std::shared_ptr<AssetBundleRequest> LoadAssetAsync(const AssetRef<AssetBundle>& 
     return request;
 }
 
-bool AssetBundleRequest::isDone() {
+bool AssetBundleRequest::IsDone() {
     if (m_done) {
         return true;
     }

@@ -2,7 +2,7 @@
 // archive is a JSON file (any extension; ".bundle" by convention, outside content checks):
 //   { "kind": "bundle", "prefabs": { "Level_01": { ...root object node... } } }
 // Opening reads and parses the file on a worker thread; a template is built on the main thread
-// on the first frame after it was asked for. Both complete over frames, polled through isDone().
+// on the first frame after it was asked for. Both complete over frames, polled through IsDone().
 #pragma once
 
 #include "engine/core/Asset.h"
@@ -31,9 +31,9 @@ private:
 class AssetBundleRequest {
 public:
     /// Builds the template once a frame has passed since the request; true from then on.
-    bool isDone();
+    bool IsDone();
     /// The template, or null while loading or when the bundle has no template of that name.
-    AssetRef<Prefab> asset() const { return m_asset; }
+    AssetRef<Prefab> GetAsset() const { return m_asset; }
 
 private:
     friend class AssetBundle;
@@ -49,9 +49,9 @@ private:
 class AssetBundleCreateRequest {
 public:
     /// True once the file has been read (or failed to); the bundle is then available.
-    bool isDone();
+    bool IsDone();
     /// The opened bundle, or null while opening or when the file is missing or broken.
-    AssetRef<AssetBundle> assetBundle() const { return m_bundle; }
+    AssetRef<AssetBundle> GetAssetBundle() const { return m_bundle; }
 
 private:
     friend std::shared_ptr<AssetBundleCreateRequest>

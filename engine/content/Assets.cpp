@@ -88,7 +88,7 @@ bool Assets::HasLoaderFor(std::string_view path) {
 }
 
 void Assets::Register(std::string path, std::shared_ptr<Asset> asset) {
-    if (asset && asset->path().empty()) {
+    if (asset && asset->Path().empty()) {
         asset->SetPath(path);
     }
     Db().registered[std::move(path)] = std::move(asset);

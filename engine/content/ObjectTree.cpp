@@ -116,19 +116,19 @@ void ObjectTreeBuilder::ApplyNodeBasics(GameObject& go, const Json& node, bool i
             Error(v, "active is true or false");
         }
     }
-    Transform& t = go.transform();
+    Transform& t = go.GetTransform();
     if (node.contains("position")) {
-        Vector3 p = t.GetLocalPosition();
+        Vector3 p = t.LocalPosition();
         ReadValue(TypeOf<Vector3>(), &p, node["position"], *this, "position");
         t.SetLocalPosition(p);
     }
     if (node.contains("rotation")) {
-        Quaternion q = t.GetLocalRotation();
+        Quaternion q = t.LocalRotation();
         ReadValue(TypeOf<Quaternion>(), &q, node["rotation"], *this, "rotation");
         t.SetLocalRotation(q);
     }
     if (node.contains("scale")) {
-        Vector3 s = t.GetLocalScale();
+        Vector3 s = t.LocalScale();
         ReadValue(TypeOf<Vector3>(), &s, node["scale"], *this, "scale");
         t.SetLocalScale(s);
     }
@@ -289,10 +289,10 @@ std::optional<ObjectTreeBuilder::OpenNode> ObjectTreeBuilder::StartNode(const Js
             if (loaded) {
                 placed = std::move(loaded).Value();
             }
-            if (!placed || !placed->root()) {
+            if (!placed || !placed->Root()) {
                 Error(ref, "the template '" + ref.get<std::string>() + "' could not be loaded");
                 placed.reset();
-            } else if (depth - 1 + TreeHeight(*placed->root()) > kMaxObjectDepth) {
+            } else if (depth - 1 + TreeHeight(*placed->Root()) > kMaxObjectDepth) {
                 Error(ref, "placing the template '" + ref.get<std::string>() +
                                "' here nests objects deeper than " + std::to_string(kMaxObjectDepth) +
                                " levels");
@@ -300,7 +300,7 @@ std::optional<ObjectTreeBuilder::OpenNode> ObjectTreeBuilder::StartNode(const Js
             }
         }
         if (placed) {
-            go = CloneDetached(*placed->root());
+            go = CloneDetached(*placed->Root());
         }
     }
     if (!go) {
@@ -375,19 +375,19 @@ std::vector<Prefab::LocalId> ObjectTreeBuilder::LocalIdsOf(const GameObject& roo
         const GameObject* go = dynamic_cast<const GameObject*>(object);
         if (!go) {
             auto* component = static_cast<const Component*>(object);
-            go = &component->gameObject();
+            go = &component->GetGameObject();
             for (size_t i = 0; i < go->ComponentCount(); ++i) {
                 if (go->ComponentAt(i) == component) {
                     local.componentIndex = static_cast<int32_t>(i);
                 }
             }
         }
-        for (const GameObject* o = go; o != &root; o = o->parent()) {
-            if (!o->parent()) {
+        for (const GameObject* o = go; o != &root; o = o->Parent()) {
+            if (!o->Parent()) {
                 local.childPath.clear();
                 break; // not inside this root
             }
-            const GameObject* p = o->parent();
+            const GameObject* p = o->Parent();
             for (size_t i = 0; i < p->ChildCount(); ++i) {
                 if (p->ChildAt(i) == o) {
                     local.childPath.insert(local.childPath.begin(), static_cast<uint32_t>(i));

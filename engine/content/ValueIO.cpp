@@ -576,7 +576,7 @@ Json WriteValue(const ValueType& type, const void* field, const std::function<st
         if (!asset) {
             return nullptr;
         }
-        return asset->path();
+        return asset->Path();
     }
     case ValueKind::Array: {
         const auto& arrayType = static_cast<const ArrayType&>(type);

@@ -35,11 +35,11 @@ std::string DefaultPersistentPath() {
 }
 } // namespace
 
-const std::string& Application::productName() {
+const std::string& Application::ProductName() {
     return s_productName;
 }
 
-const std::string& Application::persistentDataPath() {
+const std::string& Application::PersistentDataPath() {
     if (s_persistentPath.empty()) {
         s_persistentPath = s_persistentOverride.empty() ? DefaultPersistentPath() : s_persistentOverride;
         if (!FileSystem::CreateDirectories(s_persistentPath)) {
@@ -54,7 +54,7 @@ void Application::SetPersistentDataPath(std::string path) {
     s_persistentPath.clear();
 }
 
-const std::string& Application::dataPath() {
+const std::string& Application::DataPath() {
     return s_dataPath;
 }
 
@@ -62,11 +62,11 @@ void Application::SetDataPath(std::string path) {
     s_dataPath = std::move(path);
 }
 
-std::string Application::streamingAssetsPath() {
+std::string Application::StreamingAssetsPath() {
     return FileSystem::Join(s_dataPath, "StreamingAssets");
 }
 
-int Application::targetFrameRate() {
+int Application::TargetFrameRate() {
     return s_targetFrameRate;
 }
 
@@ -74,7 +74,7 @@ void Application::SetTargetFrameRate(int framesPerSecond) {
     s_targetFrameRate = framesPerSecond;
 }
 
-NetworkReachability Application::internetReachability() {
+NetworkReachability Application::InternetReachability() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
         return NetworkReachability::NotReachable;

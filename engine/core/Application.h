@@ -28,19 +28,19 @@ public:
 
 class Application {
 public:
-    static const std::string& productName();
+    static const std::string& ProductName();
     /// XDG data home + "/HoldRun" (created on first use) unless overridden.
-    static const std::string& persistentDataPath();
+    static const std::string& PersistentDataPath();
     /// Overrides the persistent folder; an empty path restores the default.
     static void SetPersistentDataPath(std::string path);
     /// The content folder the game reads.
-    static const std::string& dataPath();
+    static const std::string& DataPath();
     static void SetDataPath(std::string path);
     /// The read-only data folder shipped with the game (content + "/StreamingAssets").
-    static std::string streamingAssetsPath();
+    static std::string StreamingAssetsPath();
 
     /// Frames per second the real loop aims for; -1: as fast as the display presents.
-    static int targetFrameRate();
+    static int TargetFrameRate();
     static void SetTargetFrameRate(int framesPerSecond);
 
     static constexpr size_t kMaxURLLength = 2048; ///< bytes
@@ -55,7 +55,7 @@ public:
     /// or a bidirectional formatting character.
     static const char* URLRefusalReason(std::string_view url);
     /// Reachable over a local network when a non-loopback interface is up with an address.
-    static NetworkReachability internetReachability();
+    static NetworkReachability InternetReachability();
     /// Ends the real loop after the current frame.
     static void Quit();
 

@@ -7,7 +7,7 @@ namespace engine {
 
 Asset::~Asset() = default;
 
-std::string Asset::name() const {
+std::string Asset::Name() const {
     return FileSystem::BareName(m_path);
 }
 

@@ -19,10 +19,10 @@ public:
 
     virtual ~Asset();
     /// Path relative to the content folder; empty for assets made at run time.
-    const std::string& path() const { return m_path; }
+    const std::string& Path() const { return m_path; }
     void SetPath(std::string path) { m_path = std::move(path); }
     /// File name without folders and extensions.
-    std::string name() const;
+    std::string Name() const;
 
 private:
     std::string m_path;
@@ -47,7 +47,7 @@ public:
     Prefab();
     ~Prefab() override;
     /// Null until the template has been loaded.
-    GameObject* root() const { return m_root.get(); }
+    GameObject* Root() const { return m_root.get(); }
     void SetRoot(std::unique_ptr<GameObject> root);
     std::vector<LocalId>& LocalIds() { return m_localIds; }
     const std::vector<LocalId>& LocalIds() const { return m_localIds; }

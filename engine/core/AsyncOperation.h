@@ -7,8 +7,8 @@ namespace engine {
 /// it has been activated; with allowSceneActivation false it waits at 0.9.
 class AsyncOperation {
 public:
-    float progress() const { return m_progress; }
-    bool isDone() const { return m_done; }
+    float Progress() const { return m_progress; }
+    bool IsDone() const { return m_done; }
     bool allowSceneActivation = true;
 
 private:

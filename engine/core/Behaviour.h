@@ -10,7 +10,7 @@ namespace engine {
 class Behaviour : public Component {
     ENGINE_COMPONENT(Behaviour, Component)
 public:
-    bool enabled() const { return m_enabled; }
+    bool Enabled() const { return m_enabled; }
     /// Runs OnEnable or OnDisable at once when the object is active in the hierarchy.
     void SetEnabled(bool enabled);
     bool IsEnabledFlag() const override { return m_enabled; }

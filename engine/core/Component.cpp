@@ -15,8 +15,8 @@ Component::~Component() {
     }
 }
 
-Transform& Component::transform() const {
-    return m_gameObject->transform();
+Transform& Component::GetTransform() const {
+    return m_gameObject->GetTransform();
 }
 
 bool Component::CompareTag(std::string_view tag) const {
@@ -24,7 +24,7 @@ bool Component::CompareTag(std::string_view tag) const {
 }
 
 bool Component::IsActiveAndEnabled() const {
-    return m_gameObject && m_gameObject->activeInHierarchy() && IsEnabledFlag();
+    return m_gameObject && m_gameObject->ActiveInHierarchy() && IsEnabledFlag();
 }
 
 void Behaviour::SetEnabled(bool enabled) {
@@ -32,7 +32,7 @@ void Behaviour::SetEnabled(bool enabled) {
         return;
     }
     m_enabled = enabled;
-    if (!gameObject().activeInHierarchy()) {
+    if (!GetGameObject().ActiveInHierarchy()) {
         return;
     }
     Engine& engine = Engine::Get();
@@ -45,7 +45,7 @@ void Behaviour::SetEnabled(bool enabled) {
 
 CoroutineId Behaviour::StartCoroutine(Coroutine routine) {
     if (!IsActiveAndEnabled()) {
-        Debug::LogError("Coroutine couldn't be started because the game object '" + gameObject().name() +
+        Debug::LogError("Coroutine couldn't be started because the game object '" + GetGameObject().Name() +
                         "' is inactive or the component is disabled");
         return 0;
     }
@@ -66,7 +66,7 @@ void Behaviour::StopAllCoroutines() {
 
 void WaitForSeconds::await_suspend(Coroutine::Handle h) const noexcept {
     h.promise().wait = WaitKind::Seconds;
-    h.promise().waitUntil = static_cast<double>(Time::time()) + seconds;
+    h.promise().waitUntil = static_cast<double>(Time::ScaledTime()) + seconds;
 }
 
 void WaitForSecondsRealtime::await_suspend(Coroutine::Handle h) const noexcept {

@@ -21,8 +21,8 @@ public:
 
     ~Component() override;
 
-    GameObject& gameObject() const { return *m_gameObject; }
-    Transform& transform() const;
+    GameObject& GetGameObject() const { return *m_gameObject; }
+    Transform& GetTransform() const;
     /// The registered type of this component (its most derived class).
     const TypeInfo& GetType() const { return *m_type; }
 

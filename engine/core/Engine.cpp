@@ -51,7 +51,7 @@ Engine::~Engine() {
     // cannot hold the shutdown up for ever.
     constexpr int kTeardownRounds = 4;
     for (int round = 0; round < kTeardownRounds; ++round) {
-        if (m_activeScene->rootCount() == 0 && m_dontDestroyScene->rootCount() == 0) {
+        if (m_activeScene->RootCount() == 0 && m_dontDestroyScene->RootCount() == 0) {
             break;
         }
         DestroySceneContents(*m_activeScene);
@@ -212,7 +212,7 @@ void Engine::RunPendingStarts() {
         m_startQueue[i] = nullptr;
         c->m_startQueueIndex = -1;
         if (c->m_started || !c->IsActiveAndEnabled() || c->IsDestroyPending() ||
-            c->gameObject().IsDestroyPending()) {
+            c->GetGameObject().IsDestroyPending()) {
             continue;
         }
         c->m_started = true;
@@ -429,7 +429,7 @@ void Engine::ResumeCoroutines(bool fixedStepPass) {
                 ready = true;
                 break;
             case WaitKind::Seconds:
-                ready = Time::time() >= p.waitUntil;
+                ready = Time::ScaledTime() >= p.waitUntil;
                 break;
             case WaitKind::SecondsRealtime:
                 ready = Time::RealtimeSinceStartup() >= p.waitUntil;
@@ -484,8 +484,8 @@ void Engine::SweepCoroutines() {
 
 void Engine::QueueDestroy(Object& object, float delay) {
     if (delay > 0.f) {
-        m_delayedDestroys.push_back(
-            {object.InstanceSlot(), object.InstanceGeneration(), static_cast<double>(Time::time()) + delay});
+        m_delayedDestroys.push_back({object.InstanceSlot(), object.InstanceGeneration(),
+                                     static_cast<double>(Time::ScaledTime()) + delay});
         return;
     }
     object.m_destroyPending = true;
@@ -494,7 +494,7 @@ void Engine::QueueDestroy(Object& object, float delay) {
 
 void Engine::FlushDestroyed() {
     for (size_t i = 0; i < m_delayedDestroys.size();) {
-        if (m_delayedDestroys[i].dueTime <= Time::time()) {
+        if (m_delayedDestroys[i].dueTime <= Time::ScaledTime()) {
             if (Object* o =
                     ObjectRegistry::Resolve(m_delayedDestroys[i].slot, m_delayedDestroys[i].generation)) {
                 QueueDestroy(*o, 0.f);
@@ -563,9 +563,9 @@ void Engine::DestroyNow(Object& object) {
     if (!c) {
         return;
     }
-    GameObject& go = c->gameObject();
-    if (c == &go.transform()) {
-        Debug::LogError("A transform cannot be destroyed on its own; destroy its scene object '" + go.name() +
+    GameObject& go = c->GetGameObject();
+    if (c == &go.GetTransform()) {
+        Debug::LogError("A transform cannot be destroyed on its own; destroy its scene object '" + go.Name() +
                         "'");
         c->m_destroyPending = false;
         return;
@@ -721,7 +721,7 @@ void Engine::ApplySceneLoad() {
 
 template <class F> void Engine::ForEachActiveComponent(F&& fn) {
     auto visit = [&fn](auto& self, GameObject& o) -> void {
-        if (!o.activeInHierarchy()) {
+        if (!o.ActiveInHierarchy()) {
             return;
         }
         for (size_t i = 0; i < o.ComponentCount(); ++i) {
@@ -735,7 +735,7 @@ template <class F> void Engine::ForEachActiveComponent(F&& fn) {
         }
     };
     for (Scene* scene : {m_activeScene.get(), m_dontDestroyScene.get()}) {
-        for (size_t i = 0; i < scene->rootCount(); ++i) {
+        for (size_t i = 0; i < scene->RootCount(); ++i) {
             visit(visit, *scene->GetRoot(i));
         }
     }

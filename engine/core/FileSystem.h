@@ -52,7 +52,7 @@ public:
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     /// Empty when the folder could not be made.
-    const std::string& path() const { return m_path; }
+    const std::string& Path() const { return m_path; }
 
 private:
     std::string m_path;

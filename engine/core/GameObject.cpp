@@ -39,7 +39,7 @@ GameObject* GameObject::Place(std::unique_ptr<GameObject> owned, Transform* pare
     Engine& engine = Engine::Get();
     GameObject* go = owned.get();
     if (parent) {
-        GameObject& p = parent->gameObject();
+        GameObject& p = parent->GetGameObject();
         go->m_parent = &p;
         p.m_children.push_back(std::move(owned));
         go->SetSceneRecursive(p.m_scene);
@@ -187,7 +187,7 @@ void GameObject::ForEachRootInLoadedScenes(void (*fn)(GameObject&, void*), void*
         return;
     }
     for (Scene* scene : {&engine->ActiveScene(), &engine->DontDestroyOnLoadScene()}) {
-        for (size_t i = 0; i < scene->rootCount(); ++i) {
+        for (size_t i = 0; i < scene->RootCount(); ++i) {
             fn(*scene->GetRoot(i), context);
         }
     }
@@ -202,7 +202,7 @@ struct FindContext {
 };
 
 GameObject* FindFirst(GameObject& o, const FindContext& context) {
-    if (!o.activeInHierarchy()) {
+    if (!o.ActiveInHierarchy()) {
         return nullptr;
     }
     if (context.matches(o, context.key)) {
@@ -224,7 +224,7 @@ void FindInRoot(GameObject& root, void* ctx) {
 }
 
 void CollectWithTag(GameObject& o, std::string_view tag, std::vector<GameObject*>& out) {
-    if (!o.activeInHierarchy()) {
+    if (!o.ActiveInHierarchy()) {
         return;
     }
     if (o.CompareTag(tag)) {
@@ -238,7 +238,7 @@ void CollectWithTag(GameObject& o, std::string_view tag, std::vector<GameObject*
 
 GameObject* GameObject::Find(std::string_view name) {
     FindContext context{name, [](const GameObject& o, std::string_view key) {
-                            return o.name() == key;
+                            return o.Name() == key;
                         }};
     ForEachRootInLoadedScenes(FindInRoot, &context);
     return context.found;

@@ -28,25 +28,25 @@ public:
 
     ~GameObject() override;
 
-    const std::string& name() const { return m_name; }
+    const std::string& Name() const { return m_name; }
     void SetName(std::string name) { m_name = std::move(name); }
-    const std::string& tag() const { return m_tag; }
+    const std::string& Tag() const { return m_tag; }
     void SetTag(std::string tag) { m_tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return m_tag == tag; }
     /// Physics layer number, 0 to 31.
-    int layer() const { return m_layer; }
+    int Layer() const { return m_layer; }
     void SetLayer(int layer);
 
-    bool activeSelf() const { return m_activeSelf; }
+    bool ActiveSelf() const { return m_activeSelf; }
     /// Active and every ancestor active, in a scene.
-    bool activeInHierarchy() const { return m_activeInHierarchy; }
+    bool ActiveInHierarchy() const { return m_activeInHierarchy; }
     /// Runs OnEnable/OnDisable (and first-time Awake) of the affected components at once.
     void SetActive(bool active);
 
     /// The scene the object lives in; null inside a template.
-    Scene* scene() const { return m_scene; }
-    Transform& transform() const { return *m_transform; }
-    GameObject* parent() const { return m_parent; }
+    Scene* GetScene() const { return m_scene; }
+    Transform& GetTransform() const { return *m_transform; }
+    GameObject* Parent() const { return m_parent; }
     size_t ChildCount() const { return m_children.size(); }
     GameObject* ChildAt(size_t index) const { return m_children[index].get(); }
 

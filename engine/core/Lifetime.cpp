@@ -27,7 +27,7 @@ public:
 
 private:
     std::unique_ptr<GameObject> CopyStructure(const GameObject& src) {
-        std::unique_ptr<GameObject> dst = GameObject::CreateDetached(src.name());
+        std::unique_ptr<GameObject> dst = GameObject::CreateDetached(src.Name());
         dst->m_tag = src.m_tag;
         dst->m_layer = src.m_layer;
         dst->m_activeSelf = src.m_activeSelf;
@@ -41,11 +41,11 @@ private:
             if (i == 0) {
                 auto& from = static_cast<const Transform&>(c);
                 auto& to = static_cast<Transform&>(*copy);
-                to.SetLocalPositionAndRotation(from.GetLocalPosition(), from.GetLocalRotation());
-                to.SetLocalScale(from.GetLocalScale());
+                to.SetLocalPositionAndRotation(from.LocalPosition(), from.LocalRotation());
+                to.SetLocalScale(from.LocalScale());
             }
             if (auto* b = dynamic_cast<const Behaviour*>(&c)) {
-                static_cast<Behaviour*>(copy)->m_enabled = b->enabled();
+                static_cast<Behaviour*>(copy)->m_enabled = b->Enabled();
             }
             m_map[&c] = copy;
         }
@@ -59,8 +59,8 @@ private:
 
     static Component* AddCopyOf(GameObject& dst, const Component& c) {
         if (!c.GetType().createComponent) {
-            Debug::LogError("Cannot copy component '" + c.GetType().name + "' of '" + c.gameObject().name() +
-                            "': its class has no default constructor");
+            Debug::LogError("Cannot copy component '" + c.GetType().name + "' of '" +
+                            c.GetGameObject().Name() + "': its class has no default constructor");
             return nullptr;
         }
         return dst.AddComponent(c.GetType());
@@ -107,26 +107,26 @@ GameObject* Instantiate(const GameObject& original, Transform* parent) {
 GameObject* Instantiate(const GameObject& original, const Vector3& position, const Quaternion& rotation,
                         Transform* parent) {
     GameObject* go = ObjectCopier::Place(CloneDetached(original), parent);
-    go->transform().SetPositionAndRotation(position, rotation);
+    go->GetTransform().SetPositionAndRotation(position, rotation);
     ObjectCopier::Activate(*go);
     return go;
 }
 
 GameObject* Instantiate(const Prefab& prefab, Transform* parent) {
-    if (!prefab.root()) {
-        Debug::LogError("Cannot instantiate the template '" + prefab.path() + "': it did not load");
+    if (!prefab.Root()) {
+        Debug::LogError("Cannot instantiate the template '" + prefab.Path() + "': it did not load");
         return nullptr;
     }
-    return Instantiate(*prefab.root(), parent);
+    return Instantiate(*prefab.Root(), parent);
 }
 
 GameObject* Instantiate(const Prefab& prefab, const Vector3& position, const Quaternion& rotation,
                         Transform* parent) {
-    if (!prefab.root()) {
-        Debug::LogError("Cannot instantiate the template '" + prefab.path() + "': it did not load");
+    if (!prefab.Root()) {
+        Debug::LogError("Cannot instantiate the template '" + prefab.Path() + "': it did not load");
         return nullptr;
     }
-    return Instantiate(*prefab.root(), position, rotation, parent);
+    return Instantiate(*prefab.Root(), position, rotation, parent);
 }
 
 void Destroy(Object* object, float delay) {
@@ -145,13 +145,13 @@ void DestroyImmediate(Object* object) {
 }
 
 void DontDestroyOnLoad(GameObject* object) {
-    if (!object || !object->scene()) {
+    if (!object || !object->GetScene()) {
         return;
     }
-    GameObject* root = &object->transform().root().gameObject();
+    GameObject* root = &object->GetTransform().Root().GetGameObject();
     Engine& engine = Engine::Get();
     Scene& keep = engine.DontDestroyOnLoadScene();
-    if (root->scene() == &keep) {
+    if (root->GetScene() == &keep) {
         return;
     }
     root->Reattach(nullptr, &keep, -1);

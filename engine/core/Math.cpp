@@ -257,22 +257,22 @@ Quaternion Normalized(const Quaternion& q) {
 } // namespace Quat
 
 bool Bounds::Contains(const Vector3& p) const {
-    const Vector3 lo = min();
-    const Vector3 hi = max();
+    const Vector3 lo = Min();
+    const Vector3 hi = Max();
     return p.x >= lo.x && p.x <= hi.x && p.y >= lo.y && p.y <= hi.y && p.z >= lo.z && p.z <= hi.z;
 }
 
 bool Bounds::Intersects(const Bounds& o) const {
-    const Vector3 a0 = min(), a1 = max(), b0 = o.min(), b1 = o.max();
+    const Vector3 a0 = Min(), a1 = Max(), b0 = o.Min(), b1 = o.Max();
     return a0.x <= b1.x && a1.x >= b0.x && a0.y <= b1.y && a1.y >= b0.y && a0.z <= b1.z && a1.z >= b0.z;
 }
 
 void Bounds::Encapsulate(const Vector3& p) {
-    *this = FromMinMax(glm::min(min(), p), glm::max(max(), p));
+    *this = FromMinMax(glm::min(Min(), p), glm::max(Max(), p));
 }
 
 void Bounds::Encapsulate(const Bounds& b) {
-    *this = FromMinMax(glm::min(min(), b.min()), glm::max(max(), b.max()));
+    *this = FromMinMax(glm::min(Min(), b.Min()), glm::max(Max(), b.Max()));
 }
 
 Matrix4x4 TRS(const Vector3& position, const Quaternion& rotation, const Vector3& scale) {

@@ -154,9 +154,9 @@ struct Bounds {
         return Bounds((min + max) * 0.5f, max - min);
     }
 
-    Vector3 size() const { return extents * 2.f; }
-    Vector3 min() const { return center - extents; }
-    Vector3 max() const { return center + extents; }
+    Vector3 Size() const { return extents * 2.f; }
+    Vector3 Min() const { return center - extents; }
+    Vector3 Max() const { return center + extents; }
     /// Inclusive of the boundary.
     bool Contains(const Vector3& p) const;
     bool Intersects(const Bounds& o) const;
@@ -168,12 +168,12 @@ struct Bounds {
 struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
 
-    float xMin() const { return x; }
-    float yMin() const { return y; }
-    float xMax() const { return x + width; }
-    float yMax() const { return y + height; }
-    Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
-    Vector2 size() const { return {width, height}; }
+    float XMin() const { return x; }
+    float YMin() const { return y; }
+    float XMax() const { return x + width; }
+    float YMax() const { return y + height; }
+    Vector2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    Vector2 Size() const { return {width, height}; }
     /// Inclusive of the lower edges, exclusive of the upper ones.
     bool Contains(const Vector2& p) const {
         return p.x >= x && p.x < x + width && p.y >= y && p.y < y + height;

@@ -20,7 +20,7 @@ public:
     std::vector<uint32_t> triangles; ///< three indices per triangle, clockwise seen from the front
 
     /// Bounds of the vertices in the mesh's own space.
-    const Bounds& bounds() const { return m_bounds; }
+    const Bounds& GetBounds() const { return m_bounds; }
     void RecalculateBounds();
     /// Smooth normals from the triangles (area-weighted).
     void RecalculateNormals();

@@ -135,7 +135,7 @@ void Write(const Store& store) {
 } // namespace
 
 std::string PlayerPrefs::FilePath() {
-    return FileSystem::Join(Application::persistentDataPath(), "prefs.txt");
+    return FileSystem::Join(Application::PersistentDataPath(), "prefs.txt");
 }
 
 int PlayerPrefs::GetInt(std::string_view key, int defaultValue) {

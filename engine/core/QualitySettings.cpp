@@ -20,7 +20,7 @@ void QualitySettings::SetQualityLevel(int index, bool applyExpensiveChanges) {
     qualityLevelChanged.Invoke(s_level, applyExpensiveChanges);
 }
 
-std::vector<std::string> QualitySettings::names() {
+std::vector<std::string> QualitySettings::Names() {
     std::vector<std::string> result;
     for (const QualityLevel& level : ProjectSettings::Current().qualityLevels) {
         result.push_back(level.name);
@@ -28,7 +28,7 @@ std::vector<std::string> QualitySettings::names() {
     return result;
 }
 
-const QualityLevel& QualitySettings::current() {
+const QualityLevel& QualitySettings::Current() {
     static const QualityLevel kNone{"Default"};
     const auto& levels = ProjectSettings::Current().qualityLevels;
     return levels.empty() ? kNone

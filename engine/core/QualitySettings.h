@@ -14,8 +14,8 @@ public:
     static int GetQualityLevel();
     /// Index into the project's quality levels (clamped); raises qualityLevelChanged.
     static void SetQualityLevel(int index, bool applyExpensiveChanges = true);
-    static std::vector<std::string> names();
-    static const QualityLevel& current();
+    static std::vector<std::string> Names();
+    static const QualityLevel& Current();
     /// (new index, applyExpensiveChanges)
     static Callback<int, bool> qualityLevelChanged;
 

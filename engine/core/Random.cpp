@@ -20,12 +20,12 @@ uint32_t Random::NextUInt() {
     return s_state.s3;
 }
 
-float Random::value() {
+float Random::Value() {
     return static_cast<float>(NextUInt() & 0x7FFFFFu) / 8388607.0f;
 }
 
 float Random::Range(float min, float max) {
-    const float t = value();
+    const float t = Value();
     return min + (max - min) * t;
 }
 

@@ -17,7 +17,7 @@ public:
     static void SetState(const State& state) { s_state = state; }
 
     /// Uniform in [0, 1], both ends included.
-    static float value();
+    static float Value();
     /// Uniform in [min, max], both ends included.
     static float Range(float min, float max);
     /// Uniform in [min, max); returns min when max <= min.

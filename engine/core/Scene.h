@@ -18,9 +18,9 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     /// -1 for the scene of objects kept across loads.
-    int buildIndex() const { return m_buildIndex; }
-    const std::string& name() const { return m_name; }
-    size_t rootCount() const { return m_roots.size(); }
+    int BuildIndex() const { return m_buildIndex; }
+    const std::string& Name() const { return m_name; }
+    size_t RootCount() const { return m_roots.size(); }
     GameObject* GetRoot(size_t index) const { return m_roots[index].get(); }
     void GetRootGameObjects(std::vector<GameObject*>& out) const;
 

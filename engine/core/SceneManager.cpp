@@ -7,11 +7,11 @@ namespace engine {
 Callback<Scene*, Scene*> SceneManager::activeSceneChanged;
 Callback<Scene*> SceneManager::sceneLoaded;
 
-Scene& SceneManager::GetActiveScene() {
+Scene& SceneManager::ActiveScene() {
     return Engine::Get().ActiveScene();
 }
 
-int SceneManager::sceneCountInBuildSettings() {
+int SceneManager::SceneCountInBuildSettings() {
     return Engine::Get().SceneCount();
 }
 

@@ -13,8 +13,8 @@ class Scene;
 
 class SceneManager {
 public:
-    static Scene& GetActiveScene();
-    static int sceneCountInBuildSettings();
+    static Scene& ActiveScene();
+    static int SceneCountInBuildSettings();
     /// Replaces the active scene at the end of this frame (at once when called between frames).
     static void LoadScene(int buildIndex);
     /// Prepares the scene over the next frames and activates it when allowed.

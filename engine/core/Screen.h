@@ -9,11 +9,11 @@ namespace engine {
 /// The drawable area in pixels; origin bottom-left, y up.
 class Screen {
 public:
-    static int width() { return s_width; }
-    static int height() { return s_height; }
+    static int Width() { return s_width; }
+    static int Height() { return s_height; }
     /// The part of the screen not covered by notches and rounded corners (the whole window on desktop).
-    static Rect safeArea() { return s_safeArea; }
-    static float dpi() { return s_dpi; }
+    static Rect SafeArea() { return s_safeArea; }
+    static float Dpi() { return s_dpi; }
     /// Set by the platform layer when the window size changes.
     static void SetSize(int width, int height);
     static void SetSafeArea(const Rect& area) { s_safeArea = area; }

@@ -23,7 +23,7 @@ public:
     /// Sets the physics step length in scaled seconds (negative reads as 0; 0 runs no physics steps).
     static void SetFixedDeltaTime(float seconds);
     /// Scaled seconds since start-up (at the start of this frame, or of this fixed step).
-    static float time() {
+    static float ScaledTime() {
         return s_inFixedStep ? static_cast<float>(s_fixedTime) : static_cast<float>(s_time);
     }
     static float FixedTime() { return static_cast<float>(s_fixedTime); }

@@ -16,21 +16,21 @@ Vector3 LocalPositionUnder(const Transform* parent, const Vector3& worldPosition
 
 /// The local rotation under parent (null: a scene root) that gives worldRotation.
 Quaternion LocalRotationUnder(const Transform* parent, const Quaternion& worldRotation) {
-    return glm::normalize(parent ? glm::inverse(parent->GetRotation()) * worldRotation : worldRotation);
+    return glm::normalize(parent ? glm::inverse(parent->Rotation()) * worldRotation : worldRotation);
 }
 } // namespace
 
-Transform* Transform::parent() const {
-    GameObject* p = gameObject().parent();
-    return p ? &p->transform() : nullptr;
+Transform* Transform::Parent() const {
+    GameObject* p = GetGameObject().Parent();
+    return p ? &p->GetTransform() : nullptr;
 }
 
 void Transform::MarkWorldDirty() {
     m_worldDirty = true;
     m_version = ++s_versionCounter;
-    GameObject& go = gameObject();
+    GameObject& go = GetGameObject();
     for (size_t i = 0; i < go.ChildCount(); ++i) {
-        go.ChildAt(i)->transform().MarkWorldDirty();
+        go.ChildAt(i)->GetTransform().MarkWorldDirty();
     }
 }
 
@@ -39,9 +39,9 @@ void Transform::UpdateWorld() const {
         return;
     }
     const Matrix4x4 local = TRS(m_localPosition, m_localRotation, m_localScale);
-    if (const Transform* p = parent()) {
+    if (const Transform* p = Parent()) {
         m_localToWorld = p->LocalToWorldMatrix() * local;
-        m_worldRotation = glm::normalize(p->GetRotation() * m_localRotation);
+        m_worldRotation = glm::normalize(p->Rotation() * m_localRotation);
     } else {
         m_localToWorld = local;
         m_worldRotation = m_localRotation;
@@ -58,27 +58,27 @@ Matrix4x4 Transform::WorldToLocalMatrix() const {
     return glm::inverse(LocalToWorldMatrix());
 }
 
-Vector3 Transform::GetPosition() const {
+Vector3 Transform::Position() const {
     return Vector3(LocalToWorldMatrix()[3]);
 }
 
 void Transform::SetPosition(const Vector3& worldPosition) {
-    m_localPosition = LocalPositionUnder(parent(), worldPosition);
+    m_localPosition = LocalPositionUnder(Parent(), worldPosition);
     MarkWorldDirty();
 }
 
-Quaternion Transform::GetRotation() const {
+Quaternion Transform::Rotation() const {
     UpdateWorld();
     return m_worldRotation;
 }
 
 void Transform::SetRotation(const Quaternion& worldRotation) {
-    m_localRotation = LocalRotationUnder(parent(), worldRotation);
+    m_localRotation = LocalRotationUnder(Parent(), worldRotation);
     MarkWorldDirty();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& worldPosition, const Quaternion& worldRotation) {
-    const Transform* p = parent();
+    const Transform* p = Parent();
     m_localPosition = LocalPositionUnder(p, worldPosition);
     m_localRotation = LocalRotationUnder(p, worldRotation);
     MarkWorldDirty();
@@ -105,9 +105,9 @@ void Transform::SetLocalPositionAndRotation(const Vector3& position, const Quate
     MarkWorldDirty();
 }
 
-Vector3 Transform::GetLossyScale() const {
-    const Transform* p = parent();
-    return p ? p->GetLossyScale() * m_localScale : m_localScale;
+Vector3 Transform::LossyScale() const {
+    const Transform* p = Parent();
+    return p ? p->LossyScale() * m_localScale : m_localScale;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& localPoint) const {
@@ -119,7 +119,7 @@ Vector3 Transform::InverseTransformPoint(const Vector3& worldPoint) const {
 }
 
 Vector3 Transform::InverseTransformDirection(const Vector3& worldDirection) const {
-    return glm::inverse(GetRotation()) * worldDirection;
+    return glm::inverse(Rotation()) * worldDirection;
 }
 
 Vector3 Transform::TransformVector(const Vector3& localVector) const {
@@ -132,9 +132,9 @@ Vector3 Transform::InverseTransformVector(const Vector3& worldVector) const {
 
 void Transform::Translate(const Vector3& translation, Space relativeTo) {
     if (relativeTo == Space::World) {
-        SetPosition(GetPosition() + translation);
+        SetPosition(Position() + translation);
     } else {
-        SetPosition(GetPosition() + TransformDirection(translation));
+        SetPosition(Position() + TransformDirection(translation));
     }
 }
 
@@ -143,41 +143,41 @@ void Transform::Rotate(const Vector3& eulerDegrees, Space relativeTo) {
     if (relativeTo == Space::Self) {
         SetLocalRotation(m_localRotation * delta);
     } else {
-        SetRotation(delta * GetRotation());
+        SetRotation(delta * Rotation());
     }
 }
 
 void Transform::LookAt(const Vector3& worldPoint, const Vector3& worldUp) {
-    const Vector3 forward = worldPoint - GetPosition();
+    const Vector3 forward = worldPoint - Position();
     if (glm::dot(forward, forward) > 1e-12f) {
         SetRotation(Quat::LookRotation(forward, worldUp));
     }
 }
 
 void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
-    GameObject& self = gameObject();
-    if (newParent == parent()) {
+    GameObject& self = GetGameObject();
+    if (newParent == Parent()) {
         return;
     }
     if (newParent && (newParent == this || newParent->IsChildOf(*this))) {
-        Debug::LogError("Cannot make '" + self.name() + "' a child of its own descendant '" +
-                        newParent->gameObject().name() + "'");
+        Debug::LogError("Cannot make '" + self.Name() + "' a child of its own descendant '" +
+                        newParent->GetGameObject().Name() + "'");
         return;
     }
-    Scene* scene = newParent ? newParent->gameObject().scene() : self.scene();
+    Scene* scene = newParent ? newParent->GetGameObject().GetScene() : self.GetScene();
     if (!newParent && !scene) {
-        Debug::LogError("'" + self.name() + "' belongs to a template and cannot become a scene root");
+        Debug::LogError("'" + self.Name() + "' belongs to a template and cannot become a scene root");
         return;
     }
-    const Vector3 worldPosition = GetPosition();
-    const Quaternion worldRotation = GetRotation();
-    const Vector3 worldScale = GetLossyScale();
-    self.Reattach(newParent ? &newParent->gameObject() : nullptr, scene, -1);
+    const Vector3 worldPosition = Position();
+    const Quaternion worldRotation = Rotation();
+    const Vector3 worldScale = LossyScale();
+    self.Reattach(newParent ? &newParent->GetGameObject() : nullptr, scene, -1);
     if (worldPositionStays) {
         if (newParent) {
             m_localPosition = LocalPositionUnder(newParent, worldPosition);
             m_localRotation = LocalRotationUnder(newParent, worldRotation);
-            const Vector3 parentScale = newParent->GetLossyScale();
+            const Vector3 parentScale = newParent->LossyScale();
             m_localScale = Vector3(parentScale.x != 0.f ? worldScale.x / parentScale.x : 0.f,
                                    parentScale.y != 0.f ? worldScale.y / parentScale.y : 0.f,
                                    parentScale.z != 0.f ? worldScale.z / parentScale.z : 0.f);
@@ -192,12 +192,12 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 }
 
 size_t Transform::ChildCount() const {
-    return gameObject().ChildCount();
+    return GetGameObject().ChildCount();
 }
 
 Transform* Transform::GetChild(size_t index) const {
-    GameObject& go = gameObject();
-    return index < go.ChildCount() ? &go.ChildAt(index)->transform() : nullptr;
+    GameObject& go = GetGameObject();
+    return index < go.ChildCount() ? &go.ChildAt(index)->GetTransform() : nullptr;
 }
 
 Transform* Transform::Find(std::string_view path) const {
@@ -208,7 +208,7 @@ Transform* Transform::Find(std::string_view path) const {
         const Transform* next = nullptr;
         for (size_t i = 0; i < current->ChildCount(); ++i) {
             Transform* child = current->GetChild(i);
-            if (child->gameObject().name() == part) {
+            if (child->GetGameObject().Name() == part) {
                 next = child;
                 break;
             }
@@ -222,16 +222,16 @@ Transform* Transform::Find(std::string_view path) const {
     return const_cast<Transform*>(current);
 }
 
-Transform& Transform::root() {
+Transform& Transform::Root() {
     Transform* t = this;
-    while (Transform* p = t->parent()) {
+    while (Transform* p = t->Parent()) {
         t = p;
     }
     return *t;
 }
 
 bool Transform::IsChildOf(const Transform& ancestor) const {
-    for (const Transform* t = this; t; t = t->parent()) {
+    for (const Transform* t = this; t; t = t->Parent()) {
         if (t == &ancestor) {
             return true;
         }
@@ -240,15 +240,15 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 }
 
 int Transform::GetSiblingIndex() const {
-    GameObject& self = gameObject();
-    if (GameObject* p = self.parent()) {
+    GameObject& self = GetGameObject();
+    if (GameObject* p = self.Parent()) {
         for (size_t i = 0; i < p->ChildCount(); ++i) {
             if (p->ChildAt(i) == &self) {
                 return static_cast<int>(i);
             }
         }
-    } else if (Scene* scene = self.scene()) {
-        for (size_t i = 0; i < scene->rootCount(); ++i) {
+    } else if (Scene* scene = self.GetScene()) {
+        for (size_t i = 0; i < scene->RootCount(); ++i) {
             if (scene->GetRoot(i) == &self) {
                 return static_cast<int>(i);
             }
@@ -258,13 +258,13 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
-    GameObject& self = gameObject();
-    self.Reattach(self.parent(), self.scene(), index < 0 ? 0 : index);
+    GameObject& self = GetGameObject();
+    self.Reattach(self.Parent(), self.GetScene(), index < 0 ? 0 : index);
 }
 
 void Transform::SetAsLastSibling() {
-    GameObject& self = gameObject();
-    self.Reattach(self.parent(), self.scene(), -1);
+    GameObject& self = GetGameObject();
+    self.Reattach(self.Parent(), self.GetScene(), -1);
 }
 
 } // namespace engine

@@ -13,39 +13,39 @@ enum class Space { World, Self };
 class Transform : public Component {
     ENGINE_COMPONENT(Transform, Component)
 public:
-    Vector3 GetPosition() const;
+    Vector3 Position() const;
     void SetPosition(const Vector3& worldPosition);
-    Quaternion GetRotation() const;
+    Quaternion Rotation() const;
     void SetRotation(const Quaternion& worldRotation);
     void SetPositionAndRotation(const Vector3& worldPosition, const Quaternion& worldRotation);
 
-    const Vector3& GetLocalPosition() const { return m_localPosition; }
+    const Vector3& LocalPosition() const { return m_localPosition; }
     void SetLocalPosition(const Vector3& position);
-    const Quaternion& GetLocalRotation() const { return m_localRotation; }
+    const Quaternion& LocalRotation() const { return m_localRotation; }
     void SetLocalRotation(const Quaternion& rotation);
-    const Vector3& GetLocalScale() const { return m_localScale; }
+    const Vector3& LocalScale() const { return m_localScale; }
     void SetLocalScale(const Vector3& scale);
     void SetLocalPositionAndRotation(const Vector3& position, const Quaternion& rotation);
     /// World scale, ignoring any shear from rotated parents.
-    Vector3 GetLossyScale() const;
+    Vector3 LossyScale() const;
 
     /// Degrees, each in [0, 360).
-    Vector3 GetEulerAngles() const { return Quat::EulerAngles(GetRotation()); }
+    Vector3 EulerAngles() const { return Quat::EulerAngles(Rotation()); }
     void SetEulerAngles(const Vector3& degrees) { SetRotation(Quat::Euler(degrees)); }
-    Vector3 GetLocalEulerAngles() const { return Quat::EulerAngles(m_localRotation); }
+    Vector3 LocalEulerAngles() const { return Quat::EulerAngles(m_localRotation); }
     void SetLocalEulerAngles(const Vector3& degrees) { SetLocalRotation(Quat::Euler(degrees)); }
 
     /// Unit axes in world space.
-    Vector3 Forward() const { return GetRotation() * Vec3::kForward; }
-    Vector3 Right() const { return GetRotation() * Vec3::kRight; }
-    Vector3 Up() const { return GetRotation() * Vec3::kUp; }
+    Vector3 Forward() const { return Rotation() * Vec3::kForward; }
+    Vector3 Right() const { return Rotation() * Vec3::kRight; }
+    Vector3 Up() const { return Rotation() * Vec3::kUp; }
 
     const Matrix4x4& LocalToWorldMatrix() const;
     Matrix4x4 WorldToLocalMatrix() const;
     Vector3 TransformPoint(const Vector3& localPoint) const;
     Vector3 InverseTransformPoint(const Vector3& worldPoint) const;
     /// Rotation only.
-    Vector3 TransformDirection(const Vector3& localDirection) const { return GetRotation() * localDirection; }
+    Vector3 TransformDirection(const Vector3& localDirection) const { return Rotation() * localDirection; }
     Vector3 InverseTransformDirection(const Vector3& worldDirection) const;
     /// Rotation and scale, no translation.
     Vector3 TransformVector(const Vector3& localVector) const;
@@ -55,7 +55,7 @@ public:
     void Rotate(const Vector3& eulerDegrees, Space relativeTo = Space::Self);
     void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Vec3::kUp);
 
-    Transform* parent() const;
+    Transform* Parent() const;
     /// Re-parents; with worldPositionStays the world pose is kept, else the local one. Null: to the scene
     /// root.
     void SetParent(Transform* parent, bool worldPositionStays = true);
@@ -63,7 +63,7 @@ public:
     Transform* GetChild(size_t index) const;
     /// A direct child by name, or a descendant by a path of child names separated by '/'.
     Transform* Find(std::string_view path) const;
-    Transform& root();
+    Transform& Root();
     bool IsChildOf(const Transform& ancestor) const;
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);

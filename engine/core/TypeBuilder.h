@@ -58,7 +58,7 @@ public:
         GameObject* go = dynamic_cast<GameObject*>(object);
         if (!go) {
             if (auto* component = dynamic_cast<Component*>(object)) {
-                go = &component->gameObject();
+                go = &component->GetGameObject();
             }
         }
         if (!go) {

@@ -206,12 +206,12 @@ bool Input::GetMouseButtonUp(int button) {
     return button >= 0 && button < kMouseButtons && State().mouseUp[button];
 }
 
-Vector3 Input::mousePosition() {
+Vector3 Input::MousePosition() {
     const Vector2 p = State().pointerPosition;
     return {p.x, p.y, 0.f};
 }
 
-int Input::touchCount() {
+int Input::TouchCount() {
     return State().touchCount;
 }
 
@@ -244,7 +244,7 @@ bool Input::GetKeyUp(KeyCode key) {
     return k >= 0 && State().keyUp[static_cast<size_t>(k)];
 }
 
-bool Input::anyKey() {
+bool Input::AnyKey() {
     const InputState& s = State();
     for (bool held : s.keyHeld) {
         if (held) {
@@ -259,7 +259,7 @@ bool Input::anyKey() {
     return false;
 }
 
-bool Input::anyKeyDown() {
+bool Input::AnyKeyDown() {
     return State().anyDown;
 }
 

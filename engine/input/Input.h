@@ -60,18 +60,18 @@ public:
     static bool GetMouseButtonUp(int button);
     /// Last position of the mouse or of the finger holding the primary pointer; pixels, origin
     /// bottom-left, z = 0.
-    static Vector3 mousePosition();
+    static Vector3 MousePosition();
 
     /// Fingers on the screen this frame, plus those lifted this frame (phase Ended or Canceled).
-    static int touchCount();
-    /// index in [0, touchCount()); a default Touch for an index outside it.
+    static int TouchCount();
+    /// index in [0, TouchCount()); a default Touch for an index outside it.
     static Touch GetTouch(int index);
 
     static bool GetKey(KeyCode key);
     static bool GetKeyDown(KeyCode key);
     static bool GetKeyUp(KeyCode key);
-    static bool anyKey();
-    static bool anyKeyDown();
+    static bool AnyKey();
+    static bool AnyKeyDown();
 
     /// For backends: queues an event for the next LatchFrame(). Main thread only.
     static void QueueEvent(const InputEvent& event);

@@ -21,7 +21,7 @@ Registry& Reg() {
 }
 } // namespace
 
-bool NavMeshDataInstance::valid() const {
+bool NavMeshDataInstance::Valid() const {
     return id != 0 && Reg().added.count(id) != 0;
 }
 

@@ -24,7 +24,7 @@ public:
 /// Names one addition of navigation data; a default or removed handle is invalid.
 struct NavMeshDataInstance {
     uint32_t id = 0;
-    bool valid() const;
+    bool Valid() const;
     void Remove();
 };
 

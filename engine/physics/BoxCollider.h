@@ -11,7 +11,7 @@ public:
     static void Reflect(TypeBuilder<BoxCollider>& t);
 
     /// Edge lengths before the object's scale.
-    const Vector3& size() const { return m_size; }
+    const Vector3& Size() const { return m_size; }
     void SetSize(const Vector3& size);
 
 protected:

@@ -25,7 +25,7 @@ void CapsuleCollider::SetHeight(float height) {
 
 void CapsuleCollider::SetDirection(int direction) {
     if (direction < 0 || direction > 2) {
-        Debug::LogError("CapsuleCollider on '" + gameObject().name() +
+        Debug::LogError("CapsuleCollider on '" + GetGameObject().Name() +
                         "': direction must be 0 (x), 1 (y) or 2 (z), not " + std::to_string(direction));
         return;
     }

@@ -11,11 +11,11 @@ class CapsuleCollider final : public Collider {
 public:
     static void Reflect(TypeBuilder<CapsuleCollider>& t);
 
-    float radius() const { return m_radius; }
+    float Radius() const { return m_radius; }
     void SetRadius(float radius);
-    float height() const { return m_height; }
+    float Height() const { return m_height; }
     void SetHeight(float height);
-    int direction() const { return m_direction; }
+    int Direction() const { return m_direction; }
     void SetDirection(int direction);
 
 protected:

@@ -14,15 +14,15 @@ public:
     static void Reflect(TypeBuilder<CharacterJoint>& t);
 
     /// Twist axis in the local space of the joint's object.
-    const Vector3& axis() const { return m_axis; }
+    const Vector3& Axis() const { return m_axis; }
     void SetAxis(const Vector3& axis);
-    const Vector3& swingAxis() const { return m_swingAxis; }
+    const Vector3& SwingAxis() const { return m_swingAxis; }
     void SetSwingAxis(const Vector3& swingAxis);
-    float lowTwistLimit() const { return m_lowTwistLimit; }
-    float highTwistLimit() const { return m_highTwistLimit; }
+    float LowTwistLimit() const { return m_lowTwistLimit; }
+    float HighTwistLimit() const { return m_highTwistLimit; }
     void SetTwistLimits(float low, float high);
-    float swing1Limit() const { return m_swing1Limit; }
-    float swing2Limit() const { return m_swing2Limit; }
+    float Swing1Limit() const { return m_swing1Limit; }
+    float Swing2Limit() const { return m_swing2Limit; }
     void SetSwingLimits(float swing1, float swing2);
 
 private:

@@ -86,12 +86,12 @@ void Collider::MarkShapeChanged() {
     }
 }
 
-Rigidbody* Collider::attachedRigidbody() const {
+Rigidbody* Collider::AttachedRigidbody() const {
     if (m_record && m_record->homed) {
         return m_record->owner ? m_record->owner->component : nullptr;
     }
     // Not simulated yet (or at all): the body it will belong to.
-    return gameObject().GetComponentInParent<Rigidbody>();
+    return GetGameObject().GetComponentInParent<Rigidbody>();
 }
 
 ColliderShape Collider::GetShape() const {
@@ -103,10 +103,10 @@ ColliderShape Collider::GetShape() const {
 
 Bounds Collider::GetBounds() const {
     const ColliderShape s = GetShape();
-    const Transform& t = transform();
-    const Vector3 scale = t.GetLossyScale();
+    const Transform& t = GetTransform();
+    const Vector3 scale = t.LossyScale();
     const Vector3 center = t.TransformPoint(s.center);
-    const glm::mat3 rotation = glm::mat3_cast(t.GetRotation());
+    const glm::mat3 rotation = glm::mat3_cast(t.Rotation());
     glm::mat3 absRotation;
     for (int c = 0; c < 3; ++c) {
         absRotation[c] = glm::abs(rotation[c]);
@@ -128,8 +128,8 @@ Bounds Collider::GetBounds() const {
             return Bounds(center, Vector3(0.f));
         }
         // The mesh's own box, carried into world space corner by corner.
-        const Vector3 lo = s.mesh->bounds().min() + s.center;
-        const Vector3 hi = s.mesh->bounds().max() + s.center;
+        const Vector3 lo = s.mesh->GetBounds().Min() + s.center;
+        const Vector3 hi = s.mesh->GetBounds().Max() + s.center;
         Bounds bounds(t.TransformPoint(lo), Vector3(0.f));
         for (int i = 1; i < 8; ++i) {
             bounds.Encapsulate(
@@ -143,7 +143,7 @@ Bounds Collider::GetBounds() const {
 
 void Collider::AppendDebugLines(DebugLineList& lines, const Color& color) const {
     const ColliderShape s = GetShape();
-    const Transform& t = transform();
+    const Transform& t = GetTransform();
     switch (s.kind) {
     case ColliderShape::Kind::Box: {
         Vector3 corners[8];
@@ -163,7 +163,7 @@ void Collider::AppendDebugLines(DebugLineList& lines, const Color& color) const 
         return;
     }
     case ColliderShape::Kind::Sphere: {
-        const float radius = SphereRadius(s, t.GetLossyScale());
+        const float radius = SphereRadius(s, t.LossyScale());
         const Vector3 center = t.TransformPoint(s.center);
         const Vector3 x = t.Right();
         const Vector3 y = t.Up();
@@ -176,7 +176,7 @@ void Collider::AppendDebugLines(DebugLineList& lines, const Color& color) const 
     case ColliderShape::Kind::Capsule: {
         float halfSegment;
         float radius;
-        CapsuleExtent(s, t.GetLossyScale(), halfSegment, radius);
+        CapsuleExtent(s, t.LossyScale(), halfSegment, radius);
         const Vector3 axes[3] = {t.Right(), t.Up(), t.Forward()};
         const int axis = std::clamp(s.direction, 0, 2);
         const Vector3 along = axes[axis];

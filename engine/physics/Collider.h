@@ -38,14 +38,14 @@ public:
     static void Reflect(TypeBuilder<Collider>& t);
     ~Collider() override;
 
-    bool isTrigger() const { return m_isTrigger; }
+    bool IsTrigger() const { return m_isTrigger; }
     void SetIsTrigger(bool trigger);
     /// Offset of the shape in the object's local space.
-    const Vector3& center() const { return m_center; }
+    const Vector3& Center() const { return m_center; }
     void SetCenter(const Vector3& center);
 
     /// The body this collider belongs to, or null when it is static.
-    Rigidbody* attachedRigidbody() const;
+    Rigidbody* AttachedRigidbody() const;
     /// World-space box around the shape.
     Bounds GetBounds() const;
     /// The shape as the collider currently describes it.

@@ -97,12 +97,12 @@ template <class F> void ForEachListener(GameObject& object, Hearing hearing, F&&
 /// The hooks of one side: its collider's object, then the object of its body when that differs.
 /// A leave looks the body up whatever its activity: the body may have left the world just before.
 template <class F> void NotifySide(Collider& receiver, Hearing hearing, F&& fn) {
-    GameObject& own = receiver.gameObject();
+    GameObject& own = receiver.GetGameObject();
     Ref<Rigidbody> body(hearing == Hearing::Enabled ? own.GetComponentInParent<Rigidbody>(true)
-                                                    : receiver.attachedRigidbody());
+                                                    : receiver.AttachedRigidbody());
     ForEachListener(own, hearing, fn);
-    if (Rigidbody* rb = body.Get(); rb && &rb->gameObject() != &own) {
-        ForEachListener(rb->gameObject(), hearing, fn);
+    if (Rigidbody* rb = body.Get(); rb && &rb->GetGameObject() != &own) {
+        ForEachListener(rb->GetGameObject(), hearing, fn);
     }
 }
 
@@ -117,9 +117,9 @@ void DeliverTrigger(Collider& receiver, Collider& other, bool enter) {
 void DeliverCollision(const ContactEvent& e, Collider& self, Collider& other, bool selfIsA) {
     Collision collision;
     collision.collider = &other;
-    collision.gameObject = &other.gameObject();
-    collision.transform = &other.transform();
-    collision.rigidbody = other.attachedRigidbody();
+    collision.gameObject = &other.GetGameObject();
+    collision.transform = &other.GetTransform();
+    collision.rigidbody = other.AttachedRigidbody();
     collision.relativeVelocity = selfIsA ? e.velocityB - e.velocityA : e.velocityA - e.velocityB;
     collision.contactCount = e.contactCount;
     for (int i = 0; i < e.contactCount; ++i) {

@@ -23,19 +23,19 @@ public:
     ~Joint() override;
 
     /// Null: the joint holds its body to the point m_connectedAnchor in world space.
-    Rigidbody* connectedBody() const { return m_connectedBody.Get(); }
+    Rigidbody* ConnectedBody() const { return m_connectedBody.Get(); }
     void SetConnectedBody(Rigidbody* body);
     /// In the local space of the joint's object.
-    const Vector3& anchor() const { return m_anchor; }
+    const Vector3& Anchor() const { return m_anchor; }
     void SetAnchor(const Vector3& anchor);
     /// In the local space of the connected body's object (or world space without one). With
     /// autoConfigureConnectedAnchor it is computed, when the joint connects, to meet the anchor.
-    const Vector3& connectedAnchor() const { return m_connectedAnchor; }
+    const Vector3& ConnectedAnchor() const { return m_connectedAnchor; }
     void SetConnectedAnchor(const Vector3& connectedAnchor);
-    bool autoConfigureConnectedAnchor() const { return m_autoConfigureConnectedAnchor; }
+    bool AutoConfigureConnectedAnchor() const { return m_autoConfigureConnectedAnchor; }
     void SetAutoConfigureConnectedAnchor(bool autoConfigure);
     /// Whether the two bodies still collide with each other.
-    bool enableCollision() const { return m_enableCollision; }
+    bool EnableCollision() const { return m_enableCollision; }
     void SetEnableCollision(bool enable);
 
     /// True while the joint acts on its bodies.

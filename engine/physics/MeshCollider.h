@@ -14,7 +14,7 @@ class MeshCollider final : public Collider {
 public:
     static void Reflect(TypeBuilder<MeshCollider>& t);
 
-    const AssetRef<Mesh>& mesh() const { return m_mesh; }
+    const AssetRef<Mesh>& GetMesh() const { return m_mesh; }
     /// Takes effect before the next step. A mesh edited in place is noticed through Mesh::Version().
     void SetMesh(AssetRef<Mesh> mesh);
 

@@ -45,9 +45,9 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
     return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }
 
-Vector3 Physics::gravity() {
+Vector3 Physics::Gravity() {
     PhysicsWorld* world = RunningWorld();
-    return world ? world->gravity() : ProjectSettings::Current().gravity;
+    return world ? world->Gravity() : ProjectSettings::Current().gravity;
 }
 
 void Physics::SetGravity(const Vector3& gravity) {
@@ -56,9 +56,9 @@ void Physics::SetGravity(const Vector3& gravity) {
     }
 }
 
-bool Physics::queriesHitTriggers() {
+bool Physics::QueriesHitTriggers() {
     PhysicsWorld* world = RunningWorld();
-    return world ? world->queriesHitTriggers() : ProjectSettings::Current().queriesHitTriggers;
+    return world ? world->QueriesHitTriggers() : ProjectSettings::Current().queriesHitTriggers;
 }
 
 void Physics::SetQueriesHitTriggers(bool hit) {

@@ -105,10 +105,10 @@ public:
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     /// World units per second squared; starts as ProjectSettings::gravity.
-    static Vector3 gravity();
+    static Vector3 Gravity();
     static void SetGravity(const Vector3& gravity);
     /// Whether queries with UseGlobal see triggers; starts as ProjectSettings::queriesHitTriggers.
-    static bool queriesHitTriggers();
+    static bool QueriesHitTriggers();
     static void SetQueriesHitTriggers(bool hit);
 };
 

@@ -55,7 +55,7 @@ bool SpansVolume(const btAlignedObjectArray<btVector3>& points) {
 } // namespace
 
 btTransform WorldPose(const Transform& transform) {
-    return ToBt(transform.GetPosition(), transform.GetRotation());
+    return ToBt(transform.Position(), transform.Rotation());
 }
 
 btCollisionShape* BuildShape(const ColliderShape& desc, const Vector3& scale, btTransform& offset,

@@ -33,7 +33,7 @@ PhysicsWorld* detail::WorldToJoin(const Component& component, const char* withou
     Engine* engine = Engine::Current();
     PhysicsWorld* world = engine ? engine->GetSystem<PhysicsWorld>() : nullptr;
     if (!world) {
-        Debug::LogError(std::string(component.GetType().name) + " on '" + component.gameObject().name() +
+        Debug::LogError(std::string(component.GetType().name) + " on '" + component.GetGameObject().Name() +
                         "' " + withoutWorld +
                         ": no PhysicsWorld is running (add one with Engine::AddSystem)");
     }
@@ -98,7 +98,7 @@ PhysicsWorld::~PhysicsWorld() {
     }
 }
 
-Vector3 PhysicsWorld::gravity() const {
+Vector3 PhysicsWorld::Gravity() const {
     return m_impl->gravity;
 }
 
@@ -111,7 +111,7 @@ void PhysicsWorld::SetGravity(const Vector3& gravity) {
     }
 }
 
-bool PhysicsWorld::queriesHitTriggers() const {
+bool PhysicsWorld::QueriesHitTriggers() const {
     return m_impl->queriesHitTriggers;
 }
 

@@ -56,9 +56,9 @@ public:
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                  LayerMask layerMask, QueryTriggerInteraction triggers);
 
-    Vector3 gravity() const;
+    Vector3 Gravity() const;
     void SetGravity(const Vector3& gravity);
-    bool queriesHitTriggers() const;
+    bool QueriesHitTriggers() const;
     void SetQueriesHitTriggers(bool hit);
 
     /// Appends an outline of every collider in the world: static grey, trigger yellow, kinematic

@@ -25,7 +25,7 @@ constexpr float kPhysicsAngularSleepThreshold = 0.1f;
 
 int DepthOf(const GameObject* object) {
     int depth = 0;
-    for (const GameObject* o = object->parent(); o; o = o->parent()) {
+    for (const GameObject* o = object->Parent(); o; o = o->Parent()) {
         ++depth;
     }
     return depth;
@@ -38,11 +38,11 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     auto* r = new BodyRecord();
     r->world = this;
     r->component = &rb;
-    r->object = &rb.gameObject();
-    r->transform = &rb.transform();
+    r->object = &rb.GetGameObject();
+    r->transform = &rb.GetTransform();
     r->compound = new btCompoundShape(false, 2); // no child tree: its queries would allocate
     if (!(rb.m_mass > 0.f)) {
-        Debug::LogWarning("Rigidbody on '" + r->object->name() + "' has mass " + std::to_string(rb.m_mass) +
+        Debug::LogWarning("Rigidbody on '" + r->object->Name() + "' has mass " + std::to_string(rb.m_mass) +
                           "; using 1e-7");
         rb.m_mass = 1e-7f;
     }
@@ -54,13 +54,13 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     r->body = new btRigidBody(info);
     r->body->setUserPointer(static_cast<WorldObject*>(r));
     r->body->setFlags(r->body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    r->layer = r->object->layer();
+    r->layer = r->object->Layer();
     r->depth = DepthOf(r->object);
     r->index = static_cast<int>(w.bodies.size());
     w.bodies.push_back(r);
     rb.m_record = r;
     ApplyBodyKind(*r);
-    TeleportBody(*r, r->transform->GetPosition(), r->transform->GetRotation());
+    TeleportBody(*r, r->transform->Position(), r->transform->Rotation());
     w.homesDirty = w.structureDirty = w.orderDirty = w.jointsDirty = true;
 }
 
@@ -158,8 +158,8 @@ void PhysicsWorld::SyncBodyPoses() {
             // ancestor's (the write-back keeps the version of every pose the simulation wrote):
             // the body goes there, keeping its velocity. This is how a moving parent carries it.
             const bool byAncestor =
-                t.GetLocalPosition() == r->localPosition && t.GetLocalRotation() == r->localRotation;
-            TeleportBody(*r, t.GetPosition(), t.GetRotation());
+                t.LocalPosition() == r->localPosition && t.LocalRotation() == r->localRotation;
+            TeleportBody(*r, t.Position(), t.Rotation());
             if (byAncestor) {
                 w.carried.push_back(r);
             }
@@ -180,7 +180,7 @@ void PhysicsWorld::CarryWithKinematicAncestors() {
     size_t kept = 0;
     for (BodyRecord* r : w.carried) {
         const BodyRecord* carrier = nullptr;
-        for (GameObject* o = r->object->parent(); o; o = o->parent()) {
+        for (GameObject* o = r->object->Parent(); o; o = o->Parent()) {
             if (const Rigidbody* rb = o->GetComponent<Rigidbody>()) {
                 carrier = rb->m_record; // the nearest body above; a dynamic one carries nothing here
                 break;
@@ -225,7 +225,7 @@ void PhysicsWorld::TakeBackCarry() {
 void PhysicsWorld::SyncBodyStructure() {
     Impl& w = *m_impl;
     for (BodyRecord* r : w.bodies) {
-        const int layer = r->object->layer();
+        const int layer = r->object->Layer();
         if (layer != r->layer) {
             r->layer = layer;
             RefreshBodyInBullet(*r);
@@ -249,7 +249,7 @@ void PhysicsWorld::ApplyBodyForces() {
     for (BodyRecord* r : w.bodies) {
         Rigidbody& rb = *r->component;
         btRigidBody& body = *r->body;
-        if (rb.isKinematic()) {
+        if (rb.IsKinematic()) {
             continue;
         }
         if (r->dampingStep != dt && dt > 0.f) {
@@ -258,7 +258,7 @@ void PhysicsWorld::ApplyBodyForces() {
                 const float perStep = 1.f / (1.f + std::max(drag, 0.f) * dt);
                 return std::clamp(1.f - std::pow(perStep, 1.f / dt), 0.f, 1.f);
             };
-            body.setDamping(toBullet(rb.drag()), toBullet(rb.angularDrag()));
+            body.setDamping(toBullet(rb.Drag()), toBullet(rb.AngularDrag()));
             r->dampingStep = dt;
         }
         if (!r->pendingLinear.isZero() || !r->pendingAngular.isZero()) {
@@ -275,8 +275,8 @@ void PhysicsWorld::ApplyBodyForces() {
 
 void detail::BodyRecord::RememberTransform() {
     version = transform->Version();
-    localPosition = transform->GetLocalPosition();
-    localRotation = transform->GetLocalRotation();
+    localPosition = transform->LocalPosition();
+    localRotation = transform->LocalRotation();
 }
 
 void PhysicsWorld::WriteBodyPose(BodyRecord& r) {

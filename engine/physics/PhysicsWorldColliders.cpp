@@ -23,7 +23,7 @@ namespace {
 
 uint64_t ChainSignature(const GameObject* object) {
     uint64_t hash = 1469598103934665603ull;
-    for (const GameObject* o = object; o; o = o->parent()) {
+    for (const GameObject* o = object; o; o = o->Parent()) {
         hash = (hash ^ static_cast<uint64_t>(reinterpret_cast<uintptr_t>(o))) * 1099511628211ull;
     }
     return hash;
@@ -37,10 +37,10 @@ void PhysicsWorld::AddCollider(Collider& collider) {
     r->world = this;
     r->component = &collider;
     r->slot = collider.InstanceSlot();
-    r->object = &collider.gameObject();
-    r->transform = &collider.transform();
-    r->trigger = collider.isTrigger();
-    r->layer = r->object->layer();
+    r->object = &collider.GetGameObject();
+    r->transform = &collider.GetTransform();
+    r->trigger = collider.IsTrigger();
+    r->layer = r->object->Layer();
     r->index = static_cast<int>(w.colliders.size());
     w.colliders.push_back(r);
     collider.m_record = r;
@@ -104,7 +104,7 @@ void PhysicsWorld::CreateOwnObject(ColliderRecord& r) {
     // ones rest, so that pairs where the other side sleeps too cost nothing.
     object->forceActivationState(r.owner ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     object->setWorldTransform(WorldPose(*r.transform) * r.shapeOffset);
-    r.layer = r.object->layer();
+    r.layer = r.object->Layer();
     w.AddToBullet(*object, r.layer);
     r.own = object;
 }
@@ -112,12 +112,12 @@ void PhysicsWorld::CreateOwnObject(ColliderRecord& r) {
 void PhysicsWorld::Rehome(ColliderRecord& r) {
     Impl& w = *m_impl;
     BodyRecord* owner = nullptr;
-    for (GameObject* o = r.object; o && !owner; o = o->parent()) {
+    for (GameObject* o = r.object; o && !owner; o = o->Parent()) {
         if (auto* rb = o->GetComponent<Rigidbody>(); rb && rb->m_record) {
             owner = rb->m_record;
         }
     }
-    const bool trigger = r.component->isTrigger();
+    const bool trigger = r.component->IsTrigger();
     r.homeDirty = false;
     r.chainSignature = ChainSignature(r.object);
     r.version = r.transform->Version();
@@ -151,12 +151,12 @@ void PhysicsWorld::RebuildShape(ColliderRecord& r) {
         w.retiredShapes.push_back(r.shape);
     }
     r.desc = r.component->GetShape();
-    r.bakedScale = r.transform->GetLossyScale();
+    r.bakedScale = r.transform->LossyScale();
     r.meshVersion = r.desc.mesh ? r.desc.mesh->Version() : 0;
     r.shape = BuildShape(r.desc, r.bakedScale, r.shapeOffset, r.volume);
     if (!r.shape && !r.warnedNoShape) {
         Debug::LogWarning(
-            "MeshCollider on '" + r.object->name() +
+            "MeshCollider on '" + r.object->Name() +
             "' has no usable mesh (it needs vertices spanning a volume); it collides with nothing");
         r.warnedNoShape = true;
     } else if (r.shape) {
@@ -178,11 +178,11 @@ void PhysicsWorld::SyncColliders() {
     for (size_t i = 0; i < w.colliders.size(); ++i) {
         ColliderRecord& r = *w.colliders[i];
         Collider& c = *r.component;
-        if (c.isTrigger() != r.trigger) {
+        if (c.IsTrigger() != r.trigger) {
             r.homeDirty = true;
         }
         if (r.desc.kind == ColliderShape::Kind::ConvexMesh) {
-            const Mesh* mesh = static_cast<const MeshCollider&>(c).mesh().get();
+            const Mesh* mesh = static_cast<const MeshCollider&>(c).GetMesh().get();
             if (mesh != r.desc.mesh || (mesh && mesh->Version() != r.meshVersion)) {
                 r.shapeDirty = true;
             }
@@ -193,11 +193,11 @@ void PhysicsWorld::SyncColliders() {
             if (ChainSignature(r.object) != r.chainSignature) {
                 r.homeDirty = true; // re-parented: the nearest body may have changed
             }
-            if (r.transform->GetLossyScale() != r.bakedScale) {
+            if (r.transform->LossyScale() != r.bakedScale) {
                 r.shapeDirty = true;
             }
         }
-        const int layer = r.object->layer();
+        const int layer = r.object->Layer();
         if (layer != r.layer) {
             r.layer = layer;
             if (r.own) {

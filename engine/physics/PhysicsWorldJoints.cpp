@@ -26,7 +26,7 @@ void PhysicsWorld::AddJoint(Joint& joint) {
     r->component = &joint;
     r->kind =
         dynamic_cast<CharacterJoint*>(&joint) ? JointRecord::Kind::Character : JointRecord::Kind::Spring;
-    r->ownBody = joint.gameObject().GetComponent<Rigidbody>();
+    r->ownBody = joint.GetGameObject().GetComponent<Rigidbody>();
     r->index = static_cast<int>(w.joints.size());
     w.joints.push_back(r);
     joint.m_record = r;
@@ -50,7 +50,7 @@ void PhysicsWorld::SyncJoints() {
     for (JointRecord* r : w.joints) {
         Joint& j = *r->component;
         if (w.jointsDirty) {
-            r->ownBody = j.gameObject().GetComponent<Rigidbody>();
+            r->ownBody = j.GetGameObject().GetComponent<Rigidbody>();
         }
         Rigidbody* own = r->ownBody.Get();
         BodyRecord* a = own ? own->m_record : nullptr;
@@ -61,7 +61,7 @@ void PhysicsWorld::SyncJoints() {
             DisconnectJoint(*r);
         }
         if (!own && !r->warnedNoBody) {
-            Debug::LogError(std::string(j.GetType().name) + " on '" + j.gameObject().name() +
+            Debug::LogError(std::string(j.GetType().name) + " on '" + j.GetGameObject().Name() +
                             "' needs a Rigidbody on its object; it holds nothing");
             r->warnedNoBody = true;
         }
@@ -115,7 +115,7 @@ void PhysicsWorld::ConnectJoint(JointRecord& r) {
         y = Vec3::Normalized(y);
         const Vector3 z = glm::cross(x, y);
         const btMatrix3x3 localAxes(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
-        const btMatrix3x3 worldAxes = btMatrix3x3(ToBt(a->transform->GetRotation())) * localAxes;
+        const btMatrix3x3 worldAxes = btMatrix3x3(ToBt(a->transform->Rotation())) * localAxes;
         // Bullet's twist limit is symmetric: centre it on the middle of [low, high].
         const float low = std::min(cj.m_lowTwistLimit, cj.m_highTwistLimit);
         const float high = std::max(cj.m_lowTwistLimit, cj.m_highTwistLimit);

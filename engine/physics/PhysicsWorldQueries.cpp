@@ -37,10 +37,10 @@ struct RayCollector final : public btCollisionWorld::RayResultCallback {
         }
         if (w->kind == WorldObject::Kind::Collider) {
             auto* c = static_cast<ColliderRecord*>(w);
-            return (!c->trigger || hitTriggers) && ((mask >> c->object->layer()) & 1u);
+            return (!c->trigger || hitTriggers) && ((mask >> c->object->Layer()) & 1u);
         }
         for (const ColliderRecord* c : static_cast<BodyRecord*>(w)->solids) {
-            if ((mask >> c->object->layer()) & 1u) {
+            if ((mask >> c->object->Layer()) & 1u) {
                 return true;
             }
         }
@@ -51,7 +51,7 @@ struct RayCollector final : public btCollisionWorld::RayResultCallback {
         auto* w = static_cast<WorldObject*>(result.m_collisionObject->getUserPointer());
         const int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
         ColliderRecord* c = w ? ColliderOf(w, child) : nullptr;
-        if (!c || !((mask >> c->object->layer()) & 1u)) {
+        if (!c || !((mask >> c->object->Layer()) & 1u)) {
             return m_closestHitFraction;
         }
         const float distance = result.m_hitFraction * length;
@@ -123,7 +123,7 @@ void PhysicsWorld::CollectDebugLines(DebugLineList& lines) const {
         Color color(0.6f, 0.6f, 0.6f);
         if (r->trigger) {
             color = Color(1.f, 0.85f, 0.1f);
-        } else if (r->owner && r->owner->component->isKinematic()) {
+        } else if (r->owner && r->owner->component->IsKinematic()) {
             color = Color(0.3f, 0.55f, 1.f);
         } else if (r->owner) {
             color = r->owner->body->isActive() ? Color(0.1f, 1.f, 0.2f) : Color(0.1f, 0.45f, 0.15f);

@@ -79,7 +79,7 @@ void Rigidbody::SetIsKinematic(bool kinematic) {
     r.world->ApplyBodyKind(r);
     // The body keeps its pose (the transform's, which a kinematic body followed and a dynamic one
     // wrote), and a body made dynamic starts from rest.
-    r.world->TeleportBody(r, transform().GetPosition(), transform().GetRotation());
+    r.world->TeleportBody(r, GetTransform().Position(), GetTransform().Rotation());
     r.world->RefreshBodyInBullet(r);
 }
 
@@ -114,7 +114,7 @@ void Rigidbody::SetConstraints(RigidbodyConstraints constraints) {
 // ---------------------------------------------------------------------------------------------
 // Velocities and forces.
 
-Vector3 Rigidbody::GetVelocity() const {
+Vector3 Rigidbody::Velocity() const {
     return m_record ? FromBt(m_record->body->getLinearVelocity()) : Vector3(0.f);
 }
 
@@ -128,7 +128,7 @@ void Rigidbody::SetVelocity(const Vector3& velocity) {
     }
 }
 
-Vector3 Rigidbody::GetAngularVelocity() const {
+Vector3 Rigidbody::AngularVelocity() const {
     return m_record ? FromBt(m_record->body->getAngularVelocity()) * Mathf::kRad2Deg : Vector3(0.f);
 }
 
@@ -215,37 +215,37 @@ void Rigidbody::Sleep() {
 
 // Between steps the transform is the pose: the simulation wrote it after the last step, and a
 // move by the program since (of the object or an ancestor) places the body there at the next one.
-Vector3 Rigidbody::GetPosition() const {
-    return transform().GetPosition();
+Vector3 Rigidbody::Position() const {
+    return GetTransform().Position();
 }
 
-Quaternion Rigidbody::GetRotation() const {
-    return transform().GetRotation();
+Quaternion Rigidbody::Rotation() const {
+    return GetTransform().Rotation();
 }
 
 void Rigidbody::SetPosition(const Vector3& position) {
-    Transform& t = transform();
+    Transform& t = GetTransform();
     t.SetPosition(position);
     if (m_record) {
-        m_record->world->TeleportBody(*m_record, position, t.GetRotation());
+        m_record->world->TeleportBody(*m_record, position, t.Rotation());
     }
 }
 
 void Rigidbody::SetRotation(const Quaternion& rotation) {
-    Transform& t = transform();
+    Transform& t = GetTransform();
     t.SetRotation(rotation);
     if (m_record) {
-        m_record->world->TeleportBody(*m_record, t.GetPosition(), t.GetRotation());
+        m_record->world->TeleportBody(*m_record, t.Position(), t.Rotation());
     }
 }
 
 // Writing the transform is the whole move: a kinematic body sweeps to it in the next step, a
 // dynamic one is placed there.
 void Rigidbody::MovePosition(const Vector3& position) {
-    transform().SetPosition(position);
+    GetTransform().SetPosition(position);
 }
 void Rigidbody::MoveRotation(const Quaternion& rotation) {
-    transform().SetRotation(rotation);
+    GetTransform().SetRotation(rotation);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -266,11 +266,11 @@ void Rigidbody::ResetCenterOfMass() {
     }
 }
 
-Vector3 Rigidbody::GetWorldCenterOfMass() const {
+Vector3 Rigidbody::WorldCenterOfMass() const {
     if (m_record) {
         return FromBt(m_record->body->getCenterOfMassPosition());
     }
-    return transform().GetPosition() + transform().GetRotation() * m_centerOfMass;
+    return GetTransform().Position() + GetTransform().Rotation() * m_centerOfMass;
 }
 
 void Rigidbody::SetInertiaTensor(const Vector3& inertia) {

@@ -62,33 +62,33 @@ public:
     ~Rigidbody() override;
 
     /// Kilograms; at least 1e-7.
-    float mass() const { return m_mass; }
+    float Mass() const { return m_mass; }
     void SetMass(float mass);
     /// Switchable at any time; the body keeps its pose, and a body made dynamic starts from rest.
-    bool isKinematic() const { return m_isKinematic; }
+    bool IsKinematic() const { return m_isKinematic; }
     void SetIsKinematic(bool kinematic);
-    bool useGravity() const { return m_useGravity; }
+    bool UseGravity() const { return m_useGravity; }
     void SetUseGravity(bool useGravity);
     /// Linear damping per second: each step scales the velocity by 1 / (1 + drag × dt).
-    float drag() const { return m_drag; }
+    float Drag() const { return m_drag; }
     void SetDrag(float drag);
-    float angularDrag() const { return m_angularDrag; }
+    float AngularDrag() const { return m_angularDrag; }
     void SetAngularDrag(float angularDrag);
-    RigidbodyConstraints constraints() const { return m_constraints; }
+    RigidbodyConstraints Constraints() const { return m_constraints; }
     void SetConstraints(RigidbodyConstraints constraints);
 
     /// World units per second, of the centre of mass. Forces added this step are not in it yet.
     /// A kinematic body reports the velocity derived from its last move; setting it has no effect.
-    Vector3 GetVelocity() const;
+    Vector3 Velocity() const;
     void SetVelocity(const Vector3& velocity);
     /// Degrees per second about each world axis.
-    Vector3 GetAngularVelocity() const;
+    Vector3 AngularVelocity() const;
     void SetAngularVelocity(const Vector3& degreesPerSecond);
 
     /// World pose of the body's object: where the last step left it, or where the program has moved
     /// it (or an ancestor) since, which is where the next step starts it.
-    Vector3 GetPosition() const;
-    Quaternion GetRotation() const;
+    Vector3 Position() const;
+    Quaternion Rotation() const;
     /// Teleports: transform and body move at once, the velocity is kept (and a kinematic body gets
     /// no velocity from the jump).
     void SetPosition(const Vector3& position);
@@ -111,12 +111,12 @@ public:
 
     /// Centre of mass in the object's local frame (world units, unscaled); computed from the colliders
     /// until set.
-    Vector3 GetCenterOfMass() const { return m_centerOfMass; }
+    Vector3 CenterOfMass() const { return m_centerOfMass; }
     void SetCenterOfMass(const Vector3& localCenter);
     void ResetCenterOfMass();
-    Vector3 GetWorldCenterOfMass() const;
+    Vector3 WorldCenterOfMass() const;
     /// Diagonal inertia tensor (kg m²) about the principal axes; computed from the colliders until set.
-    Vector3 GetInertiaTensor() const { return m_inertiaTensor; }
+    Vector3 InertiaTensor() const { return m_inertiaTensor; }
     void SetInertiaTensor(const Vector3& inertia);
     void ResetInertiaTensor();
 

@@ -11,7 +11,7 @@ class SphereCollider final : public Collider {
 public:
     static void Reflect(TypeBuilder<SphereCollider>& t);
 
-    float radius() const { return m_radius; }
+    float Radius() const { return m_radius; }
     void SetRadius(float radius);
 
 protected:

@@ -15,17 +15,17 @@ public:
     static void Reflect(TypeBuilder<SpringJoint>& t);
 
     /// Newtons per world unit.
-    float spring() const { return m_spring; }
+    float Spring() const { return m_spring; }
     void SetSpring(float spring) { m_spring = spring; }
     /// Newton seconds per world unit.
-    float damper() const { return m_damper; }
+    float Damper() const { return m_damper; }
     void SetDamper(float damper) { m_damper = damper; }
-    float minDistance() const { return m_minDistance; }
+    float MinDistance() const { return m_minDistance; }
     void SetMinDistance(float distance) { m_minDistance = distance; }
-    float maxDistance() const { return m_maxDistance; }
+    float MaxDistance() const { return m_maxDistance; }
     void SetMaxDistance(float distance) { m_maxDistance = distance; }
     /// Distance changes smaller than this inside the band do not wake resting bodies.
-    float tolerance() const { return m_tolerance; }
+    float Tolerance() const { return m_tolerance; }
     void SetTolerance(float tolerance) { m_tolerance = tolerance; }
 
 private:

@@ -27,7 +27,7 @@ public:
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
-    Window& window() { return *m_window; }
+    Window& GetWindow() { return *m_window; }
 
 private:
     std::unique_ptr<Window> m_window;
@@ -80,7 +80,7 @@ bool InstallOffscreenRenderer(Engine& engine, int width, int height, bool gles) 
     RenderOptions renderOptions;
     renderOptions.offscreenWidth = width;
     renderOptions.offscreenHeight = height;
-    auto renderer = std::make_unique<RenderSystem>(surface->window(), renderOptions);
+    auto renderer = std::make_unique<RenderSystem>(surface->GetWindow(), renderOptions);
     if (!renderer->IsReady()) {
         return false;
     }

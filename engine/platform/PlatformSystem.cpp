@@ -26,7 +26,7 @@ PlatformSystem::~PlatformSystem() {
 
 PointerSpace PlatformSystem::CurrentPointerSpace() const {
     if (!m_window) {
-        return {Screen::width(), Screen::height(), Screen::width(), Screen::height()};
+        return {Screen::Width(), Screen::Height(), Screen::Width(), Screen::Height()};
     }
     const Vector2Int w = m_window->WindowSize();
     const Vector2Int d = m_window->DrawableSize();

@@ -26,7 +26,7 @@ public:
     bool OpenURL(const std::string& url) override;
 
     /// Null for an event-only platform.
-    Window* window() const { return m_window.get(); }
+    Window* GetWindow() const { return m_window.get(); }
     bool IsPaused() const { return m_paused; }
     /// True once closing the window has been passed on as OnApplicationQuit.
     bool QuitNotified() const { return m_quitNotified; }

@@ -52,7 +52,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
     const int samples =
-        options.antiAliasing >= 0 ? options.antiAliasing : QualitySettings::current().antiAliasing;
+        options.antiAliasing >= 0 ? options.antiAliasing : QualitySettings::Current().antiAliasing;
     // Multisampling is a wish: without it the game still runs.
     for (int attempt = samples > 1 ? 0 : 1; attempt < 2 && !window->m_context; ++attempt) {
         const int wanted = attempt == 0 ? samples : 0;

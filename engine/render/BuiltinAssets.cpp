@@ -280,11 +280,11 @@ const std::shared_ptr<Texture2D>& BuiltinAssets::WhiteTexture() {
 void BuiltinAssets::Register() {
     for (int i = 0; i < 6; ++i) {
         const std::shared_ptr<Mesh>& mesh = PrimitiveMesh(static_cast<PrimitiveType>(i));
-        Assets::Register(mesh->path(), mesh);
+        Assets::Register(mesh->Path(), mesh);
     }
     for (const std::shared_ptr<Material>* material :
          {&DefaultMaterial(), &SpriteMaterial(), &ParticleMaterial()}) {
-        Assets::Register((*material)->path(), *material);
+        Assets::Register((*material)->Path(), *material);
     }
 }
 

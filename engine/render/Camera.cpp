@@ -37,16 +37,16 @@ void Camera::Reflect(TypeBuilder<Camera>& t) {
         .Field("m_rect", &Camera::m_rect);
 }
 
-Camera* Camera::main() {
+Camera* Camera::Main() {
     for (Camera* c : EnabledCameras()) {
-        if (c->gameObject().CompareTag("MainCamera")) {
+        if (c->GetGameObject().CompareTag("MainCamera")) {
             return c;
         }
     }
     return nullptr;
 }
 
-const std::vector<Camera*>& Camera::allCameras() {
+const std::vector<Camera*>& Camera::AllCameras() {
     return EnabledCameras();
 }
 
@@ -63,9 +63,9 @@ void Camera::OnDisable() {
     m_listed = false;
 }
 
-Rect Camera::pixelRect() const {
-    const float w = float(Screen::width());
-    const float h = float(Screen::height());
+Rect Camera::PixelRect() const {
+    const float w = float(Screen::Width());
+    const float h = float(Screen::Height());
     const float x0 = Mathf::Clamp01(m_rect.x) * w;
     const float y0 = Mathf::Clamp01(m_rect.y) * h;
     const float x1 = Mathf::Clamp01(m_rect.x + m_rect.width) * w;
@@ -73,21 +73,21 @@ Rect Camera::pixelRect() const {
     return {x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
 }
 
-int Camera::pixelWidth() const {
-    return static_cast<int>(std::lround(pixelRect().width));
+int Camera::PixelWidth() const {
+    return static_cast<int>(std::lround(PixelRect().width));
 }
-int Camera::pixelHeight() const {
-    return static_cast<int>(std::lround(pixelRect().height));
+int Camera::PixelHeight() const {
+    return static_cast<int>(std::lround(PixelRect().height));
 }
 
-float Camera::aspect() const {
-    const Rect r = pixelRect();
+float Camera::Aspect() const {
+    const Rect r = PixelRect();
     return r.height > 0.f ? r.width / r.height : 1.f;
 }
 
 Matrix4x4 Camera::CameraToWorldMatrix() const {
-    const Transform& t = transform();
-    return TRS(t.GetPosition(), t.GetRotation(), Vector3(1.f));
+    const Transform& t = GetTransform();
+    return TRS(t.Position(), t.Rotation(), Vector3(1.f));
 }
 
 Matrix4x4 Camera::WorldToCameraMatrix() const {
@@ -97,7 +97,7 @@ Matrix4x4 Camera::WorldToCameraMatrix() const {
 Matrix4x4 Camera::ProjectionMatrix() const {
     const float n = std::max(m_nearClipPlane, 1e-4f);
     const float f = std::max(m_farClipPlane, n + 1e-3f);
-    const float a = aspect();
+    const float a = Aspect();
     Matrix4x4 p(0.f);
     if (m_orthographic) {
         const float size = std::max(m_orthographicSize, 1e-6f);
@@ -119,7 +119,7 @@ Matrix4x4 Camera::ProjectionMatrix() const {
 
 Vector3 Camera::WorldToViewportPoint(const Vector3& worldPoint) const {
     const Vector3 c = Vector3(WorldToCameraMatrix() * Vector4(worldPoint, 1.f));
-    const float a = aspect();
+    const float a = Aspect();
     float nx, ny;
     if (m_orthographic) {
         const float size = std::max(m_orthographicSize, 1e-6f);
@@ -137,7 +137,7 @@ Vector3 Camera::WorldToViewportPoint(const Vector3& worldPoint) const {
 Vector3 Camera::ViewportToCameraSpace(const Vector3& v) const {
     const float nx = v.x * 2.f - 1.f;
     const float ny = v.y * 2.f - 1.f;
-    const float a = aspect();
+    const float a = Aspect();
     if (m_orthographic) {
         return {nx * m_orthographicSize * a, ny * m_orthographicSize, v.z};
     }
@@ -150,12 +150,12 @@ Vector3 Camera::ViewportToWorldPoint(const Vector3& viewportPoint) const {
 }
 
 Vector3 Camera::ScreenToViewportPoint(const Vector3& s) const {
-    const Rect r = pixelRect();
+    const Rect r = PixelRect();
     return {r.width > 0.f ? (s.x - r.x) / r.width : 0.f, r.height > 0.f ? (s.y - r.y) / r.height : 0.f, s.z};
 }
 
 Vector3 Camera::ViewportToScreenPoint(const Vector3& v) const {
-    const Rect r = pixelRect();
+    const Rect r = PixelRect();
     return {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
 }
 
@@ -170,9 +170,9 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screenPoint) const {
 Ray Camera::ViewportPointToRay(const Vector3& viewportPoint) const {
     const Vector3 onNear = ViewportToWorldPoint({viewportPoint.x, viewportPoint.y, m_nearClipPlane});
     if (m_orthographic) {
-        return Ray(onNear, transform().Forward());
+        return Ray(onNear, GetTransform().Forward());
     }
-    return Ray(onNear, onNear - transform().GetPosition());
+    return Ray(onNear, onNear - GetTransform().Position());
 }
 
 Ray Camera::ScreenPointToRay(const Vector3& screenPoint) const {

@@ -1,5 +1,5 @@
 // Camera: a view of the scene, perspective or orthographic, drawn by the renderer in the order of
-// m_depth into its viewport rectangle of the screen. Camera::main() is the first enabled camera
+// m_depth into its viewport rectangle of the screen. Camera::Main() is the first enabled camera
 // tagged "MainCamera". The conversions use the engine's screen convention (pixels, origin at the
 // bottom-left, y up) and viewport coordinates ((0, 0) bottom-left to (1, 1) top-right of the
 // camera's rectangle); the z of a screen or viewport point is the distance in world units in front
@@ -26,19 +26,19 @@ public:
     static void Reflect(TypeBuilder<Camera>& t);
 
     /// The first enabled camera on an active object tagged "MainCamera", or null.
-    static Camera* main();
+    static Camera* Main();
     /// Every enabled camera on an active object, in the order they were enabled.
-    static const std::vector<Camera*>& allCameras();
+    static const std::vector<Camera*>& AllCameras();
 
     /// Vertical field of view in degrees (perspective).
-    float fieldOfView() const { return m_fieldOfView; }
+    float FieldOfView() const { return m_fieldOfView; }
     void SetFieldOfView(float degrees) { m_fieldOfView = degrees; }
     /// Width over height of the camera's pixel rectangle.
-    float aspect() const;
+    float Aspect() const;
     /// The camera's part of the screen, in pixels.
-    Rect pixelRect() const;
-    int pixelWidth() const;
-    int pixelHeight() const;
+    Rect PixelRect() const;
+    int PixelWidth() const;
+    int PixelHeight() const;
 
     Vector3 WorldToScreenPoint(const Vector3& worldPoint) const;
     Vector3 WorldToViewportPoint(const Vector3& worldPoint) const;

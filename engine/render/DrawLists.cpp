@@ -42,7 +42,7 @@ DrawLists::DrawLists() {
 }
 
 void DrawLists::CamerasInDrawingOrder(std::vector<Camera*>& cameras) {
-    cameras.assign(Camera::allCameras().begin(), Camera::allCameras().end());
+    cameras.assign(Camera::AllCameras().begin(), Camera::AllCameras().end());
     // By depth, keeping the order of equal depths: an insertion sort, as stable as std::stable_sort
     // but without the buffer that one allocates on every call (there are only a few cameras).
     for (size_t i = 1; i < cameras.size(); ++i) {
@@ -56,10 +56,10 @@ void DrawLists::Collect(const Camera& camera, IDrawResources& resources, RenderS
     view = camera.WorldToCameraMatrix();
     projection = camera.ProjectionMatrix();
     viewProjection = projection * view;
-    viewInfo.position = camera.transform().GetPosition();
-    viewInfo.forward = camera.transform().Forward();
-    viewInfo.up = camera.transform().Up();
-    viewInfo.right = camera.transform().Right();
+    viewInfo.position = camera.GetTransform().Position();
+    viewInfo.forward = camera.GetTransform().Forward();
+    viewInfo.up = camera.GetTransform().Up();
+    viewInfo.right = camera.GetTransform().Right();
     viewInfo.orthographic = camera.m_orthographic;
     CollectRenderers(camera, Frustum::FromMatrix(viewProjection), resources, stats);
     SortAndBatch();
@@ -76,18 +76,18 @@ void DrawLists::CollectRenderers(const Camera& camera, const Frustum& frustum, I
     geometry.Clear();
     const LayerMask mask = camera.m_cullingMask;
     const Vector3 eye = viewInfo.position;
-    for (Renderer* r : Renderer::allRenderers()) {
-        if (!mask.Contains(r->gameObject().layer())) {
+    for (Renderer* r : Renderer::AllRenderers()) {
+        if (!mask.Contains(r->GetGameObject().Layer())) {
             continue;
         }
-        if (r->kind() == Renderer::Kind::Mesh) {
+        if (r->GetKind() == Renderer::Kind::Mesh) {
             auto* mr = static_cast<MeshRenderer*>(r);
-            const std::shared_ptr<engine::Mesh>* mesh = mr->meshOrNull();
+            const std::shared_ptr<engine::Mesh>* mesh = mr->MeshOrNull();
             const MeshRef gpu = mesh ? resources.Mesh(*mesh) : MeshRef{};
             if (!gpu) {
                 continue;
             }
-            const Bounds b = mr->bounds();
+            const Bounds b = mr->GetBounds();
             const bool visible = frustum.Intersects(b);
             if (!visible && !mr->m_castShadows) {
                 ++stats.renderersCulled;
@@ -95,7 +95,7 @@ void DrawLists::CollectRenderers(const Camera& camera, const Frustum& frustum, I
             }
             stats.renderersDrawn += visible ? 1 : 0;
             stats.renderersCulled += visible ? 0 : 1;
-            const Matrix4x4* model = &r->transform().LocalToWorldMatrix();
+            const Matrix4x4* model = &r->GetTransform().LocalToWorldMatrix();
             const float distance = Vec3::Magnitude(b.center - eye);
             const size_t materialCount = std::max<size_t>(1, r->m_materials.size());
             for (size_t m = 0; m < materialCount; ++m) {
@@ -126,7 +126,7 @@ void DrawLists::CollectRenderers(const Camera& camera, const Frustum& frustum, I
             }
             continue;
         }
-        const Bounds b = r->bounds();
+        const Bounds b = r->GetBounds();
         if (!frustum.Intersects(b)) {
             ++stats.renderersCulled;
             continue;
@@ -197,19 +197,19 @@ void DrawLists::CollectLights() {
     lights.sunDirection = Vector3(0.f, -1.f, 0.f);
     lights.sunColor = Color::Black();
     if (lights.sun) {
-        lights.sunDirection = lights.sun->transform().Forward();
+        lights.sunDirection = lights.sun->GetTransform().Forward();
         lights.sunColor = lights.sun->m_color * lights.sun->m_intensity;
     }
     int extras = 0;
-    for (const Light* l : Light::allLights()) {
+    for (const Light* l : Light::AllLights()) {
         if (l == lights.sun || extras >= Light::kMaxAdditionalLights) {
             continue;
         }
         const Color c = l->m_color * l->m_intensity;
         if (l->m_type == LightType::Directional) {
-            lights.extraPosition[extras] = Vector4(l->transform().Forward(), 0.f);
+            lights.extraPosition[extras] = Vector4(l->GetTransform().Forward(), 0.f);
         } else {
-            lights.extraPosition[extras] = Vector4(l->transform().GetPosition(), 1.f);
+            lights.extraPosition[extras] = Vector4(l->GetTransform().Position(), 1.f);
         }
         lights.extraColor[extras] = Vector4(c.r, c.g, c.b, l->m_range);
         ++extras;

@@ -26,7 +26,7 @@ void Light::Reflect(TypeBuilder<Light>& t) {
         .Field("m_shadowNormalBias", &Light::m_shadowNormalBias);
 }
 
-const std::vector<Light*>& Light::allLights() {
+const std::vector<Light*>& Light::AllLights() {
     return EnabledLights();
 }
 

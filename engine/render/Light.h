@@ -25,13 +25,13 @@ public:
     static constexpr int kMaxAdditionalLights = 4;
 
     /// Every enabled light on an active object, in the order they were enabled.
-    static const std::vector<Light*>& allLights();
+    static const std::vector<Light*>& AllLights();
     /// RenderSettings::sun when it is set and enabled, else the brightest enabled directional light.
     static Light* FindSun();
 
-    float intensity() const { return m_intensity; }
+    float Intensity() const { return m_intensity; }
     void SetIntensity(float intensity) { m_intensity = intensity; }
-    const Color& color() const { return m_color; }
+    const Color& GetColor() const { return m_color; }
     void SetColor(const Color& color) { m_color = color; }
 
     LightType m_type = LightType::Directional;

@@ -23,24 +23,24 @@ void LineRenderer::SetPositionCount(int count) {
 }
 
 void LineRenderer::SetPosition(int index, const Vector3& position) {
-    if (index >= 0 && index < positionCount()) {
+    if (index >= 0 && index < PositionCount()) {
         m_positions[static_cast<size_t>(index)] = position;
     }
 }
 
 Vector3 LineRenderer::GetPosition(int index) const {
-    return index >= 0 && index < positionCount() ? m_positions[static_cast<size_t>(index)] : Vector3(0.f);
+    return index >= 0 && index < PositionCount() ? m_positions[static_cast<size_t>(index)] : Vector3(0.f);
 }
 
 void LineRenderer::SetPositions(std::span<const Vector3> positions) {
     m_positions.assign(positions.begin(), positions.end());
 }
 
-Bounds LineRenderer::bounds() const {
+Bounds LineRenderer::GetBounds() const {
     if (m_positions.empty()) {
-        return Bounds(transform().GetPosition(), Vector3(0.f));
+        return Bounds(GetTransform().Position(), Vector3(0.f));
     }
-    const Matrix4x4& m = transform().LocalToWorldMatrix();
+    const Matrix4x4& m = GetTransform().LocalToWorldMatrix();
     auto world = [&](const Vector3& p) {
         return m_useWorldSpace ? p : Vector3(m * Vector4(p, 1.f));
     };
@@ -62,7 +62,7 @@ void LineRenderer::BuildGeometry(const ViewInfo& view, GeometryBuffer& out) {
     m_worldPoints.resize(count);
     m_widths.resize(count);
     m_colors.resize(count);
-    const Matrix4x4& m = transform().LocalToWorldMatrix();
+    const Matrix4x4& m = GetTransform().LocalToWorldMatrix();
     for (size_t i = 0; i < count; ++i) {
         const float t = float(i) / float(count - 1);
         m_worldPoints[i] = m_useWorldSpace ? m_positions[i] : Vector3(m * Vector4(m_positions[i], 1.f));

@@ -15,7 +15,7 @@ class LineRenderer : public Renderer {
 public:
     static void Reflect(TypeBuilder<LineRenderer>& t);
 
-    int positionCount() const { return static_cast<int>(m_positions.size()); }
+    int PositionCount() const { return static_cast<int>(m_positions.size()); }
     /// New points are at the origin.
     void SetPositionCount(int count);
     /// Out-of-range indices are ignored (a zero vector is returned).
@@ -23,15 +23,15 @@ public:
     Vector3 GetPosition(int index) const;
     void SetPositions(std::span<const Vector3> positions);
 
-    float startWidth() const { return m_startWidth; }
-    float endWidth() const { return m_endWidth; }
+    float StartWidth() const { return m_startWidth; }
+    float EndWidth() const { return m_endWidth; }
     void SetStartWidth(float width) { m_startWidth = width; }
     void SetEndWidth(float width) { m_endWidth = width; }
     void SetWidth(float start, float end) { m_startWidth = start, m_endWidth = end; }
     void SetColors(const Color& start, const Color& end) { m_startColor = start, m_endColor = end; }
 
-    Kind kind() const override { return Kind::Generated; }
-    Bounds bounds() const override;
+    Kind GetKind() const override { return Kind::Generated; }
+    Bounds GetBounds() const override;
     void BuildGeometry(const ViewInfo& view, GeometryBuffer& out) override;
 
     std::vector<Vector3> m_positions;

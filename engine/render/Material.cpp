@@ -34,7 +34,7 @@ void WarnUnknown(std::string_view property, const std::string& material) {
 
 std::shared_ptr<Material> Material::Clone() const {
     auto copy = std::make_shared<Material>(*this);
-    const std::string base = name().empty() ? std::string("Material") : name();
+    const std::string base = Name().empty() ? std::string("Material") : Name();
     copy->SetPath(base + " (Instance)");
     return copy;
 }
@@ -47,7 +47,7 @@ void Material::SetColor(std::string_view property, const Color& color) {
     } else if (property == "_GroundColor") {
         m_skyGroundColor = color;
     } else {
-        WarnUnknown(property, name());
+        WarnUnknown(property, Name());
     }
 }
 
@@ -61,7 +61,7 @@ Color Material::GetColor(std::string_view property) const {
     if (property == "_GroundColor") {
         return m_skyGroundColor;
     }
-    WarnUnknown(property, name());
+    WarnUnknown(property, Name());
     return Color::Black();
 }
 
@@ -69,7 +69,7 @@ void Material::SetTextureOffset(std::string_view property, Vector2 offset) {
     if (IsMainTexture(property)) {
         m_textureOffset = offset;
     } else {
-        WarnUnknown(property, name());
+        WarnUnknown(property, Name());
     }
 }
 
@@ -77,7 +77,7 @@ void Material::SetTextureScale(std::string_view property, Vector2 scale) {
     if (IsMainTexture(property)) {
         m_textureScale = scale;
     } else {
-        WarnUnknown(property, name());
+        WarnUnknown(property, Name());
     }
 }
 

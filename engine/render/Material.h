@@ -1,6 +1,6 @@
 // Material: how a surface is drawn: a colour, an optional texture (with tiling and offset), lit or
 // unlit, opaque or transparent (alpha blended). A designer data asset ("kind": "asset"); renderers
-// share one by default and get their own copy when code asks for Renderer::material(), so a colour
+// share one by default and get their own copy when code asks for Renderer::GetMaterial(), so a colour
 // change touches one object only. As the scene's sky (RenderSettings::skybox) a material draws a
 // vertical gradient from m_color at the zenith through m_skyHorizonColor to m_skyGroundColor, or its
 // texture as a latitude-longitude panorama when it has one.
@@ -25,18 +25,18 @@ public:
     /// A copy with its own values, named after this one with " (Instance)".
     std::shared_ptr<Material> Clone() const;
 
-    const Color& color() const { return m_color; }
+    const Color& GetColor() const { return m_color; }
     void SetColor(const Color& color) { m_color = color; }
     /// By shader property name: "_Color" (or "_BaseColor", "_TintColor") is the main colour,
     /// "_HorizonColor" and "_GroundColor" the sky's. Unknown names log a warning.
     void SetColor(std::string_view property, const Color& color);
     Color GetColor(std::string_view property) const;
 
-    const std::shared_ptr<Texture2D>& mainTexture() const { return m_texture; }
+    const std::shared_ptr<Texture2D>& MainTexture() const { return m_texture; }
     void SetMainTexture(std::shared_ptr<Texture2D> texture) { m_texture = std::move(texture); }
-    Vector2 mainTextureOffset() const { return m_textureOffset; }
+    Vector2 MainTextureOffset() const { return m_textureOffset; }
     void SetMainTextureOffset(Vector2 offset) { m_textureOffset = offset; }
-    Vector2 mainTextureScale() const { return m_textureScale; }
+    Vector2 MainTextureScale() const { return m_textureScale; }
     void SetMainTextureScale(Vector2 scale) { m_textureScale = scale; }
     /// "_MainTex" (or "_BaseMap") is the main texture; unknown names log a warning.
     void SetTextureOffset(std::string_view property, Vector2 offset);

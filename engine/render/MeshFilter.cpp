@@ -15,10 +15,10 @@ void MeshFilter::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
     m_ownsMeshCopy = false;
 }
 
-std::shared_ptr<Mesh> MeshFilter::mesh() {
+std::shared_ptr<Mesh> MeshFilter::GetMesh() {
     if (!m_ownsMeshCopy || !m_mesh) {
         std::shared_ptr<Mesh> copy = m_mesh ? std::make_shared<Mesh>(*m_mesh) : std::make_shared<Mesh>();
-        copy->SetPath(m_mesh ? m_mesh->name() + " Instance" : std::string());
+        copy->SetPath(m_mesh ? m_mesh->Name() + " Instance" : std::string());
         copy->MarkModified();
         m_mesh = std::move(copy);
         m_ownsMeshCopy = true;

@@ -1,6 +1,6 @@
 // MeshFilter: the mesh a MeshRenderer on the same object draws (and a convex mesh collider may
-// read). sharedMesh() is the mesh as assigned, perhaps a shared asset such as "builtin/Cube";
-// mesh() gives this object its own copy on first call, so editing it changes this object alone.
+// read). SharedMesh() is the mesh as assigned, perhaps a shared asset such as "builtin/Cube";
+// GetMesh() gives this object its own copy on first call, so editing it changes this object alone.
 #pragma once
 
 #include "engine/core/Asset.h"
@@ -17,11 +17,11 @@ class MeshFilter : public Component {
 public:
     static void Reflect(TypeBuilder<MeshFilter>& t);
 
-    const std::shared_ptr<Mesh>& sharedMesh() const { return m_mesh; }
+    const std::shared_ptr<Mesh>& SharedMesh() const { return m_mesh; }
     void SetSharedMesh(std::shared_ptr<Mesh> mesh);
     /// This object's own copy of the mesh, made on first call (an empty mesh when none is assigned).
-    std::shared_ptr<Mesh> mesh();
-    /// Assigns a mesh as this object's own (no copy is made by a later mesh() call).
+    std::shared_ptr<Mesh> GetMesh();
+    /// Assigns a mesh as this object's own (no copy is made by a later GetMesh() call).
     void SetMesh(std::shared_ptr<Mesh> mesh);
 
     AssetRef<Mesh> m_mesh;

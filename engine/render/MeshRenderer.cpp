@@ -8,19 +8,19 @@
 
 namespace engine {
 
-const std::shared_ptr<Mesh>* MeshRenderer::meshOrNull() const {
+const std::shared_ptr<Mesh>* MeshRenderer::MeshOrNull() const {
     const MeshFilter* filter = GetComponent<MeshFilter>();
     return filter && filter->m_mesh ? &filter->m_mesh : nullptr;
 }
 
-Bounds MeshRenderer::localBounds() const {
-    const std::shared_ptr<Mesh>* mesh = meshOrNull();
+Bounds MeshRenderer::LocalBounds() const {
+    const std::shared_ptr<Mesh>* mesh = MeshOrNull();
     if (!mesh) {
         return Bounds();
     }
     const Mesh& m = **mesh;
     if (&m != m_boundsMesh || m.Version() != m_boundsMeshVersion) {
-        // Computed here rather than trusting Mesh::bounds(): code that builds meshes may not recalc it.
+        // Computed here rather than trusting Mesh::GetBounds(): code that builds meshes may not recalc it.
         Bounds b;
         if (!m.vertices.empty()) {
             Vector3 lo = m.vertices[0], hi = m.vertices[0];
@@ -37,9 +37,9 @@ Bounds MeshRenderer::localBounds() const {
     return m_localBounds;
 }
 
-Bounds MeshRenderer::bounds() const {
-    const Bounds local = localBounds();
-    const Matrix4x4& m = transform().LocalToWorldMatrix();
+Bounds MeshRenderer::GetBounds() const {
+    const Bounds local = LocalBounds();
+    const Matrix4x4& m = GetTransform().LocalToWorldMatrix();
     const Vector3 centre = Vector3(m * Vector4(local.center, 1.f));
     // Extents of the transformed box: the absolute matrix applied to the local extents.
     Vector3 extents(0.f);

@@ -14,12 +14,12 @@ class MeshFilter;
 class MeshRenderer : public Renderer {
     ENGINE_COMPONENT(MeshRenderer, Renderer)
 public:
-    Kind kind() const override { return Kind::Mesh; }
-    Bounds bounds() const override;
+    Kind GetKind() const override { return Kind::Mesh; }
+    Bounds GetBounds() const override;
     /// Bounds of the mesh in its own space (recomputed from the vertices when the mesh changes).
-    Bounds localBounds() const;
+    Bounds LocalBounds() const;
     /// The mesh drawn, or null without a mesh filter or mesh.
-    const std::shared_ptr<Mesh>* meshOrNull() const;
+    const std::shared_ptr<Mesh>* MeshOrNull() const;
 
 private:
     mutable const Mesh* m_boundsMesh = nullptr;

@@ -37,10 +37,10 @@ OverlayDrawList::Command& OverlayDrawList::CommandFor(const std::shared_ptr<Text
 void OverlayDrawList::AddQuad(const Rect& s, const Rect& uv, const Color& color,
                               const std::shared_ptr<Texture2D>& texture) {
     const uint32_t c = PackColor(color);
-    const Vertex v[4] = {{{s.xMin(), s.yMin()}, {uv.xMin(), uv.yMin()}, c},
-                         {{s.xMax(), s.yMin()}, {uv.xMax(), uv.yMin()}, c},
-                         {{s.xMax(), s.yMax()}, {uv.xMax(), uv.yMax()}, c},
-                         {{s.xMin(), s.yMax()}, {uv.xMin(), uv.yMax()}, c}};
+    const Vertex v[4] = {{{s.XMin(), s.YMin()}, {uv.XMin(), uv.YMin()}, c},
+                         {{s.XMax(), s.YMin()}, {uv.XMax(), uv.YMin()}, c},
+                         {{s.XMax(), s.YMax()}, {uv.XMax(), uv.YMax()}, c},
+                         {{s.XMin(), s.YMax()}, {uv.XMin(), uv.YMax()}, c}};
     const uint32_t i[6] = {0, 1, 2, 0, 2, 3};
     AddTriangles(v, 4, i, 6, texture);
 }
@@ -65,8 +65,8 @@ void OverlayDrawList::PushClipRect(const Rect& rect) {
     Rect r = rect;
     if (!m_clipStack.empty()) {
         const Rect& outer = m_clipStack.back();
-        const float x0 = std::max(r.xMin(), outer.xMin()), y0 = std::max(r.yMin(), outer.yMin());
-        const float x1 = std::min(r.xMax(), outer.xMax()), y1 = std::min(r.yMax(), outer.yMax());
+        const float x0 = std::max(r.XMin(), outer.XMin()), y0 = std::max(r.YMin(), outer.YMin());
+        const float x1 = std::min(r.XMax(), outer.XMax()), y1 = std::min(r.YMax(), outer.YMax());
         r = Rect{x0, y0, std::max(0.f, x1 - x0), std::max(0.f, y1 - y0)};
         // An empty intersection still clips everything away; mark it with a tiny rectangle.
         if (r.width <= 0.f || r.height <= 0.f) {

@@ -176,7 +176,7 @@ void ParticleSystem::EmitOne(float preAge) {
     Vector3 velocity = direction * m_startSpeed.Sample(Random01());
     position += velocity * preAge;
     if (m_simulationSpace == ParticleSimulationSpace::World) {
-        const Transform& t = transform();
+        const Transform& t = GetTransform();
         position = t.TransformPoint(position);
         velocity = t.TransformDirection(velocity);
     }
@@ -213,7 +213,7 @@ void ParticleSystem::Advance(float dt) {
     // Existing particles age and move first, so new ones start at their emission point.
     Vector3 gravity = ProjectSettings::Current().gravity * m_gravityModifier;
     if (m_simulationSpace == ParticleSimulationSpace::Local) {
-        gravity = transform().InverseTransformDirection(gravity);
+        gravity = GetTransform().InverseTransformDirection(gravity);
     }
     for (size_t i = 0; i < m_particles.size();) {
         Particle& p = m_particles[i];
@@ -280,9 +280,9 @@ void ParticleSystem::Simulate(float seconds) {
     }
 }
 
-Bounds ParticleSystem::bounds() const {
-    const Transform& t = transform();
-    const Vector3 origin = t.GetPosition();
+Bounds ParticleSystem::GetBounds() const {
+    const Transform& t = GetTransform();
+    const Vector3 origin = t.Position();
     if (m_particles.empty()) {
         return Bounds(origin, Vector3(0.f));
     }
@@ -300,7 +300,7 @@ Bounds ParticleSystem::bounds() const {
 
 void ParticleSystem::BuildGeometry(const ViewInfo& view, GeometryBuffer& out) {
     const bool local = m_simulationSpace == ParticleSimulationSpace::Local;
-    const Matrix4x4& m = transform().LocalToWorldMatrix();
+    const Matrix4x4& m = GetTransform().LocalToWorldMatrix();
     const bool sizeCurve = !m_sizeOverLifetime.keys.empty();
     const bool colourCurve = !m_colorOverLifetime.colorKeys.empty() || !m_colorOverLifetime.alphaKeys.empty();
     for (const Particle& p : m_particles) {

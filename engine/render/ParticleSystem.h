@@ -74,13 +74,13 @@ public:
 
     /// Emitting, or still has live particles.
     bool IsAlive() const;
-    bool isPlaying() const { return m_playing && !m_paused; }
-    bool isPaused() const { return m_paused; }
-    bool isEmitting() const { return m_playing && m_emitting; }
-    int particleCount() const { return static_cast<int>(m_particles.size()); }
+    bool IsPlaying() const { return m_playing && !m_paused; }
+    bool IsPaused() const { return m_paused; }
+    bool IsEmitting() const { return m_playing && m_emitting; }
+    int ParticleCount() const { return static_cast<int>(m_particles.size()); }
     /// Seconds into the current cycle.
-    float time() const { return m_cycleTime; }
-    const std::vector<Particle>& particles() const { return m_particles; }
+    float GetTime() const { return m_cycleTime; }
+    const std::vector<Particle>& Particles() const { return m_particles; }
 
     void Awake() override;
     void OnEnable() override;
@@ -89,8 +89,8 @@ public:
     /// Advances by seconds at once (tests, prewarming).
     void Simulate(float seconds);
 
-    Kind kind() const override { return Kind::Generated; }
-    Bounds bounds() const override;
+    Kind GetKind() const override { return Kind::Generated; }
+    Bounds GetBounds() const override;
     void BuildGeometry(const ViewInfo& view, GeometryBuffer& out) override;
     const std::shared_ptr<Material>& FallbackMaterial() const override;
 

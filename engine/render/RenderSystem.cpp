@@ -93,7 +93,7 @@ void RenderSystem::Impl::DrawFrame() {
     if (size.x <= 0 || size.y <= 0) {
         return;
     }
-    if (Screen::width() != size.x || Screen::height() != size.y) {
+    if (Screen::Width() != size.x || Screen::Height() != size.y) {
         Screen::SetSize(size.x, size.y);
     }
     if (++frameCounter % 300 == 0) {
@@ -124,7 +124,7 @@ void RenderSystem::Impl::DrawFrame() {
 }
 
 void RenderSystem::Impl::RenderCamera(Camera& camera) {
-    const Rect pr = camera.pixelRect();
+    const Rect pr = camera.PixelRect();
     const GLint x = GLint(std::lround(pr.x)), y = GLint(std::lround(pr.y));
     const GLsizei w = GLsizei(std::lround(pr.width)), h = GLsizei(std::lround(pr.height));
     if (w <= 0 || h <= 0) {
@@ -166,7 +166,7 @@ void RenderSystem::Impl::RenderCamera(Camera& camera) {
 
 void RenderSystem::Impl::SaveRequestedScreenshot(const FrameImage& image) {
     const std::string folder = options.screenshotFolder.empty()
-                                   ? FileSystem::Join(Application::persistentDataPath(), "Screenshots")
+                                   ? FileSystem::Join(Application::PersistentDataPath(), "Screenshots")
                                    : options.screenshotFolder;
     Result<std::string> saved = SaveScreenshotInto(folder, image, presentedFrames);
     if (!saved) {

@@ -24,7 +24,7 @@ void Renderer::Reflect(TypeBuilder<Renderer>& t) {
         .Field("m_sortingOrder", &Renderer::m_sortingOrder);
 }
 
-const std::vector<Renderer*>& Renderer::allRenderers() {
+const std::vector<Renderer*>& Renderer::AllRenderers() {
     return EnabledRenderers();
 }
 
@@ -49,7 +49,7 @@ void Renderer::OnDisable() {
     m_listIndex = -1;
 }
 
-std::shared_ptr<Material> Renderer::material() {
+std::shared_ptr<Material> Renderer::GetMaterial() {
     if (m_materials.empty()) {
         m_materials.push_back(nullptr);
     }
@@ -67,12 +67,12 @@ void Renderer::SetMaterial(std::shared_ptr<Material> material) {
     } else {
         m_materials[0] = std::move(material);
     }
-    // An assigned material is used as it is; the next material() call copies it.
+    // An assigned material is used as it is; the next GetMaterial() call copies it.
     m_ownsMaterialCopy = false;
 }
 
 const std::shared_ptr<Material>& Renderer::FallbackMaterial() const {
-    return kind() == Kind::Mesh ? BuiltinAssets::DefaultMaterial() : BuiltinAssets::SpriteMaterial();
+    return GetKind() == Kind::Mesh ? BuiltinAssets::DefaultMaterial() : BuiltinAssets::SpriteMaterial();
 }
 
 const Material& Renderer::ResolvedMaterial() const {

@@ -1,7 +1,7 @@
 // Renderer: the base of everything the renderer draws (meshes, sprites, lines, trails, particles).
 // It holds the materials, the shadow flags and the sorting order, and keeps the list of enabled
-// renderers that the renderer walks every frame. sharedMaterial() is the material as assigned
-// (possibly shared with other objects); material() gives this renderer its own copy on first use,
+// renderers that the renderer walks every frame. SharedMaterial() is the material as assigned
+// (possibly shared with other objects); GetMaterial() gives this renderer its own copy on first use,
 // so changing its colour changes this object alone.
 #pragma once
 
@@ -27,23 +27,23 @@ public:
     enum class Kind { Mesh, Generated };
 
     /// Every enabled renderer on an active object (in no particular order).
-    static const std::vector<Renderer*>& allRenderers();
+    static const std::vector<Renderer*>& AllRenderers();
 
     /// This renderer's own copy of its first material, made on first call (a copy of the default
     /// material when none is assigned).
-    std::shared_ptr<Material> material();
+    std::shared_ptr<Material> GetMaterial();
     /// Assigns the first material (used as it is, shared).
     void SetMaterial(std::shared_ptr<Material> material);
     /// The first material as assigned; null when none is.
-    std::shared_ptr<Material> sharedMaterial() const {
+    std::shared_ptr<Material> SharedMaterial() const {
         return m_materials.empty() ? nullptr : m_materials[0];
     }
     void SetSharedMaterial(std::shared_ptr<Material> material) { SetMaterial(std::move(material)); }
-    std::vector<std::shared_ptr<Material>>& sharedMaterials() { return m_materials; }
+    std::vector<std::shared_ptr<Material>>& SharedMaterials() { return m_materials; }
 
     /// World-space bounding box of what is drawn.
-    virtual Bounds bounds() const = 0;
-    virtual Kind kind() const = 0;
+    virtual Bounds GetBounds() const = 0;
+    virtual Kind GetKind() const = 0;
     /// Generated renderers: appends this frame's triangles (world space) for the view.
     virtual void BuildGeometry(const ViewInfo& view, GeometryBuffer& out) { (void)view, (void)out; }
     /// Generated renderers: a texture that replaces the material's (a sprite's); null: the material's.

@@ -21,15 +21,15 @@ public:
     static std::shared_ptr<Sprite> Create(std::shared_ptr<Texture2D> texture, Rect rect = {},
                                           Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.f);
 
-    const std::shared_ptr<Texture2D>& texture() const { return m_texture; }
+    const std::shared_ptr<Texture2D>& Texture() const { return m_texture; }
     /// In texture pixels.
-    const Rect& rect() const { return m_rect; }
+    const Rect& GetRect() const { return m_rect; }
     /// The rect in texture coordinates [0, 1].
-    Rect uvRect() const;
-    const Vector2& pivot() const { return m_pivot; }
-    float pixelsPerUnit() const { return m_pixelsPerUnit; }
+    Rect UvRect() const;
+    const Vector2& Pivot() const { return m_pivot; }
+    float PixelsPerUnit() const { return m_pixelsPerUnit; }
     /// Size in world units (rect / pixelsPerUnit).
-    Vector2 worldSize() const;
+    Vector2 WorldSize() const;
 
 private:
     std::shared_ptr<Texture2D> m_texture;

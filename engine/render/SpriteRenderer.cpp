@@ -14,19 +14,19 @@ void SpriteRenderer::Reflect(TypeBuilder<SpriteRenderer>& t) {
 }
 
 void SpriteRenderer::Corners(Vector3 out[4]) const {
-    const Vector2 size = m_sprite->worldSize();
-    const Vector2 lo = -m_sprite->pivot() * size;
+    const Vector2 size = m_sprite->WorldSize();
+    const Vector2 lo = -m_sprite->Pivot() * size;
     const Vector2 hi = lo + size;
-    const Matrix4x4& m = transform().LocalToWorldMatrix();
+    const Matrix4x4& m = GetTransform().LocalToWorldMatrix();
     const Vector2 local[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
     for (int i = 0; i < 4; ++i) {
         out[i] = Vector3(m * Vector4(local[i].x, local[i].y, 0.f, 1.f));
     }
 }
 
-Bounds SpriteRenderer::bounds() const {
+Bounds SpriteRenderer::GetBounds() const {
     if (!m_sprite) {
-        return Bounds(transform().GetPosition(), Vector3(0.f));
+        return Bounds(GetTransform().Position(), Vector3(0.f));
     }
     Vector3 c[4];
     Corners(c);
@@ -38,7 +38,7 @@ Bounds SpriteRenderer::bounds() const {
 }
 
 const std::shared_ptr<Texture2D>* SpriteRenderer::GeometryTexture() const {
-    return m_sprite && m_sprite->texture() ? &m_sprite->texture() : nullptr;
+    return m_sprite && m_sprite->Texture() ? &m_sprite->Texture() : nullptr;
 }
 
 void SpriteRenderer::BuildGeometry(const ViewInfo&, GeometryBuffer& out) {
@@ -47,8 +47,8 @@ void SpriteRenderer::BuildGeometry(const ViewInfo&, GeometryBuffer& out) {
     }
     Vector3 c[4];
     Corners(c);
-    const Rect uv = m_sprite->uvRect();
-    float u0 = uv.xMin(), u1 = uv.xMax(), v0 = uv.yMin(), v1 = uv.yMax();
+    const Rect uv = m_sprite->UvRect();
+    float u0 = uv.XMin(), u1 = uv.XMax(), v0 = uv.YMin(), v1 = uv.YMax();
     if (m_flipX) {
         std::swap(u0, u1);
     }

@@ -15,13 +15,13 @@ class SpriteRenderer : public Renderer {
 public:
     static void Reflect(TypeBuilder<SpriteRenderer>& t);
 
-    const std::shared_ptr<Sprite>& sprite() const { return m_sprite; }
+    const std::shared_ptr<Sprite>& GetSprite() const { return m_sprite; }
     void SetSprite(std::shared_ptr<Sprite> sprite) { m_sprite = std::move(sprite); }
-    const Color& color() const { return m_color; }
+    const Color& GetColor() const { return m_color; }
     void SetColor(const Color& color) { m_color = color; }
 
-    Kind kind() const override { return Kind::Generated; }
-    Bounds bounds() const override;
+    Kind GetKind() const override { return Kind::Generated; }
+    Bounds GetBounds() const override;
     void BuildGeometry(const ViewInfo& view, GeometryBuffer& out) override;
     const std::shared_ptr<Texture2D>* GeometryTexture() const override;
 

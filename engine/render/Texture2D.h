@@ -29,8 +29,8 @@ public:
     /// A transparent black image of the given size.
     Texture2D(int width, int height);
 
-    int width() const { return m_width; }
-    int height() const { return m_height; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
     /// Discards the pixels; the new image is transparent black.
     void Resize(int width, int height);
 

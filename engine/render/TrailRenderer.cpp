@@ -31,7 +31,7 @@ void TrailRenderer::Clear() {
 }
 
 Vector3 TrailRenderer::GetPosition(int index) const {
-    return index >= 0 && index < positionCount() ? m_points[static_cast<size_t>(index)].position
+    return index >= 0 && index < PositionCount() ? m_points[static_cast<size_t>(index)].position
                                                  : Vector3(0.f);
 }
 
@@ -52,19 +52,19 @@ void TrailRenderer::DropOldPoints(float now) {
 }
 
 void TrailRenderer::LateUpdate() {
-    const float now = Time::time();
+    const float now = Time::ScaledTime();
     DropOldPoints(now);
     if (!m_emitting) {
         return;
     }
-    const Vector3 head = transform().GetPosition();
+    const Vector3 head = GetTransform().Position();
     if (m_points.empty() || Vec3::Magnitude(head - m_points.back().position) >= m_minVertexDistance) {
         m_points.push_back({head, now});
     }
 }
 
-Bounds TrailRenderer::bounds() const {
-    const Vector3 head = transform().GetPosition();
+Bounds TrailRenderer::GetBounds() const {
+    const Vector3 head = GetTransform().Position();
     Vector3 lo = head, hi = head;
     for (const Point& p : m_points) {
         lo = glm::min(lo, p.position);
@@ -75,8 +75,8 @@ Bounds TrailRenderer::bounds() const {
 }
 
 void TrailRenderer::BuildGeometry(const ViewInfo& view, GeometryBuffer& out) {
-    const float now = Time::time();
-    const Vector3 head = transform().GetPosition();
+    const float now = Time::ScaledTime();
+    const Vector3 head = GetTransform().Position();
     m_worldPoints.clear();
     m_widths.clear();
     m_colors.clear();

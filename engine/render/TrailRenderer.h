@@ -19,13 +19,13 @@ public:
     /// Removes every point.
     void Clear();
     /// Points currently in the trail (not counting the moving head).
-    int positionCount() const { return static_cast<int>(m_points.size()); }
+    int PositionCount() const { return static_cast<int>(m_points.size()); }
     Vector3 GetPosition(int index) const;
 
     void LateUpdate() override;
     void OnEnable() override;
-    Kind kind() const override { return Kind::Generated; }
-    Bounds bounds() const override;
+    Kind GetKind() const override { return Kind::Generated; }
+    Bounds GetBounds() const override;
     void BuildGeometry(const ViewInfo& view, GeometryBuffer& out) override;
 
     /// Seconds a point stays in the trail.

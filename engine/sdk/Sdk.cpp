@@ -34,7 +34,7 @@ std::string SdkLogFile::Path() const {
     if (!FileSystem::IsPlainFileName(m_fileName)) {
         return {};
     }
-    return FileSystem::Join(Application::persistentDataPath(), m_fileName);
+    return FileSystem::Join(Application::PersistentDataPath(), m_fileName);
 }
 
 void SdkLogFile::Append(const std::vector<std::string>& lines) {

@@ -26,7 +26,7 @@ void TrackSpline::SetNodes(std::vector<SplineNode> nodes) {
 }
 
 void TrackSpline::Rebuild() const {
-    const Transform& t = transform();
+    const Transform& t = GetTransform();
     if (!m_dirty && m_builtVersion == t.Version() && m_builtNodeCount == m_nodes.size()) {
         return;
     }
@@ -79,7 +79,7 @@ SplineSample TrackSpline::GetSampleAtDistance(float d) const {
     }
     if ((d < 0.f || d > m_length) && !m_warnedOutOfRange) {
         m_warnedOutOfRange = true;
-        Debug::LogWarning("TrackSpline '" + gameObject().name() + "': distance " + std::to_string(d) +
+        Debug::LogWarning("TrackSpline '" + GetGameObject().Name() + "': distance " + std::to_string(d) +
                           " is outside the track (0 to " + std::to_string(m_length) + ")");
     }
     d = std::clamp(d, 0.f, m_length);

@@ -192,19 +192,19 @@ void TweenSystem::CaptureStart(Data& d) {
     Transform* t = d.transform.Get();
     switch (d.property) {
     case Property::LocalRotation:
-        d.qFrom = t->GetLocalRotation();
+        d.qFrom = t->LocalRotation();
         break;
     case Property::Rotation:
-        d.qFrom = t->GetRotation();
+        d.qFrom = t->Rotation();
         break;
     case Property::Position:
-        d.from = Vector4(t->GetPosition(), 0.f);
+        d.from = Vector4(t->Position(), 0.f);
         break;
     case Property::LocalPosition:
-        d.from = Vector4(t->GetLocalPosition(), 0.f);
+        d.from = Vector4(t->LocalPosition(), 0.f);
         break;
     case Property::LocalScale:
-        d.from = Vector4(t->GetLocalScale(), 0.f);
+        d.from = Vector4(t->LocalScale(), 0.f);
         break;
     case Property::Custom:
         d.from = d.get ? d.get() : Vector4(0.f);

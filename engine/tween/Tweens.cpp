@@ -161,7 +161,7 @@ int Tweens::Kill(const Object& target, bool complete) {
         }
         const Transform* transform = d.hasTransform ? d.transform.Get() : nullptr;
         const bool matches = (d.hasLink && d.link.GetObject() == &target) || transform == &target ||
-                             (transform && &transform->gameObject() == &target);
+                             (transform && &transform->GetGameObject() == &target);
         if (!matches) {
             continue;
         }

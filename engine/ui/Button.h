@@ -13,7 +13,7 @@ public:
     static void Reflect(TypeBuilder<Button>& t) { t.Field("m_onClick", &Button::m_onClick); }
 
     Event m_onClick;
-    Event& onClick() { return m_onClick; }
+    Event& OnClick() { return m_onClick; }
 
     /// As a click would: onClick when the button is interactable, active and enabled.
     void Press();

@@ -43,15 +43,15 @@ void Canvas::Reflect(TypeBuilder<Canvas>& t) {
         .Field("m_scaleFactor", &Canvas::m_scaleFactor);
 }
 
-float Canvas::scaleFactor() const {
+float Canvas::ScaleFactor() const {
     if (!IsScreenSpace()) {
         return 1.f;
     }
     if (m_scaleMode == ScaleMode::ConstantPixelSize) {
         return m_scaleFactor > 0.f ? m_scaleFactor : 1.f;
     }
-    const float width = float(std::max(1, Screen::width()));
-    const float height = float(std::max(1, Screen::height()));
+    const float width = float(std::max(1, Screen::Width()));
+    const float height = float(std::max(1, Screen::Height()));
     const float refW = m_referenceResolution.x > 0.f ? m_referenceResolution.x : 1080.f;
     const float refH = m_referenceResolution.y > 0.f ? m_referenceResolution.y : 1920.f;
     const float ratioW = width / refW;
@@ -72,20 +72,20 @@ float Canvas::scaleFactor() const {
 
 Vector2 Canvas::CanvasSize() const {
     if (!IsScreenSpace()) {
-        const auto* rt = ui_detail::Find<RectTransform>(gameObject());
+        const auto* rt = ui_detail::Find<RectTransform>(GetGameObject());
         return rt ? rt->m_sizeDelta : Vector2{0.f};
     }
-    const float scale = scaleFactor();
-    return {float(Screen::width()) / scale, float(Screen::height()) / scale};
+    const float scale = ScaleFactor();
+    return {float(Screen::Width()) / scale, float(Screen::Height()) / scale};
 }
 
-RectTransform& Canvas::rectTransform() {
-    return ui_detail::FindOrAdd<RectTransform>(gameObject());
+RectTransform& Canvas::GetRectTransform() {
+    return ui_detail::FindOrAdd<RectTransform>(GetGameObject());
 }
 
 void Canvas::UpdateLayout() {
-    rectTransform();
-    LayoutTree(gameObject());
+    GetRectTransform();
+    LayoutTree(GetGameObject());
 }
 
 const std::vector<Canvas*>& Canvas::ActiveCanvases() {
@@ -96,7 +96,7 @@ void Canvas::SortedScreenCanvases(std::vector<Canvas*>& out) {
     out.clear();
     for (Canvas* c : Registry()) {
         // A canvas inside another canvas's tree is drawn as part of that tree.
-        if (c->IsScreenSpace() && !c->rectTransform().ParentRect()) {
+        if (c->IsScreenSpace() && !c->GetRectTransform().ParentRect()) {
             out.push_back(c);
         }
     }
@@ -112,7 +112,7 @@ void Canvas::SortedScreenCanvases(std::vector<Canvas*>& out) {
 }
 
 void Canvas::Awake() {
-    rectTransform();
+    GetRectTransform();
 }
 
 void Canvas::OnEnable() {

@@ -45,13 +45,13 @@ public:
     /// Used by ConstantPixelSize.
     float m_scaleFactor = 1.f;
 
-    RenderMode renderMode() const { return m_renderMode; }
+    RenderMode GetRenderMode() const { return m_renderMode; }
     bool IsScreenSpace() const { return m_renderMode != RenderMode::WorldSpace; }
     /// Screen pixels per canvas unit for a screen-space canvas (1 for world space).
-    float scaleFactor() const;
+    float ScaleFactor() const;
     /// The canvas rectangle's size in canvas units (the screen divided by the scale factor).
     Vector2 CanvasSize() const;
-    RectTransform& rectTransform();
+    RectTransform& GetRectTransform();
 
     /// Lays out the whole tree top-down (the renderer and the event system call it before use).
     void UpdateLayout();

@@ -20,12 +20,12 @@ Ref<EventSystem> s_current;
 
 /// Collects the hits of one canvas tree in drawing order (later = on top).
 void CollectHits(GameObject& object, const Vector2& p, bool clipped, std::vector<Graphic*>& hits) {
-    if (!object.activeInHierarchy()) {
+    if (!object.ActiveInHierarchy()) {
         return;
     }
     Graphic* graphic = ui_detail::Find<Graphic>(object);
-    if (graphic && !clipped && graphic->IsActiveAndEnabled() && graphic->raycastTarget() &&
-        graphic->rectTransform().LaidOutScreenRect().Contains(p)) {
+    if (graphic && !clipped && graphic->IsActiveAndEnabled() && graphic->RaycastTarget() &&
+        graphic->GetRectTransform().LaidOutScreenRect().Contains(p)) {
         hits.push_back(graphic);
     }
     Mask* mask = ui_detail::Find<Mask>(object);
@@ -41,7 +41,7 @@ void CollectHits(GameObject& object, const Vector2& p, bool clipped, std::vector
 
 /// The nearest object from start upwards with an active, enabled component implementing H.
 template <class H> GameObject* FindHandler(GameObject* start) {
-    for (GameObject* o = start; o; o = o->parent()) {
+    for (GameObject* o = start; o; o = o->Parent()) {
         for (size_t i = 0; i < o->ComponentCount(); ++i) {
             Component* c = o->ComponentAt(i);
             if (dynamic_cast<H*>(c) && c->IsActiveAndEnabled()) {
@@ -72,7 +72,7 @@ template <class H, class F> bool Execute(GameObject* target, F&& fn) {
 
 } // namespace
 
-EventSystem* EventSystem::current() {
+EventSystem* EventSystem::Current() {
     return s_current.Get();
 }
 
@@ -83,7 +83,7 @@ void EventSystem::RaycastAll(const Vector2& screenPosition, std::vector<Graphic*
     Canvas::SortedScreenCanvases(canvases);
     for (Canvas* canvas : canvases) {
         canvas->UpdateLayout();
-        CollectHits(canvas->gameObject(), screenPosition, false, out);
+        CollectHits(canvas->GetGameObject(), screenPosition, false, out);
     }
     // Later canvases and later children are on top: topmost first is reverse drawing order.
     std::reverse(out.begin(), out.end());
@@ -112,7 +112,7 @@ void EventSystem::Process() {
     if (s_current.Get() != this) {
         return;
     }
-    const Vector3 mouse = Input::mousePosition();
+    const Vector3 mouse = Input::MousePosition();
     const Vector2 position{mouse.x, mouse.y};
     m_data.delta = position - m_lastPosition;
     m_data.position = position;
@@ -120,7 +120,7 @@ void EventSystem::Process() {
         Press(position);
     } else {
         Graphic* hit = RaycastTopmost(position);
-        UpdateHover(hit ? &hit->gameObject() : nullptr);
+        UpdateHover(hit ? &hit->GetGameObject() : nullptr);
     }
     if (m_pressed) {
         Move(position);
@@ -138,7 +138,7 @@ void EventSystem::UpdateHover(GameObject* target) {
     }
     std::vector<GameObject*>& newChain = m_newChain;
     newChain.clear();
-    for (GameObject* o = target; o; o = o->parent()) {
+    for (GameObject* o = target; o; o = o->Parent()) {
         newChain.push_back(o);
     }
     // Exit what the pointer left (nearest first), then enter what it reached (outermost first).
@@ -170,7 +170,7 @@ void EventSystem::UpdateHover(GameObject* target) {
 
 void EventSystem::Press(const Vector2& position) {
     Graphic* hit = RaycastTopmost(position);
-    GameObject* target = hit ? &hit->gameObject() : nullptr;
+    GameObject* target = hit ? &hit->GetGameObject() : nullptr;
     UpdateHover(target);
     m_data.pressPosition = position;
     m_data.delta = Vector2{0.f};
@@ -214,7 +214,7 @@ void EventSystem::Move(const Vector2& position) {
 
 void EventSystem::Release(const Vector2& position) {
     Graphic* hit = RaycastTopmost(position);
-    GameObject* target = hit ? &hit->gameObject() : nullptr;
+    GameObject* target = hit ? &hit->GetGameObject() : nullptr;
     m_data.pointerCurrentRaycast = target;
     GameObject* press = m_press.Get();
     Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(m_data); });

@@ -29,7 +29,7 @@ public:
     float m_dragThreshold = 10.f;
 
     /// The event system of the running scene (the last enabled), or null.
-    static EventSystem* current();
+    static EventSystem* Current();
 
     /// The topmost raycast target at a screen position, or null. Graphics must be active and
     /// enabled, flagged as raycast targets, and inside every enclosing mask.
@@ -39,7 +39,7 @@ public:
 
     /// Whether the primary pointer is over a raycast target.
     bool IsPointerOverGameObject() const { return m_data.pointerEnter != nullptr; }
-    const PointerEventData& pointerData() const { return m_data; }
+    const PointerEventData& PointerData() const { return m_data; }
 
     /// One frame of pointer processing from engine::Input (Update calls it).
     void Process();

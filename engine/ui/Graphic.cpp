@@ -17,16 +17,16 @@ void Graphic::Reflect(TypeBuilder<Graphic>& t) {
     t.Field("m_color", &Graphic::m_color).Field("m_raycastTarget", &Graphic::m_raycastTarget);
 }
 
-RectTransform& Graphic::rectTransform() {
-    return ui_detail::FindOrAdd<RectTransform>(gameObject());
+RectTransform& Graphic::GetRectTransform() {
+    return ui_detail::FindOrAdd<RectTransform>(GetGameObject());
 }
 
-Canvas* Graphic::canvas() const {
-    return gameObject().GetComponentInParent<Canvas>(true);
+Canvas* Graphic::GetCanvas() const {
+    return GetGameObject().GetComponentInParent<Canvas>(true);
 }
 
 void Graphic::Awake() {
-    rectTransform();
+    GetRectTransform();
 }
 
 void Image::Reflect(TypeBuilder<Image>& t) {
@@ -44,9 +44,9 @@ void Image::SetFillAmount(float amount) {
 
 void Image::DrawnArea(const Rect& screenRect, Rect& area, Rect& uv) const {
     area = screenRect;
-    uv = m_sprite ? m_sprite->uvRect() : Rect{0, 0, 1, 1};
-    if (m_preserveAspect && m_sprite && m_sprite->rect().height > 0.f && area.height > 0.f) {
-        const float spriteAspect = m_sprite->rect().width / m_sprite->rect().height;
+    uv = m_sprite ? m_sprite->UvRect() : Rect{0, 0, 1, 1};
+    if (m_preserveAspect && m_sprite && m_sprite->GetRect().height > 0.f && area.height > 0.f) {
+        const float spriteAspect = m_sprite->GetRect().width / m_sprite->GetRect().height;
         const float rectAspect = area.width / area.height;
         if (spriteAspect > rectAspect) {
             const float h = area.width / spriteAspect;
@@ -87,7 +87,7 @@ void Image::Populate(OverlayDrawList& list, const Rect& screenRect, float) {
     if (area.width <= 0.f || area.height <= 0.f || c.a <= 0.f) {
         return;
     }
-    list.AddQuad(area, uv, c, m_sprite ? m_sprite->texture() : nullptr);
+    list.AddQuad(area, uv, c, m_sprite ? m_sprite->Texture() : nullptr);
 }
 
 } // namespace engine

@@ -21,20 +21,20 @@ public:
     Color m_color = Color::White();
     bool m_raycastTarget = true;
 
-    const Color& color() const { return m_color; }
+    const Color& GetColor() const { return m_color; }
     void SetColor(const Color& color) { m_color = color; }
-    bool raycastTarget() const { return m_raycastTarget; }
+    bool RaycastTarget() const { return m_raycastTarget; }
     void SetRaycastTarget(bool on) { m_raycastTarget = on; }
 
     /// Multiplied into the drawn colour (not serialised); white by default.
-    const Color& tint() const { return m_tint; }
+    const Color& Tint() const { return m_tint; }
     void SetTint(const Color& tint) { m_tint = tint; }
     /// m_color × tint.
     Color DrawColor() const { return m_color * m_tint; }
 
-    RectTransform& rectTransform();
+    RectTransform& GetRectTransform();
     /// The nearest canvas above (or on) this object, or null.
-    Canvas* canvas() const;
+    Canvas* GetCanvas() const;
 
     /// Adds this graphic's triangles for its rectangle (screen pixels); scale is the canvas's
     /// pixels per canvas unit.

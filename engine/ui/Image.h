@@ -33,7 +33,7 @@ public:
     /// Keep the sprite's aspect ratio inside the rectangle (centred).
     bool m_preserveAspect = false;
 
-    float fillAmount() const { return m_fillAmount; }
+    float FillAmount() const { return m_fillAmount; }
     void SetFillAmount(float amount);
 
     /// The part of the rectangle drawn (screen pixels) and its texture coordinates.

@@ -15,10 +15,10 @@ namespace {
 
 /// The corners of a local rectangle in world space: bottom-left, top-left, top-right, bottom-right.
 void WorldCorners(const Transform& t, const Rect& r, Vector3 corners[4]) {
-    corners[0] = t.TransformPoint({r.xMin(), r.yMin(), 0.f});
-    corners[1] = t.TransformPoint({r.xMin(), r.yMax(), 0.f});
-    corners[2] = t.TransformPoint({r.xMax(), r.yMax(), 0.f});
-    corners[3] = t.TransformPoint({r.xMax(), r.yMin(), 0.f});
+    corners[0] = t.TransformPoint({r.XMin(), r.YMin(), 0.f});
+    corners[1] = t.TransformPoint({r.XMin(), r.YMax(), 0.f});
+    corners[2] = t.TransformPoint({r.XMax(), r.YMax(), 0.f});
+    corners[3] = t.TransformPoint({r.XMax(), r.YMin(), 0.f});
 }
 
 } // namespace
@@ -41,13 +41,13 @@ void RectTransform::StretchToParent() {
 }
 
 RectTransform* RectTransform::ParentRect() const {
-    GameObject* parent = gameObject().parent();
+    GameObject* parent = GetGameObject().Parent();
     return parent ? ui_detail::Find<RectTransform>(*parent) : nullptr;
 }
 
 Canvas* RectTransform::RootCanvas() const {
-    Canvas* canvas = ui_detail::Find<Canvas>(gameObject());
-    if (!canvas || canvas->renderMode() == RenderMode::WorldSpace) {
+    Canvas* canvas = ui_detail::Find<Canvas>(GetGameObject());
+    if (!canvas || canvas->GetRenderMode() == RenderMode::WorldSpace) {
         return nullptr;
     }
     // A canvas nested inside another canvas's tree is laid out like any child rectangle.
@@ -66,22 +66,22 @@ Vector2 RectTransform::Size() const {
     return parentSize * (m_anchorMax - m_anchorMin) + m_sizeDelta;
 }
 
-Rect RectTransform::rect() const {
+Rect RectTransform::GetRect() const {
     const Vector2 size = Size();
     return Rect{-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
 }
 
 void RectTransform::ApplyLayout() {
-    Transform& t = transform();
+    Transform& t = GetTransform();
     if (Canvas* canvas = RootCanvas()) {
         const Vector2 size = canvas->CanvasSize();
-        const float scale = canvas->scaleFactor();
+        const float scale = canvas->ScaleFactor();
         const Vector3 position{m_pivot.x * size.x * scale, m_pivot.y * size.y * scale, 0.f};
-        if (t.GetLocalPosition() != position) {
+        if (t.LocalPosition() != position) {
             t.SetLocalPosition(position);
         }
         const Vector3 scale3{scale, scale, scale};
-        if (t.GetLocalScale() != scale3) {
+        if (t.LocalScale() != scale3) {
             t.SetLocalScale(scale3);
         }
         return;
@@ -90,12 +90,12 @@ void RectTransform::ApplyLayout() {
     if (!parent) {
         return;
     }
-    const Rect pr = parent->rect();
+    const Rect pr = parent->GetRect();
     const Vector2 reference =
-        Vector2{pr.x, pr.y} + (m_anchorMin + (m_anchorMax - m_anchorMin) * m_pivot) * pr.size();
+        Vector2{pr.x, pr.y} + (m_anchorMin + (m_anchorMax - m_anchorMin) * m_pivot) * pr.Size();
     const Vector3 position{reference.x + m_anchoredPosition.x, reference.y + m_anchoredPosition.y,
                            m_anchoredPosition.z};
-    if (t.GetLocalPosition() != position) {
+    if (t.LocalPosition() != position) {
         t.SetLocalPosition(position);
     }
 }
@@ -115,7 +115,7 @@ void RectTransform::ForceUpdateLayout() {
 
 void RectTransform::GetWorldCorners(Vector3 corners[4]) {
     ForceUpdateLayout();
-    WorldCorners(transform(), rect(), corners);
+    WorldCorners(GetTransform(), GetRect(), corners);
 }
 
 bool RectTransform::ContainsScreenPoint(const Vector2& screenPosition) {
@@ -149,7 +149,7 @@ Rect RectTransform::ScreenRect() {
 
 Rect RectTransform::LaidOutScreenRect() const {
     Vector3 c[4];
-    WorldCorners(transform(), rect(), c);
+    WorldCorners(GetTransform(), GetRect(), c);
     float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
     for (int i = 1; i < 4; ++i) {
         minX = std::min(minX, c[i].x);

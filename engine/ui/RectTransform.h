@@ -25,30 +25,30 @@ public:
     Vector2 m_sizeDelta{100.f, 100.f};
     Vector2 m_pivot{0.5f, 0.5f};
 
-    Vector2 anchorMin() const { return m_anchorMin; }
+    Vector2 AnchorMin() const { return m_anchorMin; }
     void SetAnchorMin(const Vector2& v) {
         m_anchorMin = v;
         ApplyLayout();
     }
-    Vector2 anchorMax() const { return m_anchorMax; }
+    Vector2 AnchorMax() const { return m_anchorMax; }
     void SetAnchorMax(const Vector2& v) {
         m_anchorMax = v;
         ApplyLayout();
     }
-    Vector2 pivot() const { return m_pivot; }
+    Vector2 Pivot() const { return m_pivot; }
     void SetPivot(const Vector2& v) {
         m_pivot = v;
         ApplyLayout();
     }
-    Vector2 sizeDelta() const { return m_sizeDelta; }
+    Vector2 SizeDelta() const { return m_sizeDelta; }
     void SetSizeDelta(const Vector2& v) {
         m_sizeDelta = v;
         ApplyLayout();
     }
     /// x and y of the anchored position.
-    Vector2 anchoredPosition() const { return {m_anchoredPosition.x, m_anchoredPosition.y}; }
+    Vector2 AnchoredPosition() const { return {m_anchoredPosition.x, m_anchoredPosition.y}; }
     void SetAnchoredPosition(const Vector2& v) { SetAnchoredPosition3D({v.x, v.y, m_anchoredPosition.z}); }
-    const Vector3& anchoredPosition3D() const { return m_anchoredPosition; }
+    const Vector3& AnchoredPosition3D() const { return m_anchoredPosition; }
     void SetAnchoredPosition3D(const Vector3& v) {
         m_anchoredPosition = v;
         ApplyLayout();
@@ -59,7 +59,7 @@ public:
     /// Own size in canvas units (the parent's size over the anchors' span, plus the size delta).
     Vector2 Size() const;
     /// The rectangle in local units, relative to the pivot: x = -pivot.x × width.
-    Rect rect() const;
+    Rect GetRect() const;
     /// The four corners in world space (screen pixels on a screen-space canvas): bottom-left,
     /// top-left, top-right, bottom-right. Lays out the ancestors first, so it is always current.
     void GetWorldCorners(Vector3 corners[4]);

@@ -25,7 +25,7 @@ RectTransform* ScrollRect::Viewport() {
     if (RectTransform* v = m_viewport.Get()) {
         return v;
     }
-    return gameObject().GetComponent<RectTransform>();
+    return GetGameObject().GetComponent<RectTransform>();
 }
 
 float ScrollRect::Scale() {
@@ -35,8 +35,8 @@ float ScrollRect::Scale() {
     }
     content->ForceUpdateLayout();
     // Screen pixels per content unit: the pointer moves in pixels, the content in its parent's units.
-    const Transform* parent = content->transform().parent();
-    const float s = parent ? parent->GetLossyScale().x : 1.f;
+    const Transform* parent = content->GetTransform().Parent();
+    const float s = parent ? parent->LossyScale().x : 1.f;
     return s > 0.f ? s : 1.f;
 }
 
@@ -46,7 +46,7 @@ Vector2 ScrollRect::ClampOffset(const Vector2& position) {
     if (!content || !viewport || m_movementType != ScrollMovementType::Clamped) {
         return Vector2{0.f};
     }
-    const Vector2 current = content->anchoredPosition();
+    const Vector2 current = content->AnchoredPosition();
     const float scale = Scale();
     Rect c = content->ScreenRect();
     c.x += (position.x - current.x) * scale;
@@ -56,22 +56,22 @@ Vector2 ScrollRect::ClampOffset(const Vector2& position) {
     // Larger than the view: its edges may not come inside the view's. Smaller: it keeps to the
     // view's left and top edges.
     if (c.width >= v.width) {
-        if (c.xMin() > v.xMin()) {
-            offset.x = v.xMin() - c.xMin();
-        } else if (c.xMax() < v.xMax()) {
-            offset.x = v.xMax() - c.xMax();
+        if (c.XMin() > v.XMin()) {
+            offset.x = v.XMin() - c.XMin();
+        } else if (c.XMax() < v.XMax()) {
+            offset.x = v.XMax() - c.XMax();
         }
     } else {
-        offset.x = v.xMin() - c.xMin();
+        offset.x = v.XMin() - c.XMin();
     }
     if (c.height >= v.height) {
-        if (c.yMax() < v.yMax()) {
-            offset.y = v.yMax() - c.yMax();
-        } else if (c.yMin() > v.yMin()) {
-            offset.y = v.yMin() - c.yMin();
+        if (c.YMax() < v.YMax()) {
+            offset.y = v.YMax() - c.YMax();
+        } else if (c.YMin() > v.YMin()) {
+            offset.y = v.YMin() - c.YMin();
         }
     } else {
-        offset.y = v.yMax() - c.yMax();
+        offset.y = v.YMax() - c.YMax();
     }
     return offset / scale;
 }
@@ -81,7 +81,7 @@ bool ScrollRect::SetContentPosition(Vector2 position) {
     if (!content) {
         return false;
     }
-    const Vector2 current = content->anchoredPosition();
+    const Vector2 current = content->AnchoredPosition();
     if (!m_horizontal) {
         position.x = current.x;
     }
@@ -110,7 +110,7 @@ void ScrollRect::OnBeginDrag(PointerEventData& eventData) {
     m_velocity = Vector2{0.f};
     // From the press, so the content stays under the finger once the drag threshold is passed.
     m_pointerStart = eventData.pressPosition;
-    m_contentStart = content->anchoredPosition();
+    m_contentStart = content->AnchoredPosition();
     m_previousPosition = m_contentStart;
 }
 
@@ -132,7 +132,7 @@ void ScrollRect::LateUpdate() {
     if (!content || dt <= 0.f) {
         return;
     }
-    const Vector2 position = content->anchoredPosition();
+    const Vector2 position = content->AnchoredPosition();
     if (m_dragging) {
         if (m_inertia) {
             // Smoothed so that one jittery frame does not decide the fling.
@@ -143,7 +143,7 @@ void ScrollRect::LateUpdate() {
         m_velocity = m_velocity * std::pow(m_decelerationRate, dt);
         const Vector2 target = position + m_velocity * dt;
         SetContentPosition(target);
-        const Vector2 now = content->anchoredPosition();
+        const Vector2 now = content->AnchoredPosition();
         // Stopped by the clamp on an axis: that axis's velocity is spent.
         if (std::abs(now.x - target.x) > 1e-3f) {
             m_velocity.x = 0.f;
@@ -154,10 +154,10 @@ void ScrollRect::LateUpdate() {
     } else {
         m_velocity = Vector2{0.f};
     }
-    m_previousPosition = content->anchoredPosition();
+    m_previousPosition = content->AnchoredPosition();
 }
 
-Vector2 ScrollRect::normalizedPosition() {
+Vector2 ScrollRect::NormalizedPosition() {
     RectTransform* content = m_content.Get();
     RectTransform* viewport = Viewport();
     if (!content || !viewport) {
@@ -167,8 +167,8 @@ Vector2 ScrollRect::normalizedPosition() {
     const Rect v = viewport->ScreenRect();
     const float rangeX = c.width - v.width;
     const float rangeY = c.height - v.height;
-    return {rangeX > 0.f ? (v.xMin() - c.xMin()) / rangeX : 0.f,
-            rangeY > 0.f ? (v.yMin() - c.yMin()) / rangeY : 0.f};
+    return {rangeX > 0.f ? (v.XMin() - c.XMin()) / rangeX : 0.f,
+            rangeY > 0.f ? (v.YMin() - c.YMin()) / rangeY : 0.f};
 }
 
 void ScrollRect::SetNormalizedPosition(const Vector2& position) {
@@ -180,10 +180,10 @@ void ScrollRect::SetNormalizedPosition(const Vector2& position) {
     const Rect c = content->ScreenRect();
     const Rect v = viewport->ScreenRect();
     const float scale = Scale();
-    const Vector2 now = normalizedPosition();
+    const Vector2 now = NormalizedPosition();
     const Vector2 shift{-(position.x - now.x) * std::max(0.f, c.width - v.width) / scale,
                         -(position.y - now.y) * std::max(0.f, c.height - v.height) / scale};
-    SetContentPosition(content->anchoredPosition() + shift);
+    SetContentPosition(content->AnchoredPosition() + shift);
 }
 
 } // namespace engine

@@ -37,11 +37,11 @@ public:
     Event m_onValueChanged;
 
     /// Canvas units per second.
-    Vector2 velocity() const { return m_velocity; }
+    Vector2 Velocity() const { return m_velocity; }
     void StopMovement() { m_velocity = Vector2{0.f}; }
     bool IsDragging() const { return m_dragging; }
     /// 0 at the left / bottom end of the scroll range, 1 at the right / top end.
-    Vector2 normalizedPosition();
+    Vector2 NormalizedPosition();
     void SetNormalizedPosition(const Vector2& position);
 
     void OnPointerDown(PointerEventData& eventData) override;

@@ -37,7 +37,7 @@ bool Selectable::IsInteractable() const {
 
 void Selectable::Awake() {
     if (!m_targetGraphic) {
-        m_targetGraphic = gameObject().GetComponent<Graphic>();
+        m_targetGraphic = GetGameObject().GetComponent<Graphic>();
     }
 }
 

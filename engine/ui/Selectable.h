@@ -41,13 +41,13 @@ public:
     Ref<Graphic> m_targetGraphic;
     ColorBlock m_colors;
 
-    bool interactable() const { return m_interactable; }
+    bool Interactable() const { return m_interactable; }
     void SetInteractable(bool on);
     /// Interactable, active and enabled.
     bool IsInteractable() const;
     bool IsPressed() const { return m_pressed; }
     bool IsHighlighted() const { return m_hovered; }
-    Graphic* targetGraphic() const { return m_targetGraphic.Get(); }
+    Graphic* TargetGraphic() const { return m_targetGraphic.Get(); }
 
     void OnPointerDown(PointerEventData& eventData) override;
     void OnPointerUp(PointerEventData& eventData) override;

@@ -205,7 +205,7 @@ LayoutResult LayOut(const std::vector<TextRun>& runs, float scale, int maxWidth,
 
 void Blit(Texture2D& target, const AlphaBitmap& glyphs, int x, int yTop, const Color& color) {
     std::vector<uint8_t>& pixels = target.RawPixels();
-    const int tw = target.width(), th = target.height();
+    const int tw = target.Width(), th = target.Height();
     const uint8_t r = uint8_t(std::lround(std::clamp(color.r, 0.f, 1.f) * 255.f));
     const uint8_t g = uint8_t(std::lround(std::clamp(color.g, 0.f, 1.f) * 255.f));
     const uint8_t b = uint8_t(std::lround(std::clamp(color.b, 0.f, 1.f) * 255.f));
@@ -404,14 +404,14 @@ const Text::Rendered& Text::Render(const Rect& screenRect, float scale) {
     }
     // Placement follows the rectangle every frame (moving labels keep their texture).
     if (m_rendered.texture) {
-        const float w = float(m_rendered.texture->width());
-        const float h = float(m_rendered.texture->height());
+        const float w = float(m_rendered.texture->Width());
+        const float h = float(m_rendered.texture->Height());
         const int column = int(m_alignment) % 3;
         const int row = int(m_alignment) / 3;
         float x = column == 0   ? screenRect.x
                   : column == 1 ? screenRect.x + (screenRect.width - w) * 0.5f
-                                : screenRect.xMax() - w;
-        float y = row == 0   ? screenRect.yMax() - h
+                                : screenRect.XMax() - w;
+        float y = row == 0   ? screenRect.YMax() - h
                   : row == 1 ? screenRect.y + (screenRect.height - h) * 0.5f
                              : screenRect.y;
         m_rendered.area = Rect{std::round(x), std::round(y), w, h};
@@ -427,7 +427,7 @@ void Text::Populate(OverlayDrawList& list, const Rect& screenRect, float scale) 
     // laid out in its unscaled rectangle and drawn scaled with it, so it grows and shrinks with its
     // box instead of keeping its pixel size (and overflowing a shrunken box) or being fitted and
     // rasterised again every frame.
-    const Vector2 size = rectTransform().Size() * scale;
+    const Vector2 size = GetRectTransform().Size() * scale;
     auto ratio = [](float scaled, float unscaled) {
         const float k = unscaled > 0.f ? scaled / unscaled : 1.f;
         return std::abs(k - 1.f) < 1e-4f ? 1.f : k;
@@ -446,7 +446,7 @@ void Text::Populate(OverlayDrawList& list, const Rect& screenRect, float scale) 
     const Rect area{screenRect.x + (r.area.x - screenRect.x) * kx,
                     screenRect.y + (r.area.y - screenRect.y) * ky, r.area.width * kx, r.area.height * ky};
     // Run colours are baked into the texture; the tint and the alpha still apply per frame.
-    list.AddQuad(area, Rect{0, 0, 1, 1}, Color{tint().r, tint().g, tint().b, c.a}, r.texture);
+    list.AddQuad(area, Rect{0, 0, 1, 1}, Color{Tint().r, Tint().g, Tint().b, c.a}, r.texture);
 }
 
 } // namespace engine

@@ -69,7 +69,7 @@ public:
     bool m_richText = true;
     float m_lineSpacing = 1.f;
 
-    const std::string& text() const { return m_text; }
+    const std::string& GetText() const { return m_text; }
     void SetText(std::string text) { m_text = std::move(text); }
 
     /// Splits text into styled runs. Unknown or malformed tags stay as text.

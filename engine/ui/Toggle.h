@@ -20,7 +20,7 @@ public:
     /// Code listeners, with the new value.
     Callback<bool> valueChanged;
 
-    bool isOn() const { return m_isOn; }
+    bool IsOn() const { return m_isOn; }
     void SetIsOn(bool on);
     void SetIsOnWithoutNotify(bool on);
 

@@ -37,12 +37,12 @@ void UIRenderer::BuildOverlay(OverlayDrawList& list, int, int) {
     Canvas::SortedScreenCanvases(canvases);
     for (Canvas* canvas : canvases) {
         canvas->UpdateLayout();
-        DrawTree(canvas->gameObject(), list, canvas->scaleFactor());
+        DrawTree(canvas->GetGameObject(), list, canvas->ScaleFactor());
     }
 }
 
 void UIRenderer::DrawTree(GameObject& object, OverlayDrawList& list, float scale) {
-    if (!object.activeInHierarchy()) {
+    if (!object.ActiveInHierarchy()) {
         return;
     }
     auto* rt = ui_detail::Find<RectTransform>(object);

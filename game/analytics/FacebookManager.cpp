@@ -108,8 +108,8 @@ void FacebookManager::AddLevelInfos(engine::SdkParameters& parameters, int level
         levels && levelIndex < levels->SceneCount()) {
         const engine::AssetRef<engine::Prefab>& prefab =
             levels->m_scenePrefabs[static_cast<size_t>(levelIndex)];
-        if (prefab && prefab->root()) {
-            levelName = prefab->root()->name();
+        if (prefab && prefab->Root()) {
+            levelName = prefab->Root()->Name();
         }
     }
     const SaveDataManager* save = GameManager::SaveDataManager();

@@ -31,7 +31,7 @@ bool IsRunning(const Mover& mover) {
     }
     if (mover.m_state == MovementState::FreeMovement && !IsAirborne(mover.m_state, mover.m_animState)) {
         if (const engine::Rigidbody* body = mover.MainRigidbody()) {
-            const engine::Vector3 v = body->GetVelocity();
+            const engine::Vector3 v = body->Velocity();
             return glm::length(engine::Vector2(v.x, v.z)) > kFreeRunningSpeed;
         }
     }

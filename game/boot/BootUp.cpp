@@ -38,13 +38,13 @@ void BootUp::Update() {
 
     if (m_asyncOperation) {
         if (m_loadingBar) {
-            float fill = std::max(m_fillAmount, m_asyncOperation->progress());
+            float fill = std::max(m_fillAmount, m_asyncOperation->Progress());
             if (m_smooth) {
                 fill *= m_loadingTimer.Progress();
             }
             m_fillAmount = std::clamp(fill, 0.f, 1.f);
         }
-        if (m_asyncOperation->isDone()) {
+        if (m_asyncOperation->IsDone()) {
             m_asyncOperation->allowSceneActivation = true;
             if (m_loadingBar) {
                 m_fillAmount = 1.f;

@@ -17,7 +17,7 @@ namespace {
 engine::Transform* PlayerTransform() {
     LevelManager* level = LevelManager::Instance();
     Player* player = level ? level->m_player() : nullptr;
-    return player ? &player->transform() : nullptr;
+    return player ? &player->GetTransform() : nullptr;
 }
 } // namespace
 
@@ -26,7 +26,7 @@ void CameraPoint::Reflect(engine::TypeBuilder<CameraPoint>& t) {
 }
 
 void CameraPoint::Awake() {
-    m_startPos = transform().GetPosition();
+    m_startPos = GetTransform().Position();
     // A camera used while authoring the level never renders in the game.
     if (engine::Camera* camera = GetComponent<engine::Camera>()) {
         camera->SetEnabled(false);
@@ -34,12 +34,12 @@ void CameraPoint::Awake() {
 }
 
 void CameraPoint::Enable(float smoothTime) {
-    gameObject().SetActive(true);
-    transform().SetPosition(m_startPos);
+    GetGameObject().SetActive(true);
+    GetTransform().SetPosition(m_startPos);
     engine::Transform* player = PlayerTransform();
-    m_offset = player ? transform().GetPosition() - player->GetPosition() : engine::Vector3(0.f);
+    m_offset = player ? GetTransform().Position() - player->Position() : engine::Vector3(0.f);
     if (smoothTime > 0.f) {
-        if (engine::Camera* main = engine::Camera::main()) {
+        if (engine::Camera* main = engine::Camera::Main()) {
             if (GameCamera* camera = main->GetComponent<GameCamera>()) {
                 camera->m_smoothTime = smoothTime;
             }
@@ -48,7 +48,7 @@ void CameraPoint::Enable(float smoothTime) {
     if (m_type == CameraPointType::FakeParentToPlayer && player) {
         auto* follower = GetComponent<helpers::FakeChild>();
         if (!follower) {
-            follower = gameObject().AddComponent<helpers::FakeChild>();
+            follower = GetGameObject().AddComponent<helpers::FakeChild>();
         }
         follower->SetFakeParent(*player);
     }
@@ -57,7 +57,7 @@ void CameraPoint::Enable(float smoothTime) {
 void CameraPoint::Update() {
     engine::Transform* player = PlayerTransform();
     if (player && m_type == CameraPointType::KeepOffsetToPlayer && !m_staticCam) {
-        transform().SetPosition(player->GetPosition() + m_offset);
+        GetTransform().SetPosition(player->Position() + m_offset);
     }
 }
 
@@ -67,7 +67,7 @@ void CameraTrigger::Reflect(engine::TypeBuilder<CameraTrigger>& t) {
 }
 
 void CameraTrigger::OnTriggerEnter(engine::Collider& other) {
-    if (!other.gameObject().GetComponent<Player>()) {
+    if (!other.GetGameObject().GetComponent<Player>()) {
         return;
     }
     LevelManager* level = LevelManager::Instance();
@@ -82,8 +82,8 @@ void GameCamera::Reflect(engine::TypeBuilder<GameCamera>& t) {
 }
 
 void GameCamera::Awake() {
-    m_targetPos = transform().GetPosition();
-    m_targetRotation = transform().GetRotation();
+    m_targetPos = GetTransform().Position();
+    m_targetRotation = GetTransform().Rotation();
 }
 
 void GameCamera::Update() {
@@ -91,20 +91,20 @@ void GameCamera::Update() {
         // The point the level turned on; the level is searched for its first active point only
         // until it has started (or when that point is gone or turned off).
         CameraPoint* point = level->ActiveCameraPoint();
-        if (!point || !point->gameObject().activeInHierarchy()) {
-            point = level->gameObject().GetComponentInChildren<CameraPoint>(false);
+        if (!point || !point->GetGameObject().ActiveInHierarchy()) {
+            point = level->GetGameObject().GetComponentInChildren<CameraPoint>(false);
         }
         if (point) {
-            m_targetPos = point->transform().GetPosition();
-            m_targetRotation = point->transform().GetRotation();
+            m_targetPos = point->GetTransform().Position();
+            m_targetRotation = point->GetTransform().Rotation();
         }
     }
-    engine::Transform& t = transform();
+    engine::Transform& t = GetTransform();
     const float dt = engine::Time::DeltaTime();
     const engine::Vector3 position =
-        engine::Vec3::SmoothDamp(t.GetPosition(), m_targetPos, m_velocity, m_smoothTime, dt);
+        engine::Vec3::SmoothDamp(t.Position(), m_targetPos, m_velocity, m_smoothTime, dt);
     const engine::Quaternion rotation =
-        helpers::QuaternionUtil::SmoothDamp(t.GetRotation(), m_targetRotation, m_deriv, m_smoothTime, dt);
+        helpers::QuaternionUtil::SmoothDamp(t.Rotation(), m_targetRotation, m_deriv, m_smoothTime, dt);
     t.SetPositionAndRotation(position, rotation);
 }
 

@@ -31,8 +31,8 @@ constexpr float kStep = 0.5f;
 constexpr float kRunnerCentre = 0.9f;
 
 bool ActiveInTemplate(const engine::GameObject& go) {
-    for (const engine::Transform* t = &go.transform(); t; t = t->parent()) {
-        if (!t->gameObject().activeSelf()) {
+    for (const engine::Transform* t = &go.GetTransform(); t; t = t->Parent()) {
+        if (!t->GetGameObject().ActiveSelf()) {
             return false;
         }
     }
@@ -41,17 +41,17 @@ bool ActiveInTemplate(const engine::GameObject& go) {
 
 /// Whether a world point lies inside the trigger box on the same object as component c.
 template <class C> bool InsideBox(const C& c, const engine::Vector3& point) {
-    const engine::BoxCollider* box = c.gameObject().template GetComponent<engine::BoxCollider>();
+    const engine::BoxCollider* box = c.GetGameObject().template GetComponent<engine::BoxCollider>();
     if (!box) {
         return false;
     }
-    const engine::Vector3 local = c.transform().InverseTransformPoint(point) - box->center();
-    const engine::Vector3 half = box->size() * 0.5f;
+    const engine::Vector3 local = c.GetTransform().InverseTransformPoint(point) - box->Center();
+    const engine::Vector3 half = box->Size() * 0.5f;
     return std::abs(local.x) <= half.x && std::abs(local.y) <= half.y && std::abs(local.z) <= half.z;
 }
 
 std::string Named(const engine::GameObject& go) {
-    return "'" + go.name() + "'";
+    return "'" + go.Name() + "'";
 }
 
 class LevelCheck {
@@ -95,8 +95,8 @@ private:
         std::vector<helpers::Spline3DMovement*> followers;
         m_root.GetComponentsInChildren(followers, true);
         for (const helpers::Spline3DMovement* follower : followers) {
-            if (!follower->gameObject().GetComponentInParent<engine::TrackSpline>(true)) {
-                Report("the runner " + Named(follower->gameObject()) + " is not under a track");
+            if (!follower->GetGameObject().GetComponentInParent<engine::TrackSpline>(true)) {
+                Report("the runner " + Named(follower->GetGameObject()) + " is not under a track");
             }
         }
         if (playerCount != 1) {
@@ -109,10 +109,10 @@ private:
         m_root.GetComponentsInChildren(checkPoints, true);
         for (const CheckPoint* cp : checkPoints) {
             if (!cp->m_spline) {
-                Report("the checkpoint " + Named(cp->gameObject()) + " names no track");
+                Report("the checkpoint " + Named(cp->GetGameObject()) + " names no track");
             }
             if (!cp->m_cameraTrigger) {
-                Report("the checkpoint " + Named(cp->gameObject()) + " names no camera trigger");
+                Report("the checkpoint " + Named(cp->GetGameObject()) + " names no camera trigger");
             }
         }
     }
@@ -123,14 +123,14 @@ private:
         if (points.empty()) {
             Report("the level has no camera point");
         } else if (std::none_of(points.begin(), points.end(),
-                                [](const CameraPoint* p) { return ActiveInTemplate(p->gameObject()); })) {
+                                [](const CameraPoint* p) { return ActiveInTemplate(p->GetGameObject()); })) {
             Report("no camera point is active when the level starts");
         }
         std::vector<CameraTrigger*> triggers;
         m_root.GetComponentsInChildren(triggers, true);
         for (const CameraTrigger* trigger : triggers) {
             if (!trigger->m_cameraPoint) {
-                Report("the camera trigger " + Named(trigger->gameObject()) + " names no camera point");
+                Report("the camera trigger " + Named(trigger->GetGameObject()) + " names no camera point");
             }
         }
     }
@@ -145,7 +145,7 @@ private:
             return;
         }
         const engine::TrackSpline* start =
-            player ? player->gameObject().GetComponentInParent<engine::TrackSpline>(true) : nullptr;
+            player ? player->GetGameObject().GetComponentInParent<engine::TrackSpline>(true) : nullptr;
         if (!start) {
             return; // reported with the followers
         }
@@ -156,7 +156,7 @@ private:
             const engine::TrackSpline& track = *queue[i];
             const float length = track.Length();
             if (length <= 0.f) {
-                Report("the track " + Named(track.gameObject()) + " has no length");
+                Report("the track " + Named(track.GetGameObject()) + " has no length");
                 continue;
             }
             const engine::SplineSample end = track.GetSampleAtDistance(length);
@@ -183,7 +183,7 @@ private:
             }
         }
         Report("the finish cannot be reached along the tracks from the player's track " +
-               Named(start->gameObject()));
+               Named(start->GetGameObject()));
     }
 
     const std::string& m_file;
@@ -206,8 +206,8 @@ void CheckAllLevels(std::vector<engine::ContentError>& problems) {
     std::sort(files.begin(), files.end());
     for (const std::string& file : files) {
         const auto prefab = engine::Assets::Load<engine::Prefab>(file);
-        if (prefab && prefab.Value()->root()) {
-            CheckLevel(file, *prefab.Value()->root(), problems);
+        if (prefab && prefab.Value()->Root()) {
+            CheckLevel(file, *prefab.Value()->Root(), problems);
         } // a template that does not load is reported by the loader
     }
 }

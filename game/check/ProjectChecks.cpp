@@ -33,7 +33,7 @@ void CheckProject(std::vector<engine::ContentError>& problems) {
         const auto& levels = loader->m_scenePrefabs;
         if (std::none_of(levels.begin(), levels.end(), [](const auto& level) { return level != nullptr; })) {
             problems.push_back({gameScene, 0, 0,
-                                "the ScenePrefabManager on '" + loader->gameObject().name() +
+                                "the ScenePrefabManager on '" + loader->GetGameObject().Name() +
                                     "' lists no level (m_scenePrefabs)"});
         }
     }

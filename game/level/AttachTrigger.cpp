@@ -15,14 +15,14 @@ void AttachTrigger::Reflect(engine::TypeBuilder<AttachTrigger>& t) {
 }
 
 void AttachTrigger::OnTriggerEnter(engine::Collider& other) {
-    engine::GameObject& go = other.gameObject();
-    Mover* runner = other.gameObject().GetComponent<Mover>();
+    engine::GameObject& go = other.GetGameObject();
+    Mover* runner = other.GetGameObject().GetComponent<Mover>();
     // Layer 11 (the ragdoll limbs) never searches upwards: a limb must not hang its runner.
-    if (!runner && go.layer() != 11 && go.parent()) {
-        runner = go.parent()->GetComponentInParent<Mover>(true);
+    if (!runner && go.Layer() != 11 && go.Parent()) {
+        runner = go.Parent()->GetComponentInParent<Mover>(true);
     }
     if (runner) {
-        runner->Attach(transform(), m_jumpForwardScale, m_jumpUpScale, m_attachOffset);
+        runner->Attach(GetTransform(), m_jumpForwardScale, m_jumpUpScale, m_attachOffset);
     }
 }
 

@@ -18,7 +18,7 @@ void FinishTrigger::Reflect(engine::TypeBuilder<FinishTrigger>& t) {
 }
 
 void FinishTrigger::OnTriggerEnter(engine::Collider& other) {
-    engine::GameObject& go = other.gameObject();
+    engine::GameObject& go = other.GetGameObject();
     LevelManager* level = LevelManager::Instance();
     if (go.GetComponent<Player>()) {
         if (engine::Transform* gate = m_transformToRotateOnWin.Get()) {

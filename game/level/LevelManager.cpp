@@ -29,9 +29,9 @@ void LevelManager::Awake() {
 void LevelManager::Start() {
     ScenePrefabBase::Start();
     m_levelState = LevelState::WaitingToStart;
-    m_playerRef = gameObject().GetComponentInChildren<Player>(false);
+    m_playerRef = GetGameObject().GetComponentInChildren<Player>(false);
     // The first active camera point of the level, with the camera's own smooth time.
-    if (CameraPoint* point = gameObject().GetComponentInChildren<CameraPoint>(false)) {
+    if (CameraPoint* point = GetGameObject().GetComponentInChildren<CameraPoint>(false)) {
         point->Enable(0.f);
         m_activeCameraPoint = point;
     }
@@ -90,22 +90,22 @@ void LevelManager::RespawnMover(Mover& deadMover) {
         const char* reason = !cp      ? "it passed no checkpoint and the level names no start checkpoint"
                              : !track ? "its checkpoint has no track"
                                       : "the game data has no runner template for it";
-        engine::Debug::LogError("Cannot respawn '" + deadMover.gameObject().name() + "': " + reason);
-        engine::Destroy(&deadMover.gameObject());
+        engine::Debug::LogError("Cannot respawn '" + deadMover.GetGameObject().Name() + "': " + reason);
+        engine::Destroy(&deadMover.GetGameObject());
         if (isPlayer) {
             Fail(); // the player cannot come back: end the level rather than leave it running for ever
         }
         return;
     }
-    engine::GameObject* copy = engine::Instantiate(*prefab, cp->transform().GetPosition(),
-                                                   engine::Quat::Identity(), &track->transform());
+    engine::GameObject* copy = engine::Instantiate(*prefab, cp->GetTransform().Position(),
+                                                   engine::Quat::Identity(), &track->GetTransform());
     if (!copy) {
         return;
     }
     if (Mover* fresh = copy->GetComponent<Mover>()) {
         fresh->CopyConstruct(deadMover);
     }
-    engine::Destroy(&deadMover.gameObject());
+    engine::Destroy(&deadMover.GetGameObject());
     if (isPlayer) {
         m_playerRef = copy->GetComponent<Player>();
         if (CameraTrigger* trigger = cp->m_cameraTrigger.Get()) {
@@ -121,12 +121,12 @@ void LevelManager::EnableCameraPoint(CameraPoint& point, float smoothTime) {
         // Reused between calls: camera triggers switch points while the level runs.
         std::vector<CameraPoint*>& active = current->m_activePoints;
         active.clear();
-        current->gameObject().GetComponentsInChildren(active, false);
+        current->GetGameObject().GetComponentsInChildren(active, false);
         for (CameraPoint* p : active) {
-            p->gameObject().SetActive(false);
+            p->GetGameObject().SetActive(false);
         }
         active.clear();
-        if (point.transform().IsChildOf(current->transform())) {
+        if (point.GetTransform().IsChildOf(current->GetTransform())) {
             current->m_activeCameraPoint = &point;
         }
     }

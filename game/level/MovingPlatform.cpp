@@ -8,17 +8,17 @@
 namespace game {
 
 void MovingPlatform::OnTriggerEnter(engine::Collider& other) {
-    engine::GameObject& go = other.gameObject();
+    engine::GameObject& go = other.GetGameObject();
     if (!go.CompareTag("Player")) {
         return;
     }
     m_otherObject = &go;
-    m_prevparent = go.transform().parent();
-    go.transform().SetParent(&transform(), true);
+    m_prevparent = go.GetTransform().Parent();
+    go.GetTransform().SetParent(&GetTransform(), true);
     if (engine::Rigidbody* body = go.GetComponent<engine::Rigidbody>()) {
         body->SetIsKinematic(true);
     }
-    m_playerRigidbody = other.attachedRigidbody();
+    m_playerRigidbody = other.AttachedRigidbody();
 }
 
 void MovingPlatform::Update() {
@@ -29,12 +29,12 @@ void MovingPlatform::Update() {
 }
 
 void MovingPlatform::OnTriggerExit(engine::Collider& other) {
-    engine::GameObject& go = other.gameObject();
+    engine::GameObject& go = other.GetGameObject();
     if (!go.CompareTag("Player")) {
         return;
     }
     if (engine::GameObject* carried = m_otherObject.Get()) {
-        carried->transform().SetParent(m_prevparent.Get(), true);
+        carried->GetTransform().SetParent(m_prevparent.Get(), true);
     }
     if (engine::Rigidbody* body = go.GetComponent<engine::Rigidbody>()) {
         body->SetIsKinematic(false);

@@ -12,7 +12,7 @@ void SplineEnterTrigger::Reflect(engine::TypeBuilder<SplineEnterTrigger>& t) {
 }
 
 void SplineEnterTrigger::OnTriggerEnter(engine::Collider& other) {
-    Mover* runner = other.gameObject().GetComponent<Mover>();
+    Mover* runner = other.GetGameObject().GetComponent<Mover>();
     engine::TrackSpline* spline = m_spline.Get();
     if (runner && spline) {
         runner->SetOntoSpline(*spline);

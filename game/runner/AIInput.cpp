@@ -86,7 +86,7 @@ void AIInput::OnChildTriggerExit(engine::Collider&) {
 }
 
 void AICheckTrigger::Awake() {
-    m_input = gameObject().GetComponentInParent<AIInput>(true);
+    m_input = GetGameObject().GetComponentInParent<AIInput>(true);
 }
 
 void AICheckTrigger::OnTriggerEnter(engine::Collider& other) {

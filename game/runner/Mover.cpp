@@ -64,13 +64,13 @@ void Mover::Awake() {
     m_mainRigidbody = GetComponent<engine::Rigidbody>();
     SetSpeed(0.f);
     InputEnabled = true;
-    m_moveDirNoSpline = transform().Forward();
+    m_moveDirNoSpline = GetTransform().Forward();
     m_state = MovementState::SplineMovement;
     m_animState = AnimState::Walking;
     // The ragdoll hangs inert on the animated model until the runner dies.
     if (engine::Animator* animator = m_animatorCharacter.Get()) {
         std::vector<engine::Rigidbody*> bodies;
-        animator->gameObject().GetComponentsInChildren(bodies, true);
+        animator->GetGameObject().GetComponentsInChildren(bodies, true);
         for (engine::Rigidbody* body : bodies) {
             if (body == m_mainRigidbody.Get()) {
                 continue;
@@ -104,9 +104,9 @@ void Mover::Update() {
             return;
         }
         if (body) {
-            const Vector3 p = point->GetPosition();
+            const Vector3 p = point->Position();
             // The runner keeps its own x; the offset's x is never applied.
-            body->SetPosition({body->GetPosition().x, p.y + m_attachOffset.y, p.z + m_attachOffset.z});
+            body->SetPosition({body->Position().x, p.y + m_attachOffset.y, p.z + m_attachOffset.z});
         }
         if (m_input && m_input->WantsToMoveForward()) {
             Detach();
@@ -118,9 +118,9 @@ void Mover::Update() {
         const float t = m_lerpToSplineTimer.Progress();
         if (body) {
             // The start is re-read every frame: each frame closes the fraction t of the remaining gap.
-            const Vector3 p = body->GetPosition();
+            const Vector3 p = body->Position();
             body->SetPosition(p + (m_lerpToSplineTargetPos - p) * t);
-            body->SetRotation(engine::Quat::Slerp(body->GetRotation(), m_lerpToSplineTargetRotation, t));
+            body->SetRotation(engine::Quat::Slerp(body->Rotation(), m_lerpToSplineTargetRotation, t));
         }
         if (m_lerpToSplineTimer.Elapsed()) {
             m_lerpToSplineTimer.Stop();
@@ -166,7 +166,7 @@ void Mover::LeaveTrack() {
     if (engine::Rigidbody* body = m_mainRigidbody.Get()) {
         body->SetIsKinematic(false);
     }
-    m_moveDirNoSpline = transform().Forward();
+    m_moveDirNoSpline = GetTransform().Forward();
 }
 
 void Mover::FixedUpdate() {
@@ -179,7 +179,7 @@ void Mover::FixedUpdate() {
     }
     const GameManagerData& data = GameManager::Data();
     const FreeMovementParams& params = data.m_freeMovementParams;
-    const int hits = helpers::HelperFunctions::RaycastAllSorted(body->GetPosition(), engine::Vec3::kDown,
+    const int hits = helpers::HelperFunctions::RaycastAllSorted(body->Position(), engine::Vec3::kDown,
                                                                 data.m_groundCheckRayLength, s_hits,
                                                                 static_cast<int>(data.m_groundLayers.value));
     const bool grounded = hits > 0;
@@ -198,7 +198,7 @@ void Mover::FixedUpdate() {
     }
     body->AddForce(engine::Vec3::kDown * params.extraGravityScale, engine::ForceMode::Acceleration);
     // The velocity read here does not contain this step's forces yet; only the horizontal part is limited.
-    const Vector3 v = body->GetVelocity();
+    const Vector3 v = body->Velocity();
     engine::Vector2 horizontal(v.x, v.z);
     const float length = glm::length(horizontal);
     if (length > params.maxSpeed && length > 0.f) {
@@ -277,7 +277,7 @@ void Mover::SetOntoSpline(engine::TrackSpline& spline) {
 void Mover::OnCollisionEnter(const engine::Collision& collision) {
     // Looked up each time: the project settings (and so the layer numbers) belong to the running engine.
     const int obstacleLayer = engine::LayerMask::NameToLayer("Obstacle");
-    if (collision.gameObject && obstacleLayer >= 0 && collision.gameObject->layer() == obstacleLayer) {
+    if (collision.gameObject && obstacleLayer >= 0 && collision.gameObject->Layer() == obstacleLayer) {
         Die(true);
     }
 }
@@ -316,7 +316,7 @@ void Mover::RespawnStep() {
     }
     m_timerRespawn.Stop();
     if (m_numLifes <= 0) {
-        engine::Destroy(&gameObject());
+        engine::Destroy(&GetGameObject());
         return;
     }
     if (LevelManager* level = LevelManager::Instance()) {
@@ -344,7 +344,7 @@ void Mover::LateUpdate() {
     } else if (m_state == MovementState::FreeMovement) {
         const float maxSpeed = GameManager::Data().m_freeMovementParams.maxSpeed;
         const engine::Rigidbody* body = m_mainRigidbody.Get();
-        normalised = body && maxSpeed != 0.f ? glm::length(body->GetVelocity()) / maxSpeed : 0.f;
+        normalised = body && maxSpeed != 0.f ? glm::length(body->Velocity()) / maxSpeed : 0.f;
     }
     const AnimState value = m_animStateOverride.value_or(m_animState);
     const float t = engine::Mathf::Clamp01(m_speedLerpFactor * engine::Time::DeltaTime());

@@ -10,7 +10,7 @@
 namespace game {
 
 void SaveDataManager::Create() {
-    helpers::SaveDataFunctions::MakePaths(engine::Application::productName(), m_folderPath, m_filePath);
+    helpers::SaveDataFunctions::MakePaths(engine::Application::ProductName(), m_folderPath, m_filePath);
     ResetSaveData();
 }
 

@@ -92,7 +92,7 @@ void GameUIManager::Update() {
 
 bool GameUIManager::TryGetScreenButtonPosition(bool win, engine::Vector2& screenPosition) const {
     helpers::UIElement* element = GetUIElement(win ? "WinScreen" : "LoseScreen");
-    if (!element || !element->gameObject().activeInHierarchy() || !element->Interactable() ||
+    if (!element || !element->GetGameObject().ActiveInHierarchy() || !element->Interactable() ||
         element->IsClosing()) {
         return false;
     }
@@ -110,14 +110,14 @@ bool GameUIManager::TryGetScreenButtonPosition(bool win, engine::Vector2& screen
     if (!rect || !button->IsInteractable()) {
         return false;
     }
-    screenPosition = rect->ScreenRect().center();
+    screenPosition = rect->ScreenRect().Center();
     return true;
 }
 
 bool GameUIManager::TryGetHudTouchPosition(engine::Vector2& screenPosition) const {
     HUD* hud = m_hudRef.Get();
     auto* rect = hud ? hud->GetComponent<engine::RectTransform>() : nullptr;
-    if (!rect || !hud->gameObject().activeInHierarchy()) {
+    if (!rect || !hud->GetGameObject().ActiveInHierarchy()) {
         return false;
     }
     const engine::Rect r = rect->ScreenRect();
@@ -126,7 +126,7 @@ bool GameUIManager::TryGetHudTouchPosition(engine::Vector2& screenPosition) cons
     for (float fy : {0.5f, 0.4f, 0.6f, 0.3f, 0.7f}) {
         const engine::Vector2 p{r.x + r.width * 0.5f, r.y + r.height * fy};
         engine::Graphic* hit = engine::EventSystem::RaycastTopmost(p);
-        if (hit && &hit->gameObject() == &hud->gameObject()) {
+        if (hit && &hit->GetGameObject() == &hud->GetGameObject()) {
             screenPosition = p;
             return true;
         }

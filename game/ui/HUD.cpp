@@ -26,7 +26,7 @@ void HUD::Awake() {
     helpers::EventManager::AddListener(*this, helpers::LoadingScenePrefabEvent::ID);
     if (engine::Button* restart = m_buttonRestart.Get()) {
         // The button is part of the HUD and goes with it, so the listener never outlives this.
-        restart->onClick().AddListener([this] { OnClickedRestart(); });
+        restart->OnClick().AddListener([this] { OnClickedRestart(); });
     }
 }
 

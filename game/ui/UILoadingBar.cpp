@@ -14,7 +14,7 @@ void UILoadingBar::Reflect(engine::TypeBuilder<UILoadingBar>& t) {
 
 void UILoadingBar::Awake() {
     if (!m_bootUp) {
-        m_bootUp = gameObject().GetComponentInParent<BootUp>(true);
+        m_bootUp = GetGameObject().GetComponentInParent<BootUp>(true);
     }
 }
 

@@ -27,7 +27,7 @@ void UIWinScreen::Reflect(engine::TypeBuilder<UIWinScreen>& t) {
 void UIWinScreen::Awake() {
     helpers::UIWindow::Awake();
     if (engine::Button* button = m_buttonContinue.Get()) {
-        button->onClick().AddListener([this] { OnClickedContinue(); });
+        button->OnClick().AddListener([this] { OnClickedContinue(); });
     }
 }
 
@@ -43,7 +43,7 @@ void UILoseScreen::Reflect(engine::TypeBuilder<UILoseScreen>& t) {
 void UILoseScreen::Awake() {
     helpers::UIWindow::Awake();
     if (engine::Button* button = m_buttonRetry.Get()) {
-        button->onClick().AddListener([this] { OnClickedRetry(); });
+        button->OnClick().AddListener([this] { OnClickedRetry(); });
     }
 }
 

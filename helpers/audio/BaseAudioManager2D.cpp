@@ -25,15 +25,15 @@ void BaseAudioManager2D::Awake() {
 
     m_musicAudioSource = GetComponent<engine::AudioSource>();
     if (engine::AudioSource* music = m_musicAudioSource.Get()) {
-        const bool wasLooping = music->loop();
+        const bool wasLooping = music->Loop();
         music->SetLoop(true);
         // A play-on-awake source placed before the manager started before this: the loop flag takes
         // effect at the next Play, so restart it now (nothing has been heard yet) to keep it looping.
-        if (!wasLooping && music->isPlaying()) {
+        if (!wasLooping && music->IsPlaying()) {
             music->Play();
         }
     } else {
-        engine::Debug::LogWarning("BaseAudioManager2D: no AudioSource on '" + gameObject().name() +
+        engine::Debug::LogWarning("BaseAudioManager2D: no AudioSource on '" + GetGameObject().Name() +
                                   "' to play the music; music stays silent");
     }
 
@@ -56,7 +56,7 @@ void BaseAudioManager2D::LateUpdate() {
     // Backwards, so that taking an entry out does not skip the next one.
     for (size_t i = m_audioSourceList.size(); i-- > 0;) {
         engine::AudioSource* source = m_audioSourceList[i].Get();
-        if (source && source->isPlaying()) {
+        if (source && source->IsPlaying()) {
             continue;
         }
         if (source) {
@@ -111,7 +111,7 @@ void BaseAudioManager2D::StartLoopSound(std::string_view soundId) {
     }
     auto it = m_loopAudioSources.find(soundId);
     if (it != m_loopAudioSources.end() && it->second) {
-        if (!it->second->isPlaying()) {
+        if (!it->second->IsPlaying()) {
             it->second->Play();
         }
         return;
@@ -126,7 +126,7 @@ void BaseAudioManager2D::StartLoopSound(std::string_view soundId) {
 }
 
 engine::AudioSource* BaseAudioManager2D::PlayOnNewSource(const SoundData& data, bool loop) {
-    engine::AudioSource* source = gameObject().AddComponent<engine::AudioSource>();
+    engine::AudioSource* source = GetGameObject().AddComponent<engine::AudioSource>();
     source->m_playOnAwake = false;
     source->SetLoop(loop);
     source->SetClip(data.m_clip);
@@ -156,8 +156,8 @@ void BaseAudioManager2D::PlayMusic(std::string_view soundId) {
     if (!music) {
         return;
     }
-    if (music->isPlaying()) {
-        if (music->clip() == data->m_clip) {
+    if (music->IsPlaying()) {
+        if (music->Clip() == data->m_clip) {
             return;
         }
         music->Stop();

@@ -20,7 +20,7 @@ void RagdollComponent::Start() {
     m_animator = GetComponent<engine::Animator>();
 
     std::vector<engine::Rigidbody*> bodies;
-    gameObject().GetComponentsInChildren(bodies, false);
+    GetGameObject().GetComponentsInChildren(bodies, false);
     m_rigidbodies.assign(bodies.begin(), bodies.end());
     m_isRagdollPending = false;
 
@@ -29,8 +29,8 @@ void RagdollComponent::Start() {
     m_rigidbodyStartPositions.reserve(bodies.size());
     m_rigidbodyStartRotations.reserve(bodies.size());
     for (const engine::Rigidbody* body : bodies) {
-        m_rigidbodyStartPositions.push_back(body->GetPosition());
-        m_rigidbodyStartRotations.push_back(body->GetRotation());
+        m_rigidbodyStartPositions.push_back(body->Position());
+        m_rigidbodyStartRotations.push_back(body->Rotation());
     }
 }
 
@@ -39,7 +39,7 @@ bool RagdollComponent::IsRagdollActive() const {
         return false;
     }
     const engine::Rigidbody* first = m_rigidbodies.front().Get();
-    return first && first->gameObject().layer() == engine::LayerMask::NameToLayer(m_layerRagdoll);
+    return first && first->GetGameObject().Layer() == engine::LayerMask::NameToLayer(m_layerRagdoll);
 }
 
 bool RagdollComponent::StartRagdoll(const engine::Vector3& force) {
@@ -64,7 +64,7 @@ void RagdollComponent::FixedUpdate() {
         if (!body) {
             continue; // a limb destroyed since activation
         }
-        SetLayerByName(body->gameObject(), m_layerRagdoll);
+        SetLayerByName(body->GetGameObject(), m_layerRagdoll);
         body->SetIsKinematic(false);
         body->AddForce(m_pendingRagdollForce, engine::ForceMode::Impulse);
     }
@@ -77,7 +77,7 @@ void RagdollComponent::ResetRagdoll() {
     }
     if (!IsActiveAndEnabled()) {
         // The routine could not run: leave the limbs alone rather than half-reset them.
-        engine::Debug::LogWarning("RagdollComponent: '" + gameObject().name() +
+        engine::Debug::LogWarning("RagdollComponent: '" + GetGameObject().Name() +
                                   "' is not active and enabled; the reset is skipped");
         return;
     }
@@ -98,7 +98,7 @@ engine::Coroutine RagdollComponent::ResetRoutine() {
             continue;
         }
         body->SetIsKinematic(true);
-        SetLayerByName(body->gameObject(), m_layerNoCollision);
+        SetLayerByName(body->GetGameObject(), m_layerNoCollision);
         HelperFunctions::ResetRigidbody(*body, m_rigidbodyStartRotations[i]);
     }
     co_await engine::WaitForFixedUpdate{};
@@ -120,7 +120,7 @@ void RagdollComponent::SetLayerByName(engine::GameObject& object, const std::str
     const int layer = engine::LayerMask::NameToLayer(layerName);
     if (layer < 0) {
         engine::Debug::LogError("RagdollComponent: unknown physics layer '" + layerName + "' on '" +
-                                gameObject().name() + "'");
+                                GetGameObject().Name() + "'");
         return;
     }
     object.SetLayer(layer);

@@ -13,14 +13,14 @@ void UIElement::Construct(const std::string& name, UILifeTime lifeTime, int laye
     m_interactable = true;
     m_removed = false;
     m_hasDisabledOthers = false;
-    gameObject().SetName(name);
+    GetGameObject().SetName(name);
     m_layer = layer;
     m_lifeTime = lifeTime;
 }
 
 void UIElement::SetInteractable(bool interactable) {
     std::vector<engine::Button*> buttons;
-    gameObject().GetComponentsInChildren(buttons, true);
+    GetGameObject().GetComponentsInChildren(buttons, true);
     for (engine::Button* b : buttons) {
         b->SetInteractable(interactable);
     }
@@ -29,9 +29,9 @@ void UIElement::SetInteractable(bool interactable) {
 
 void UIElement::StartClose(FinalAction finalAction) {
     if (finalAction == FinalAction::DestroySelf) {
-        engine::Destroy(&gameObject());
+        engine::Destroy(&GetGameObject());
     } else if (finalAction == FinalAction::DisableSelf) {
-        gameObject().SetActive(false);
+        GetGameObject().SetActive(false);
     }
 }
 

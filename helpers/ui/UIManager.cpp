@@ -29,8 +29,8 @@ engine::Ref<UIManager> UIManager::s_instance;
 namespace {
 
 std::string TemplateName(const engine::Prefab& prefab) {
-    const engine::GameObject* root = prefab.root();
-    return root ? root->name() : prefab.name();
+    const engine::GameObject* root = prefab.Root();
+    return root ? root->Name() : prefab.Name();
 }
 
 /// Whether the object is named after the template (copies are), without building the name.
@@ -38,13 +38,13 @@ bool IsNamedAfter(const engine::GameObject& object, const engine::Prefab* prefab
     if (!prefab) {
         return false;
     }
-    const engine::GameObject* root = prefab->root();
-    return root ? object.name() == root->name() : object.name() == prefab->name();
+    const engine::GameObject* root = prefab->Root();
+    return root ? object.Name() == root->Name() : object.Name() == prefab->Name();
 }
 
 /// Shown by the manager and neither closing nor on its way to destruction.
 bool IsOpen(const UIElement& e) {
-    return e.gameObject().activeSelf() && !e.Removed() && !e.IsClosing();
+    return e.GetGameObject().ActiveSelf() && !e.Removed() && !e.IsClosing();
 }
 
 } // namespace
@@ -76,10 +76,10 @@ void UIManager::OnDestroy() {
 void UIManager::Init(IPrivacyPolicySaveData* privacyPolicySaveData, IPrivacyPolicyIsIngame*,
                      int messageBoxLayer, int popupWindowLayer, int blackBackgroundLayer) {
     s_instance = this;
-    m_canvas = gameObject().GetComponent<engine::Canvas>();
+    m_canvas = GetGameObject().GetComponent<engine::Canvas>();
     UISafeArea* safeArea = m_safeAreaChild.Get();
     m_parentOfElements =
-        safeArea ? &safeArea->gameObject() : (m_canvas ? &m_canvas->gameObject() : &gameObject());
+        safeArea ? &safeArea->GetGameObject() : (m_canvas ? &m_canvas->GetGameObject() : &GetGameObject());
     if (!m_subscribed) {
         engine::SceneManager::activeSceneChanged.Subscribe(this, &UIManager::OnActiveSceneChanged);
         m_subscribed = true;
@@ -112,7 +112,7 @@ void UIManager::Update() {
             return false;
         }
         if (e) {
-            engine::Destroy(&e->gameObject());
+            engine::Destroy(&e->GetGameObject());
         }
         return true;
     });
@@ -136,12 +136,12 @@ UIElement* UIManager::AddUIElementInternal(const engine::Prefab* elementTemplate
         engine::Debug::LogError("UIManager: elements can be added only after Init");
         return nullptr;
     }
-    if (!elementTemplate || !elementTemplate->root() || !elementTemplate->root()->GetComponent<UIElement>()) {
+    if (!elementTemplate || !elementTemplate->Root() || !elementTemplate->Root()->GetComponent<UIElement>()) {
         engine::Debug::LogError("UIManager: the element template is missing or has no UIElement on its root");
         return nullptr;
     }
     const std::string name = TemplateName(*elementTemplate);
-    engine::GameObject* copyObject = engine::Instantiate(*elementTemplate, &parent->transform());
+    engine::GameObject* copyObject = engine::Instantiate(*elementTemplate, &parent->GetTransform());
     if (!copyObject) {
         return nullptr;
     }
@@ -160,7 +160,7 @@ UIElement* UIManager::AddUIElementInternal(const engine::Prefab* elementTemplate
         copy->SetInteractable(false);
     }
     if (bSetOtherElementsNonInteractable) {
-        SetElementsNonInteractable(copy, copyObject->transform().GetSiblingIndex());
+        SetElementsNonInteractable(copy, copyObject->GetTransform().GetSiblingIndex());
     }
     return copy;
 }
@@ -168,9 +168,9 @@ UIElement* UIManager::AddUIElementInternal(const engine::Prefab* elementTemplate
 UIElement* UIManager::AddUIElement(const engine::Prefab* elementTemplate, UILifeTime lifeTime,
                                    bool bSetOtherElementsNonInteractable, int layer) {
     engine::Vector3 position{0.f};
-    if (elementTemplate && elementTemplate->root()) {
-        if (const auto* rt = elementTemplate->root()->GetComponent<engine::RectTransform>()) {
-            position = rt->anchoredPosition3D();
+    if (elementTemplate && elementTemplate->Root()) {
+        if (const auto* rt = elementTemplate->Root()->GetComponent<engine::RectTransform>()) {
+            position = rt->AnchoredPosition3D();
         }
     }
     return AddUIElement(elementTemplate, lifeTime, position, bSetOtherElementsNonInteractable, layer);
@@ -199,8 +199,8 @@ UIElement* UIManager::ActivateUniqueUIElement(const engine::Prefab* elementTempl
     if (element) {
         element->Construct(name, lifeTime, layer);
         // Off and on again, so its disabling and enabling reactions run (a window opens again).
-        element->gameObject().SetActive(false);
-        element->gameObject().SetActive(true);
+        element->GetGameObject().SetActive(false);
+        element->GetGameObject().SetActive(true);
         element->SetInteractable(true);
         OnElementStateChanged(element, true);
         justAdded = false;
@@ -217,7 +217,7 @@ UIElement* UIManager::ActivateUniqueUIElement(const engine::Prefab* elementTempl
         element->SetInteractable(false);
     }
     if (bSetOtherElementsNonInteractable) {
-        SetElementsNonInteractable(element, element->transform().GetSiblingIndex());
+        SetElementsNonInteractable(element, element->GetTransform().GetSiblingIndex());
     }
     OnUniqueElementActivated(element, lifeTime, justAdded);
     return element;
@@ -256,7 +256,7 @@ void UIManager::UpdateSiblingIndex(UIElement* element) {
     });
     // In increasing order each placement leaves the earlier ones where they are.
     for (size_t k = 0; k < elements.size(); ++k) {
-        elements[k]->transform().SetSiblingIndex(m_startChildIndex + int(k));
+        elements[k]->GetTransform().SetSiblingIndex(m_startChildIndex + int(k));
     }
     const auto found = std::find(elements.begin(), elements.end(), element);
     if (found == elements.end()) {
@@ -264,18 +264,18 @@ void UIManager::UpdateSiblingIndex(UIElement* element) {
     }
     for (size_t q = size_t(found - elements.begin()); q < elements.size(); ++q) {
         if (elements[q]->Layer() > element->Layer()) {
-            element->transform().SetSiblingIndex(m_startChildIndex + int(q) - 1);
+            element->GetTransform().SetSiblingIndex(m_startChildIndex + int(q) - 1);
             return;
         }
     }
-    element->transform().SetAsLastSibling();
+    element->GetTransform().SetAsLastSibling();
 }
 
 void UIManager::SetElementsNonInteractable(UIElement* newElement, int end) {
     newElement->SetHasDisabledOthers(true);
     for (int i = m_startChildIndex; i < end; ++i) {
         UIElement* e = ElementAt(i);
-        if (e && e != newElement && e->gameObject().activeSelf()) {
+        if (e && e != newElement && e->GetGameObject().ActiveSelf()) {
             e->SetInteractable(false);
         }
     }
@@ -283,10 +283,10 @@ void UIManager::SetElementsNonInteractable(UIElement* newElement, int end) {
 
 bool UIManager::IsBelowOpenModal(const UIElement& element) const {
     engine::GameObject* parent = m_parentOfElements.Get();
-    if (!parent || element.gameObject().parent() != parent) {
+    if (!parent || element.GetGameObject().Parent() != parent) {
         return false;
     }
-    for (size_t i = element.transform().GetSiblingIndex() + 1; i < parent->ChildCount(); ++i) {
+    for (size_t i = element.GetTransform().GetSiblingIndex() + 1; i < parent->ChildCount(); ++i) {
         const UIElement* e = ElementAt(int(i));
         if (e && e->HasDisabledOthers() && IsOpen(*e)) {
             return true;
@@ -325,13 +325,13 @@ void UIManager::RemoveInternal(UIElement* element, FinalAction finalAction) {
     element->SetInteractable(false);
     element->StartClose(finalAction);
     OnElementStateChanged(element, false);
-    if (element->HasDisabledOthers() && element->gameObject().parent() == m_parentOfElements.Get()) {
-        RestoreInteractivityBelow(element->transform().GetSiblingIndex(), element);
+    if (element->HasDisabledOthers() && element->GetGameObject().Parent() == m_parentOfElements.Get()) {
+        RestoreInteractivityBelow(element->GetTransform().GetSiblingIndex(), element);
     }
 }
 
 void UIManager::DeactivateUIElement(UIElement* element) {
-    if (element && element->gameObject().activeSelf() && !element->IsClosing()) {
+    if (element && element->GetGameObject().ActiveSelf() && !element->IsClosing()) {
         RemoveInternal(element, FinalAction::DisableSelf);
     }
 }
@@ -340,7 +340,7 @@ void UIManager::RemoveUIElement(UIElement* element) {
     if (!element || element->Removed()) {
         return;
     }
-    m_elementMap.erase(element->gameObject().name());
+    m_elementMap.erase(element->GetGameObject().Name());
     element->SetRemoved(true);
     // A window already closing (towards being disabled) ignores a second closing; it is
     // destroyed once that closing is over, rather than left behind inactive and unreachable.
@@ -353,8 +353,8 @@ void UIManager::RemoveUIElement(UIElement* element) {
 bool UIManager::CountsAsPopup(const UIElement& element) const {
     // The banner never counts, nor the background itself, whatever its layer.
     return element.Layer() >= m_popupWindowLayer &&
-           !IsNamedAfter(element.gameObject(), m_privacyPolicyBannerPrefab.get()) &&
-           !IsNamedAfter(element.gameObject(), m_blackBackgroundPrefab.get());
+           !IsNamedAfter(element.GetGameObject(), m_privacyPolicyBannerPrefab.get()) &&
+           !IsNamedAfter(element.GetGameObject(), m_blackBackgroundPrefab.get());
 }
 
 int UIManager::PopupWindowCount() const {
@@ -438,7 +438,7 @@ void UIManager::OnActiveSceneChanged(engine::Scene*, engine::Scene*) {
             }
             element->SetRemoved(true);
             engine::Destroy(child);
-            m_elementMap.erase(child->name());
+            m_elementMap.erase(child->Name());
         }
     }
     ShowBackgroundWhilePopupsOpen();

@@ -27,7 +27,7 @@ void UIMessageBox::Awake() {
 }
 
 std::string UIMessageBox::Title() const {
-    return m_textTitle ? m_textTitle->text() : std::string();
+    return m_textTitle ? m_textTitle->GetText() : std::string();
 }
 void UIMessageBox::SetTitle(const std::string& title) {
     if (engine::Text* t = m_textTitle.Get()) {
@@ -35,7 +35,7 @@ void UIMessageBox::SetTitle(const std::string& title) {
     }
 }
 std::string UIMessageBox::Message() const {
-    return m_textMessage ? m_textMessage->text() : std::string();
+    return m_textMessage ? m_textMessage->GetText() : std::string();
 }
 void UIMessageBox::SetMessage(const std::string& message) {
     if (engine::Text* t = m_textMessage.Get()) {
@@ -47,7 +47,7 @@ void UIMessageBox::SetButtonTypeMask(int mask) {
     m_buttonTypeMask = mask;
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         if (engine::Button* b = m_buttons[i].Get()) {
-            b->gameObject().SetActive(i < 32 && (uint32_t(mask) >> i & 1u) != 0);
+            b->GetGameObject().SetActive(i < 32 && (uint32_t(mask) >> i & 1u) != 0);
         }
     }
 }
@@ -62,7 +62,7 @@ void UIMessageBox::SetButtonText(MessageBoxResponse response, const std::string&
     if (!button) {
         return;
     }
-    if (auto* label = button->gameObject().GetComponentInChildren<engine::Text>(true)) {
+    if (auto* label = button->GetGameObject().GetComponentInChildren<engine::Text>(true)) {
         label->SetText(text);
     }
 }

@@ -8,13 +8,13 @@
 namespace helpers {
 
 engine::Rect UISafeArea::GetSafeArea() {
-    return engine::Screen::safeArea();
+    return engine::Screen::SafeArea();
 }
 
 void UISafeArea::Awake() {
-    m_transform = gameObject().GetComponent<engine::RectTransform>();
+    m_transform = GetGameObject().GetComponent<engine::RectTransform>();
     if (!m_transform) {
-        m_transform = gameObject().AddComponent<engine::RectTransform>();
+        m_transform = GetGameObject().AddComponent<engine::RectTransform>();
     }
     Refresh();
 }
@@ -29,8 +29,8 @@ void UISafeArea::Refresh() {
 void UISafeArea::ApplySafeArea(const engine::Rect& r) {
     m_lastSafeArea = r;
     engine::RectTransform* rt = m_transform.Get();
-    const float width = float(engine::Screen::width());
-    const float height = float(engine::Screen::height());
+    const float width = float(engine::Screen::Width());
+    const float height = float(engine::Screen::Height());
     if (!rt || width <= 0.f || height <= 0.f) {
         return;
     }

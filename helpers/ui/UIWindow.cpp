@@ -24,9 +24,9 @@ void UIWindow::Reflect(engine::TypeBuilder<UIWindow>& t) {
 }
 
 void UIWindow::Awake() {
-    m_animator = gameObject().GetComponent<UIWindowAnimator>();
-    m_ostrelAnimator = gameObject().GetComponent<engine::Animator>();
-    m_transform = gameObject().GetComponent<engine::RectTransform>();
+    m_animator = GetGameObject().GetComponent<UIWindowAnimator>();
+    m_ostrelAnimator = GetGameObject().GetComponent<engine::Animator>();
+    m_transform = GetGameObject().GetComponent<engine::RectTransform>();
     m_outOfBoundsReaction = WndOutOfBoundsReaction::None;
     m_autoDestroySpawnedElementsOnDisable = true;
     m_soundsEnabled = true;
@@ -49,7 +49,7 @@ void UIWindow::OnEnable() {
     PlayOpenOrCloseAnimation(true);
     m_isClosing = false;
     m_finalAction = FinalAction::None;
-    UIWindowStateEvent event(true, m_soundsEnabled, gameObject().name());
+    UIWindowStateEvent event(true, m_soundsEnabled, GetGameObject().Name());
     EventManager::ProcessEventNow(event);
 }
 
@@ -63,16 +63,16 @@ void UIWindow::StartClose(FinalAction finalAction) {
     if (m_isClosing) {
         return;
     }
-    if (!gameObject().activeInHierarchy()) {
+    if (!GetGameObject().ActiveInHierarchy()) {
         if (finalAction == FinalAction::DestroySelf) {
-            engine::Destroy(&gameObject());
+            engine::Destroy(&GetGameObject());
         }
         return;
     }
     m_finalAction = finalAction;
     PlayOpenOrCloseAnimation(false);
     m_isClosing = true;
-    UIWindowStateEvent event(false, m_soundsEnabled, gameObject().name());
+    UIWindowStateEvent event(false, m_soundsEnabled, GetGameObject().Name());
     EventManager::ProcessEventNow(event);
     if (m_animationType == WndAnimationType::None) {
         CarryOutFinalAction();
@@ -105,7 +105,7 @@ bool UIWindow::IsAnimatorAtClipEnd() const {
 
 void UIWindow::Update() {
     if (engine::Input::GetMouseButtonDown(0)) {
-        const engine::Vector3 p = engine::Input::mousePosition();
+        const engine::Vector3 p = engine::Input::MousePosition();
         m_mouseLastClickedPosition = {p.x, p.y};
     }
     engine::RectTransform* rect = m_transform.Get();
@@ -136,7 +136,7 @@ void UIWindow::SpawnUIElements(const engine::GameObject& elementPrefab, engine::
                                           std::numeric_limits<float>::denorm_min())) {
             perRow = 1;
         } else {
-            const float width = m_transform ? m_transform->sizeDelta().x : 0.f;
+            const float width = m_transform ? m_transform->SizeDelta().x : 0.f;
             perRow = int(width / offsetBetweenItems.x);
         }
     } else {
@@ -152,10 +152,10 @@ void UIWindow::SpawnUIElements(const engine::GameObject& elementPrefab, engine::
     engine::Vector2 origin = originPosition;
     if (usePrefabOriginPosition) {
         if (const auto* rt = elementPrefab.GetComponent<engine::RectTransform>()) {
-            origin = rt->anchoredPosition();
+            origin = rt->AnchoredPosition();
         }
     }
-    engine::Transform* parent = parentTransform ? parentTransform : &transform();
+    engine::Transform* parent = parentTransform ? parentTransform : &GetTransform();
     int k = 0;
     for (int index = 0; index < numElements; ++index) {
         if (!ShouldSpawnUIElement(index)) {

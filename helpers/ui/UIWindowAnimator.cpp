@@ -58,33 +58,33 @@ bool UIWindowAnimator::IsPlayingAnimation() const {
 }
 
 void UIWindowAnimator::EnableReset() {
-    m_rectTransform = gameObject().GetComponent<engine::RectTransform>();
+    m_rectTransform = GetGameObject().GetComponent<engine::RectTransform>();
     m_stepIndex = 0;
     m_timer = 0.f;
     m_finalAction = FinalAction::None;
     if (!m_initialized) {
         if (engine::RectTransform* rt = m_rectTransform.Get()) {
-            m_initialPosition = rt->anchoredPosition();
+            m_initialPosition = rt->AnchoredPosition();
         }
-        m_initialScale = transform().GetLocalScale();
+        m_initialScale = GetTransform().LocalScale();
         m_initialFinalAction = m_finalAction;
         if (m_autoSetGraphics) {
             std::vector<engine::Graphic*> found;
-            gameObject().GetComponentsInChildren(found, false);
+            GetGameObject().GetComponentsInChildren(found, false);
             m_graphics.clear();
             m_originalColors.clear();
             for (engine::Graphic* g : found) {
                 // Tinting a mask's graphic would change what it clips.
-                if (g->gameObject().GetComponent<engine::Mask>()) {
+                if (g->GetGameObject().GetComponent<engine::Mask>()) {
                     continue;
                 }
                 m_graphics.emplace_back(g);
-                m_originalColors.push_back(g->color());
+                m_originalColors.push_back(g->GetColor());
             }
         } else {
             m_originalColors.clear();
             for (const auto& g : m_graphics) {
-                m_originalColors.push_back(g ? g->color() : engine::Color::White());
+                m_originalColors.push_back(g ? g->GetColor() : engine::Color::White());
             }
         }
         m_initialized = true;
@@ -101,7 +101,7 @@ void UIWindowAnimator::PlayAnimation(int animationIndex, FinalAction finalAction
 }
 
 void UIWindowAnimator::SetInitialPosition(const Vector3& screenPosition) {
-    if (engine::RectTransform* rt = gameObject().GetComponent<engine::RectTransform>()) {
+    if (engine::RectTransform* rt = GetGameObject().GetComponent<engine::RectTransform>()) {
         rt->SetAnchoredPosition({screenPosition.x, screenPosition.y});
     }
     m_initialPosition = {screenPosition.x, screenPosition.y};
@@ -139,7 +139,7 @@ void UIWindowAnimator::Advance(float dt) {
     }
     if (m_updateScale) {
         const Vector3 target{step.endScale.x, step.endScale.y, 0.f};
-        transform().SetLocalScale(m_currentStartScale + (target - m_currentStartScale) * t);
+        GetTransform().SetLocalScale(m_currentStartScale + (target - m_currentStartScale) * t);
     }
     const engine::Color g = step.colorGradient.Evaluate(t);
     for (size_t i = 0; i < m_graphics.size() && i < m_originalColors.size(); ++i) {
@@ -148,7 +148,7 @@ void UIWindowAnimator::Advance(float dt) {
             continue;
         }
         if (m_colorAlphaOnly) {
-            engine::Color c = graphic->color();
+            engine::Color c = graphic->GetColor();
             c.a = g.a * m_originalColors[i].a;
             graphic->SetColor(c);
         } else {
@@ -172,10 +172,10 @@ void UIWindowAnimator::Advance(float dt) {
         EnableReset();
         break;
     case FinalAction::DestroySelf:
-        engine::Destroy(&gameObject());
+        engine::Destroy(&GetGameObject());
         break;
     case FinalAction::DisableSelf:
-        gameObject().SetActive(false);
+        GetGameObject().SetActive(false);
         break;
     case FinalAction::None:
         break;

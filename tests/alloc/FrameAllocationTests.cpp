@@ -20,8 +20,8 @@ namespace {
 class Spinner : public Behaviour {
     ENGINE_COMPONENT(Spinner, Behaviour)
 public:
-    void FixedUpdate() override { transform().Rotate({0, 1, 0}); }
-    void Update() override { transform().Translate({0, 0, 0.01f}); }
+    void FixedUpdate() override { GetTransform().Rotate({0, 1, 0}); }
+    void Update() override { GetTransform().Translate({0, 0, 0.01f}); }
     void LateUpdate() override { ++frames; }
     int frames = 0;
 };
@@ -32,7 +32,7 @@ TEST_F(FrameAllocationTest, SteadyFramesAllocateNothing) {
     for (int i = 0; i < 200; ++i) {
         GameObject* go = GameObject::Create("spinner");
         go->AddComponent<Spinner>();
-        GameObject::Create("child", &go->transform());
+        GameObject::Create("child", &go->GetTransform());
     }
     Frames(60); // start-up: Start, list growth
     const uint64_t before = AllocationCount();

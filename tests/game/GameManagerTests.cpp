@@ -111,7 +111,7 @@ protected:
     }
     void WriteSave(const SaveData& data) {
         std::string folder, file;
-        helpers::SaveDataFunctions::MakePaths(Application::productName(), folder, file);
+        helpers::SaveDataFunctions::MakePaths(Application::ProductName(), folder, file);
         ASSERT_TRUE(helpers::SaveDataFunctions::Save(game::SaveDataFormat::ToGraph(data), folder, file));
     }
     void Complete(int levelIndex) { LevelManager::OnLevelCompleted.Invoke(levelIndex); }
@@ -194,7 +194,7 @@ TEST_F(GameManagerTest, ContinueLoadsTheChosenLevelCountsTheWinAndSaves) {
     m_loads.heard.clear();
     GameManager::Instance()->OnWinContinue();
     EXPECT_EQ(GameManager::CurrentLevelIndex(), 1);
-    EXPECT_EQ(GameManager::CurrentSceneTransform()->gameObject().name(), "Level_1");
+    EXPECT_EQ(GameManager::CurrentSceneTransform()->GetGameObject().Name(), "Level_1");
     EXPECT_EQ(m_loads.heard, (std::vector<std::string>{"0>1 loading", "0>1 loaded"}));
     const SaveData disk = SavedOnDisk();
     EXPECT_EQ(disk.m_levelIndex, 1);
@@ -227,7 +227,7 @@ TEST_F(GameManagerTest, StartsAtTheSavedLevelWithTheSavedQualityAndKeepsThatQual
     saved.m_settings.graphicsQuality = 1;
     WriteSave(saved);
     CreateGameManager();
-    EXPECT_EQ(Application::targetFrameRate(), 60);
+    EXPECT_EQ(Application::TargetFrameRate(), 60);
     EXPECT_EQ(QualitySettings::GetQualityLevel(), 1) << "applied on creation";
     EXPECT_EQ(GameManager::CurrentLevelIndex(), -1) << "the level loads on the first frame";
     Frames(1);
@@ -243,7 +243,7 @@ TEST_F(GameManagerTest, ASavedQualityBeyondTheProjectsLevelsIsSetOnceAsTheHighes
     saved.m_settings.graphicsQuality = 99;
     WriteSave(saved);
     CreateGameManager();
-    const int highest = static_cast<int>(QualitySettings::names().size()) - 1;
+    const int highest = static_cast<int>(QualitySettings::Names().size()) - 1;
     ASSERT_GT(highest, 0);
     EXPECT_EQ(QualitySettings::GetQualityLevel(), highest);
     static int s_changes;
@@ -261,7 +261,7 @@ TEST_F(GameManagerTest, ASavedQualityBeyondTheProjectsLevelsIsSetOnceAsTheHighes
 TEST_F(GameManagerTest, ASecondGameManagerDestroysItselfAndChangesNothing) {
     GameManager& first = CreateGameManager();
     Frames(1);
-    Ref<GameObject> second = &CreateGameManager(3).gameObject();
+    Ref<GameObject> second = &CreateGameManager(3).GetGameObject();
     EXPECT_EQ(GameManager::Instance(), &first);
     Frames(1);
     EXPECT_EQ(second.Get(), nullptr);
@@ -364,7 +364,7 @@ TEST_F(GameManagerTest, AfterAQuitOnTheWinScreenTheNextRunNumbersTheLevelItPlays
 
     // Quit (or killed) on the win screen: nothing more is saved. The next run plays level 1 as
     // the second level, and reports it with the same parameters as any level start.
-    Destroy(&GameManager::Instance()->gameObject());
+    Destroy(&GameManager::Instance()->GetGameObject());
     Frames(1);
     CreateGameManager(10, false, true);
     Frames(1);

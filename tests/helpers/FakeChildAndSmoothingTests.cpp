@@ -17,26 +17,26 @@ namespace {
 class FakeChildTest : public EngineFixture {};
 
 TEST_F(FakeChildTest, KeepsItsPoseRelativeToTheParentWhenTheParentTurns) {
-    Transform& player = GameObject::Create("player")->transform();
-    Transform& camera = GameObject::Create("camera")->transform();
+    Transform& player = GameObject::Create("player")->GetTransform();
+    Transform& camera = GameObject::Create("camera")->GetTransform();
     camera.SetPosition({0, 5, -10}); // behind and above
-    auto* follower = camera.gameObject().AddComponent<FakeChild>();
+    auto* follower = camera.GetGameObject().AddComponent<FakeChild>();
     follower->SetFakeParent(player);
     player.SetRotation(Quat::Euler(0, 90, 0)); // facing +x: "behind" is now -x
     Frames(1);
-    EXPECT_NEAR(camera.GetPosition().x, -10.f, 1e-4);
-    EXPECT_NEAR(camera.GetPosition().y, 5.f, 1e-4);
-    EXPECT_NEAR(camera.GetPosition().z, 0.f, 1e-4);
-    EXPECT_NEAR(Quat::Angle(camera.GetRotation(), player.GetRotation()), 0.f, 1e-2);
+    EXPECT_NEAR(camera.Position().x, -10.f, 1e-4);
+    EXPECT_NEAR(camera.Position().y, 5.f, 1e-4);
+    EXPECT_NEAR(camera.Position().z, 0.f, 1e-4);
+    EXPECT_NEAR(Quat::Angle(camera.Rotation(), player.Rotation()), 0.f, 1e-2);
     player.SetPosition({3, 0, 0});
     Frames(1);
-    EXPECT_NEAR(camera.GetPosition().x, -7.f, 1e-4);
+    EXPECT_NEAR(camera.Position().x, -7.f, 1e-4);
     // The parent goes: the follower stays where it is.
-    Destroy(&player.gameObject());
+    Destroy(&player.GetGameObject());
     Frames(1);
-    const Vector3 resting = camera.GetPosition();
+    const Vector3 resting = camera.Position();
     Frames(2);
-    EXPECT_EQ(camera.GetPosition(), resting);
+    EXPECT_EQ(camera.Position(), resting);
 }
 
 TEST(QuaternionSmoothingTest, FlippedTargetDoesNotSpinAndZeroTimeChangesNothing) {

@@ -28,7 +28,7 @@ protected:
 
     static GameObject* Slab(const std::string& name, float y, int layer = 0) {
         GameObject* go = GameObject::Create(name);
-        go->transform().SetPosition({0, y, 0});
+        go->GetTransform().SetPosition({0, y, 0});
         go->SetLayer(layer);
         go->AddComponent<BoxCollider>()->SetSize({2, 0.02f, 2});
         return go;
@@ -44,15 +44,15 @@ TEST_F(HelperPhysicsTest, RaycastAllSortedOrdersHitsNearestFirstAndClearsTheList
 
     ASSERT_EQ(HelperFunctions::RaycastAllSorted({0, 10, 0}, {0, -1, 0}, 20.f, results, -1), 3);
     ASSERT_EQ(results.size(), 3u);
-    EXPECT_EQ(results[0].collider->gameObject().name(), "One");
-    EXPECT_EQ(results[1].collider->gameObject().name(), "Two");
-    EXPECT_EQ(results[2].collider->gameObject().name(), "Three");
+    EXPECT_EQ(results[0].collider->GetGameObject().Name(), "One");
+    EXPECT_EQ(results[1].collider->GetGameObject().Name(), "Two");
+    EXPECT_EQ(results[2].collider->GetGameObject().Name(), "Three");
     EXPECT_LT(results[0].distance, results[1].distance);
     EXPECT_LT(results[1].distance, results[2].distance);
 
     EXPECT_EQ(HelperFunctions::RaycastAllSorted({0, 10, 0}, {0, -1, 0}, 20.f, results, 1 << 9), 1);
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0].collider->gameObject().name(), "Two");
+    EXPECT_EQ(results[0].collider->GetGameObject().Name(), "Two");
 
     EXPECT_EQ(HelperFunctions::RaycastAllSorted({5, 10, 0}, {0, -1, 0}, 20.f, results, -1), 0);
     EXPECT_TRUE(results.empty());
@@ -73,33 +73,33 @@ TEST_F(HelperPhysicsTest, RaycastAllSortedReportsAtMostTheBufferOfTwoHundred) {
 
 TEST_F(HelperPhysicsTest, ResetRigidbodyStopsTheBodyTurnsItAndRestoresItsMassDistribution) {
     GameObject* go = GameObject::Create("Body");
-    go->transform().SetPosition({1, 2, 3});
-    GameObject* part = GameObject::Create("Part", &go->transform());
-    part->transform().SetLocalPosition({2, 0, 0});
+    go->GetTransform().SetPosition({1, 2, 3});
+    GameObject* part = GameObject::Create("Part", &go->GetTransform());
+    part->GetTransform().SetLocalPosition({2, 0, 0});
     part->AddComponent<SphereCollider>();
     auto* rb = go->AddComponent<Rigidbody>();
     rb->SetUseGravity(false);
     Frames(1, 0.02);
-    ASSERT_NEAR(rb->GetCenterOfMass().x, 2.f, 1e-4f);
+    ASSERT_NEAR(rb->CenterOfMass().x, 2.f, 1e-4f);
     rb->SetCenterOfMass({0, 0, 0});
     rb->SetInertiaTensor({5, 5, 5});
     rb->SetVelocity({3, 0, 0});
     rb->SetAngularVelocity({0, 90, 0});
     Frames(5, 0.02);
-    const Vector3 position = go->transform().GetPosition();
+    const Vector3 position = go->GetTransform().Position();
 
     const Quaternion turned = Quat::Euler(0, 45, 0);
     HelperFunctions::ResetRigidbody(*rb, turned);
-    EXPECT_EQ(rb->GetVelocity(), Vector3(0.f));
-    EXPECT_EQ(rb->GetAngularVelocity(), Vector3(0.f));
-    EXPECT_NEAR(Quat::Angle(rb->GetRotation(), turned), 0.f, 1e-3f);
-    EXPECT_NEAR(glm::distance(rb->GetPosition(), position), 0.f, 1e-5f) << "the position is not touched";
-    EXPECT_NEAR(glm::distance(rb->GetCenterOfMass(), Vector3(2, 0, 0)), 0.f, 1e-4f)
+    EXPECT_EQ(rb->Velocity(), Vector3(0.f));
+    EXPECT_EQ(rb->AngularVelocity(), Vector3(0.f));
+    EXPECT_NEAR(Quat::Angle(rb->Rotation(), turned), 0.f, 1e-3f);
+    EXPECT_NEAR(glm::distance(rb->Position(), position), 0.f, 1e-5f) << "the position is not touched";
+    EXPECT_NEAR(glm::distance(rb->CenterOfMass(), Vector3(2, 0, 0)), 0.f, 1e-4f)
         << "from the colliders again";
-    EXPECT_NE(rb->GetInertiaTensor(), Vector3(5.f));
+    EXPECT_NE(rb->InertiaTensor(), Vector3(5.f));
 
     Frames(5, 0.02);
-    EXPECT_NEAR(glm::distance(go->transform().GetPosition(), position), 0.f, 1e-4f) << "at rest";
+    EXPECT_NEAR(glm::distance(go->GetTransform().Position(), position), 0.f, 1e-4f) << "at rest";
 }
 
 TEST_F(HelperPhysicsTest, ResetRigidbody2DZeroesTheMotionAndSetsTheRotation) {
@@ -112,13 +112,13 @@ TEST_F(HelperPhysicsTest, ResetRigidbody2DZeroesTheMotionAndSetsTheRotation) {
 
 TEST_F(HelperPhysicsTest, RandomPositionsInARegionFillTheColliderWorldBoundsDrawingXThenYThenZ) {
     GameObject* go = GameObject::Create("Region");
-    go->transform().SetPosition({10, 0, -4});
-    go->transform().SetLocalScale({2, 1, 1});
-    go->transform().SetRotation(Quat::Euler(0, 90, 0)); // the scaled x side now runs along z
+    go->GetTransform().SetPosition({10, 0, -4});
+    go->GetTransform().SetLocalScale({2, 1, 1});
+    go->GetTransform().SetRotation(Quat::Euler(0, 90, 0)); // the scaled x side now runs along z
     auto* box = go->AddComponent<BoxCollider>();
     box->SetSize({3, 1, 1});
     const Bounds bounds = box->GetBounds();
-    ASSERT_NEAR(glm::distance(bounds.size(), Vector3(1, 1, 6)), 0.f, 1e-4f);
+    ASSERT_NEAR(glm::distance(bounds.Size(), Vector3(1, 1, 6)), 0.f, 1e-4f);
 
     Vector3 lowest(1e9f);
     Vector3 highest(-1e9f);
@@ -128,15 +128,15 @@ TEST_F(HelperPhysicsTest, RandomPositionsInARegionFillTheColliderWorldBoundsDraw
         lowest = glm::min(lowest, p);
         highest = glm::max(highest, p);
     }
-    EXPECT_LT(lowest.z, bounds.min().z + 0.2f) << "spread over the whole region";
-    EXPECT_GT(highest.z, bounds.max().z - 0.2f);
+    EXPECT_LT(lowest.z, bounds.Min().z + 0.2f) << "spread over the whole region";
+    EXPECT_GT(highest.z, bounds.Max().z - 0.2f);
 
     Random::InitState(7);
     const Vector3 p = HelperFunctions::GetRandomPositionInRegion(*box);
     Random::InitState(7);
-    const float x = Random::Range(bounds.min().x, bounds.max().x);
-    const float y = Random::Range(bounds.min().y, bounds.max().y);
-    const float z = Random::Range(bounds.min().z, bounds.max().z);
+    const float x = Random::Range(bounds.Min().x, bounds.Max().x);
+    const float y = Random::Range(bounds.Min().y, bounds.Max().y);
+    const float z = Random::Range(bounds.Min().z, bounds.Max().z);
     EXPECT_EQ(p, Vector3(x, y, z));
 }
 

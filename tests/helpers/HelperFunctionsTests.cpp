@@ -238,23 +238,23 @@ TEST_F(HelperFunctionsSceneTest, CornersAndContainmentOfBoundsAndMeshes) {
     mesh.vertices = {{-1, -2, -3}, {1, 2, 3}, {0, 0, 0}};
     mesh.RecalculateBounds();
     GameObject* go = GameObject::Create("mesh");
-    go->transform().SetPosition({10, 0, 0});
-    go->transform().SetRotation(engine::Quat::Euler(0, 90, 0));
-    go->transform().SetLocalScale({2, 2, 2});
+    go->GetTransform().SetPosition({10, 0, 0});
+    go->GetTransform().SetRotation(engine::Quat::Euler(0, 90, 0));
+    go->GetTransform().SetLocalScale({2, 2, 2});
     std::array<Vector3, 8> world{};
-    HelperFunctions::GetCornersInWorldSpace(mesh, go->transform(), world);
+    HelperFunctions::GetCornersInWorldSpace(mesh, go->GetTransform(), world);
     for (size_t i = 0; i < 8; ++i) {
-        ExpectNear(world[i], go->transform().TransformPoint(expected[i]), "mesh corner");
+        ExpectNear(world[i], go->GetTransform().TransformPoint(expected[i]), "mesh corner");
     }
-    EXPECT_TRUE(HelperFunctions::IsObjectFullyInBounds(mesh, go->transform(), world));
+    EXPECT_TRUE(HelperFunctions::IsObjectFullyInBounds(mesh, go->GetTransform(), world));
     world[5] += Vector3(0, -0.1f, 0); // below the bottom face
-    EXPECT_FALSE(HelperFunctions::IsObjectFullyInBounds(mesh, go->transform(), world));
+    EXPECT_FALSE(HelperFunctions::IsObjectFullyInBounds(mesh, go->GetTransform(), world));
 
     // Too few places or points: an error, nothing written, and no containment claimed.
     std::array<Vector3, 7> small{};
     HelperFunctions::GetCornersInWorldSpace(box, small);
     EXPECT_EQ(small, (std::array<Vector3, 7>{}));
-    EXPECT_FALSE(HelperFunctions::IsObjectFullyInBounds(mesh, go->transform(), small));
+    EXPECT_FALSE(HelperFunctions::IsObjectFullyInBounds(mesh, go->GetTransform(), small));
     EXPECT_EQ(m_log.Count(engine::LogLevel::Error), 2);
 }
 
@@ -469,12 +469,12 @@ TEST_F(HelperFunctionsSceneTest, TagSearchesWalkDepthFirstAndFilterOnTheFoundObj
     //         └ c(T)
     GameObject* root = GameObject::Create("root");
     root->SetTag("T");
-    GameObject* a = GameObject::Create("a", &root->transform());
-    GameObject* a1 = GameObject::Create("a1", &a->transform());
-    GameObject* a1x = GameObject::Create("a1x", &a1->transform());
-    GameObject* b = GameObject::Create("b", &root->transform());
-    GameObject* b1 = GameObject::Create("b1", &b->transform());
-    GameObject* c = GameObject::Create("c", &root->transform());
+    GameObject* a = GameObject::Create("a", &root->GetTransform());
+    GameObject* a1 = GameObject::Create("a1", &a->GetTransform());
+    GameObject* a1x = GameObject::Create("a1x", &a1->GetTransform());
+    GameObject* b = GameObject::Create("b", &root->GetTransform());
+    GameObject* b1 = GameObject::Create("b1", &b->GetTransform());
+    GameObject* c = GameObject::Create("c", &root->GetTransform());
     for (GameObject* go : {a, a1, a1x, b1, c}) {
         go->SetTag("T");
     }
@@ -497,12 +497,12 @@ TEST_F(HelperFunctionsSceneTest, TagSearchesWalkDepthFirstAndFilterOnTheFoundObj
 
     HelperFunctions::SetActiveRecursivelyExt(*root, false);
     for (GameObject* go : {root, a, a1, a1x, b, b1, c}) {
-        EXPECT_FALSE(go->activeSelf()) << go->name();
+        EXPECT_FALSE(go->ActiveSelf()) << go->Name();
     }
     HelperFunctions::SetActiveRecursivelyExt(*a, true);
-    EXPECT_TRUE(a1x->activeSelf());
-    EXPECT_FALSE(a1x->activeInHierarchy()); // root is still inactive
-    EXPECT_FALSE(b1->activeSelf());
+    EXPECT_TRUE(a1x->ActiveSelf());
+    EXPECT_FALSE(a1x->ActiveInHierarchy()); // root is still inactive
+    EXPECT_FALSE(b1->ActiveSelf());
 }
 
 } // namespace

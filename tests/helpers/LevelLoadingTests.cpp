@@ -71,7 +71,7 @@ TEST_F(LevelLoadingTest, IndicesWrapAndBothEventsCarryTheWrappedIndex) {
     EXPECT_EQ(manager->CurrentSceneIndex(), 3);
     EXPECT_EQ(listener.heard, (std::vector<std::string>{"-1>0 loading", "-1>0 loaded", "0>0 loading",
                                                         "0>0 loaded", "0>3 loading", "0>3 loaded"}));
-    EXPECT_EQ(manager->CurrentScene()->name(), "Level_3");
+    EXPECT_EQ(manager->CurrentScene()->Name(), "Level_3");
 }
 
 TEST_F(LevelLoadingTest, RestartReplacesTheLiveCopyAtTheEndOfTheFrame) {
@@ -91,7 +91,7 @@ TEST_F(LevelLoadingTest, ATemplateWithoutALevelRootStillLoadsButGetsNoSecondEven
     manager->m_scenePrefabs[4] = LevelTemplate("Broken", false);
     manager->Load(4);
     EXPECT_TRUE(m_log.Contains(LogLevel::Error, "Level Prefab has no 'ScenePrefabBase' Component! Add it!"));
-    EXPECT_EQ(manager->CurrentScene()->name(), "Broken");
+    EXPECT_EQ(manager->CurrentScene()->Name(), "Broken");
     EXPECT_EQ(listener.heard, (std::vector<std::string>{"-1>4 loading"}));
 }
 
@@ -145,7 +145,7 @@ TEST_F(EngineFixture, ArchivedLevelTemplatesLoadOverFrames) {
     }
     ASSERT_TRUE(loader.IsLoadingFinished(0));
     ASSERT_NE(loader.GetLoadedLevel(0), nullptr);
-    EXPECT_EQ(loader.GetLoadedLevel(0)->root()->name(), "First");
+    EXPECT_EQ(loader.GetLoadedLevel(0)->Root()->Name(), "First");
     EXPECT_EQ(loader.GetLoadedLevel(5), nullptr);
     EXPECT_EQ(loader.GetLoadedLevel(50), nullptr);
     EXPECT_FALSE(loader.IsLoadingFinished(50));

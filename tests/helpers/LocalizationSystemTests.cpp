@@ -108,19 +108,19 @@ TEST_F(LocalizationSystemTest, ASecondSystemDestroysItselfAndTheFirstStaysLive) 
     LocalizationSystem* first = CreateDefaultSystem();
     LocalizationSystem::SetLanguage(LocalizationLanguage::German);
     LocalizationSystem* second = CreateSystem(Table({{"play", "Go"}}), Table({{"play", "Los"}}));
-    engine::GameObject* secondObject = &second->gameObject();
+    engine::GameObject* secondObject = &second->GetGameObject();
     EXPECT_TRUE(secondObject->IsDestroyPending());
     EXPECT_EQ(LocalizationSystem::Instance(), first);
     EXPECT_EQ(LocalizationSystem::GetString("play"), "Spielen");
 
     Frames(1);
-    EXPECT_EQ(engine::GameObject::Find("Localization"), &first->gameObject());
+    EXPECT_EQ(engine::GameObject::Find("Localization"), &first->GetGameObject());
     EXPECT_EQ(LocalizationSystem::Instance(), first);
 }
 
 TEST_F(LocalizationSystemTest, ARootSystemSurvivesASceneLoadAndANestedOneDoesNot) {
     CreateDefaultSystem();
-    EXPECT_EQ(LocalizationSystem::Instance()->gameObject().scene(), &Engine().DontDestroyOnLoadScene());
+    EXPECT_EQ(LocalizationSystem::Instance()->GetGameObject().GetScene(), &Engine().DontDestroyOnLoadScene());
     Engine().LoadScene(1);
     Frames(1);
     ASSERT_NE(LocalizationSystem::Instance(), nullptr);
@@ -128,7 +128,7 @@ TEST_F(LocalizationSystemTest, ARootSystemSurvivesASceneLoadAndANestedOneDoesNot
 
     CreateEngine(engine::EngineConfig{});
     engine::GameObject* parent = engine::GameObject::Create("UI");
-    CreateDefaultSystem(&parent->transform());
+    CreateDefaultSystem(&parent->GetTransform());
     Engine().LoadScene(1);
     Frames(1);
     EXPECT_EQ(LocalizationSystem::Instance(), nullptr);

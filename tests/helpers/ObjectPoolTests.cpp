@@ -46,10 +46,10 @@ TEST_F(ObjectPoolTest, InitCreatesInactiveChildCopies) {
     pool->Init();
     EXPECT_TRUE(pool->Initialized());
     EXPECT_EQ(pool->Capacity(), 3);
-    engine::Transform& root = pool->transform();
+    engine::Transform& root = pool->GetTransform();
     ASSERT_EQ(root.ChildCount(), 3u);
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_FALSE(root.GetChild(i)->gameObject().activeSelf());
+        EXPECT_FALSE(root.GetChild(i)->GetGameObject().ActiveSelf());
     }
 }
 
@@ -57,7 +57,7 @@ TEST_F(ObjectPoolTest, LendsSlotsInOrderWarnsWhenExhaustedAndReusesFreedSlots) {
     ObjectPool* pool = MakePool("Pool", 2);
     pool->Init();
     const Quaternion turned = engine::Quat::Euler(Vector3(0.f, 90.f, 0.f));
-    pool->transform().SetPosition(Vector3(10.f, 0.f, 0.f)); // copies are placed in world space
+    pool->GetTransform().SetPosition(Vector3(10.f, 0.f, 0.f)); // copies are placed in world space
 
     const ObjectHandle first = pool->AcquireObject(Vector3(1.f, 2.f, 3.f), turned, Vector3(2.f));
     const ObjectHandle second = Acquire(*pool);
@@ -68,11 +68,11 @@ TEST_F(ObjectPoolTest, LendsSlotsInOrderWarnsWhenExhaustedAndReusesFreedSlots) {
     EXPECT_EQ(first.pool.Get(), pool);
     EXPECT_NE(first.obj.Get(), second.obj.Get());
     GameObject* copy = first.obj.Get();
-    EXPECT_TRUE(copy->activeSelf());
-    EXPECT_EQ(copy->transform().parent(), &pool->transform());
-    EXPECT_NEAR(glm::distance(copy->transform().GetPosition(), Vector3(1.f, 2.f, 3.f)), 0.f, 1e-5f);
-    EXPECT_NEAR(engine::Quat::Angle(copy->transform().GetRotation(), turned), 0.f, 0.01f);
-    EXPECT_NEAR(glm::distance(copy->transform().GetLocalScale(), Vector3(2.f)), 0.f, 1e-5f);
+    EXPECT_TRUE(copy->ActiveSelf());
+    EXPECT_EQ(copy->GetTransform().Parent(), &pool->GetTransform());
+    EXPECT_NEAR(glm::distance(copy->GetTransform().Position(), Vector3(1.f, 2.f, 3.f)), 0.f, 1e-5f);
+    EXPECT_NEAR(engine::Quat::Angle(copy->GetTransform().Rotation(), turned), 0.f, 0.01f);
+    EXPECT_NEAR(glm::distance(copy->GetTransform().LocalScale(), Vector3(2.f)), 0.f, 1e-5f);
 
     const ObjectHandle third = Acquire(*pool);
     EXPECT_FALSE(third.IsValid());
@@ -81,12 +81,12 @@ TEST_F(ObjectPoolTest, LendsSlotsInOrderWarnsWhenExhaustedAndReusesFreedSlots) {
     EXPECT_EQ(m_log.Count(engine::LogLevel::Warning, "ObjectPool Pool capacity 2 reached!"), 1);
 
     first.Free();
-    EXPECT_FALSE(copy->activeSelf());
+    EXPECT_FALSE(copy->ActiveSelf());
     const ObjectHandle again = Acquire(*pool);
     EXPECT_EQ(again.indexInPool, 0);
     EXPECT_EQ(again.obj.Get(), copy);
-    EXPECT_TRUE(copy->activeSelf());
-    EXPECT_EQ(pool->transform().ChildCount(), 2u); // copies live as long as the pool
+    EXPECT_TRUE(copy->ActiveSelf());
+    EXPECT_EQ(pool->GetTransform().ChildCount(), 2u); // copies live as long as the pool
 }
 
 TEST_F(ObjectPoolTest, HandlesThatNameNoSlotFreeNothing) {
@@ -99,7 +99,7 @@ TEST_F(ObjectPoolTest, HandlesThatNameNoSlotFreeNothing) {
     none.Free();           // slot -1
     ObjectHandle{}.Free(); // no pool
     pool->FreeObject(ObjectHandle{nullptr, pool, 5});
-    EXPECT_TRUE(lent.obj->activeSelf());
+    EXPECT_TRUE(lent.obj->ActiveSelf());
     EXPECT_FALSE(Acquire(*pool).IsValid()); // the lent slot is still in use
 }
 
@@ -134,7 +134,7 @@ TEST_F(ObjectPoolTest, EachFreeOfASlotOutsideThePoolLogsOneWarning) {
         pool->FreeObject(ObjectHandle{nullptr, pool, 2});
     }
     EXPECT_EQ(m_log.Count(engine::LogLevel::Warning, "slot 2 is out of range"), 4);
-    EXPECT_TRUE(lent.obj->activeSelf());
+    EXPECT_TRUE(lent.obj->ActiveSelf());
     EXPECT_EQ(Acquire(*pool).indexInPool, 1); // slot 0 is still lent
 }
 
@@ -142,7 +142,7 @@ TEST_F(ObjectPoolTest, SceneChangeFreesEverySlotAndADestroyedPoolIsForgotten) {
     auto& sceneChanged = engine::SceneManager::activeSceneChanged;
     const size_t listeners = sceneChanged.Count();
     ObjectPool* kept = MakePool("Kept", 2);
-    engine::DontDestroyOnLoad(&kept->gameObject());
+    engine::DontDestroyOnLoad(&kept->GetGameObject());
     kept->Init();
     ObjectPool* sceneBound = MakePool("SceneBound", 2);
     sceneBound->Init();
@@ -153,8 +153,8 @@ TEST_F(ObjectPoolTest, SceneChangeFreesEverySlotAndADestroyedPoolIsForgotten) {
     Acquire(*sceneBound);
 
     Engine().LoadScene(1);
-    EXPECT_FALSE(a.obj->activeSelf());
-    EXPECT_FALSE(b.obj->activeSelf());
+    EXPECT_FALSE(a.obj->ActiveSelf());
+    EXPECT_FALSE(b.obj->ActiveSelf());
     EXPECT_EQ(Acquire(*kept).indexInPool, 0);
     EXPECT_EQ(Acquire(*kept).indexInPool, 1);
 
@@ -162,7 +162,7 @@ TEST_F(ObjectPoolTest, SceneChangeFreesEverySlotAndADestroyedPoolIsForgotten) {
     EXPECT_EQ(sceneChanged.Count(), listeners + 1);
     Frames(1);
     Engine().LoadScene(1);
-    EXPECT_FALSE(a.obj->activeSelf());
+    EXPECT_FALSE(a.obj->ActiveSelf());
     EXPECT_EQ(Acquire(*kept).indexInPool, 0);
 }
 

@@ -27,8 +27,8 @@ protected:
         EngineFixture::SetUp();
         track = GameObject::Create("track")->AddComponent<TrackSpline>();
         track->SetNodes({Node({0, 0, 0}, {0, 0, 1}), Node({0, 0, 10}, {0, 0, 1})});
-        GameObject* runner = GameObject::Create("runner", &track->transform());
-        runner->transform().SetPosition({3, 5, 4}); // off the track: it snaps on when first active
+        GameObject* runner = GameObject::Create("runner", &track->GetTransform());
+        runner->GetTransform().SetPosition({3, 5, 4}); // off the track: it snaps on when first active
         follower = runner->AddComponent<Spline3DMovement>();
     }
     TrackSpline* track = nullptr;
@@ -39,11 +39,11 @@ TEST_F(FollowerTest, JoinsTheNearestPointWhenFirstActiveAndMovesBySpeed) {
     follower->m_speed = 0.f;
     Frames(1);
     EXPECT_NEAR(follower->m_currentDistance, 4.f, 1e-3);
-    EXPECT_NEAR(follower->transform().GetPosition().x, 0.f, 1e-4);
+    EXPECT_NEAR(follower->GetTransform().Position().x, 0.f, 1e-4);
     // Speed 0: whatever else moves the object, it goes back to its track point every frame.
-    follower->transform().SetPosition({7, 7, 7});
+    follower->GetTransform().SetPosition({7, 7, 7});
     Frames(1);
-    EXPECT_NEAR(glm::length(follower->transform().GetPosition() - Vector3(0, 0, 4)), 0.f, 1e-3);
+    EXPECT_NEAR(glm::length(follower->GetTransform().Position() - Vector3(0, 0, 4)), 0.f, 1e-3);
     follower->m_speed = 2.f;
     Frames(30, 1.0 / 60.0);
     EXPECT_NEAR(follower->m_currentDistance, 5.f, 1e-3);
@@ -103,8 +103,8 @@ TEST_F(FollowerTest, ProjectionResultChangesNothing) {
     Frames(1);
     auto* other = GameObject::Create("other")->AddComponent<TrackSpline>();
     other->SetNodes({Node({5, 0, 0}, {0, 0, 1}), Node({5, 0, 10}, {0, 0, 1})});
-    follower->transform().SetPosition({4, 0, 6});
-    const Vector3 before = follower->transform().GetPosition();
+    follower->GetTransform().SetPosition({4, 0, 6});
+    const Vector3 before = follower->GetTransform().Position();
     const float distanceBefore = follower->m_currentDistance;
     Vector3 position;
     Quaternion rotation;
@@ -114,19 +114,19 @@ TEST_F(FollowerTest, ProjectionResultChangesNothing) {
     EXPECT_NEAR(distance, 6.f, 1e-3);
     EXPECT_EQ(follower->m_spline.Get(), track);
     EXPECT_EQ(follower->m_currentDistance, distanceBefore);
-    EXPECT_EQ(follower->transform().GetPosition(), before);
-    EXPECT_EQ(follower->transform().parent(), &track->transform());
+    EXPECT_EQ(follower->GetTransform().Position(), before);
+    EXPECT_EQ(follower->GetTransform().Parent(), &track->GetTransform());
 }
 
 TEST_F(FollowerTest, AFollowerWithoutATrackSaysSoAndStaysPut) {
     GameObject* loner = GameObject::Create("Loner");
-    loner->transform().SetPosition({1, 2, 3});
+    loner->GetTransform().SetPosition({1, 2, 3});
     loner->AddComponent<Spline3DMovement>();
     Frames(2);
     EXPECT_TRUE(m_log.Contains(
         LogLevel::Error,
         "Object 'Loner' with SplineMovement Component needs to have a parent with Spline Component!"));
-    EXPECT_EQ(loner->transform().GetPosition(), Vector3(1, 2, 3));
+    EXPECT_EQ(loner->GetTransform().Position(), Vector3(1, 2, 3));
 }
 
 TEST_F(EngineFixture, ProjectionTiesGoToTheEarlierCurveAndDistancesAddUp) {

@@ -84,16 +84,16 @@ TEST_F(TimedDestructionTest, DestroyTimerGivesAPooledCopyBackAndIsRestartedByIts
     copy->GetComponent<DestroyTimer>()->CreateWithObjectHandle(handle);
     Frames(40);
     ASSERT_NE(copy.Get(), nullptr);
-    EXPECT_FALSE(copy->activeSelf());
+    EXPECT_FALSE(copy->ActiveSelf());
 
     // Lent again: its one-time start does not run, so it stays until the borrower restarts it.
     handle = Acquire(*pool);
     ASSERT_EQ(handle.obj.Get(), copy.Get());
     Frames(60);
-    EXPECT_TRUE(copy->activeSelf());
+    EXPECT_TRUE(copy->ActiveSelf());
     copy->GetComponent<DestroyTimer>()->StartTimer();
     Frames(40);
-    EXPECT_FALSE(copy->activeSelf());
+    EXPECT_FALSE(copy->ActiveSelf());
     EXPECT_TRUE(Acquire(*pool).IsValid());
 }
 
@@ -124,12 +124,12 @@ TEST_F(TimedDestructionTest, AutoDestroyParticleEndsItsTargetWhenTheEffectIsOver
         Frames(36); // 0.6 s: emission is over, particles still live
         ASSERT_NE(effect.Get(), nullptr);
         EXPECT_FALSE(effect->GetComponent<engine::ParticleSystem>()->m_loop);
-        EXPECT_TRUE(effect->activeSelf());
+        EXPECT_TRUE(effect->ActiveSelf());
         Frames(24); // 1 s: the last particles have died
         switch (target) {
         case Target::PoolSlot:
             ASSERT_NE(effect.Get(), nullptr);
-            EXPECT_FALSE(effect->activeSelf());
+            EXPECT_FALSE(effect->ActiveSelf());
             EXPECT_EQ(Acquire(*pool).obj.Get(), effect.Get());
             break;
         case Target::OtherObject:

@@ -33,7 +33,7 @@ void GameFixture::TearDown() {
 
 game::LevelManager& GameFixture::LoadLevel(const std::string& path) {
     auto prefab = testing_support::AssetOrNull(engine::Assets::Load<engine::Prefab>(path));
-    EXPECT_TRUE(prefab && prefab->root()) << path;
+    EXPECT_TRUE(prefab && prefab->Root()) << path;
     const auto errors = engine::Assets::TakeErrors();
     for (const auto& e : errors) {
         ADD_FAILURE() << e.ToString();

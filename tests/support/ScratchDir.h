@@ -16,8 +16,8 @@ public:
     /// cannot have one fails.
     explicit ScratchDir(const std::string& prefix = "holdrun-test");
 
-    std::filesystem::path path() const { return m_folder.path(); }
-    const std::string& string() const { return m_folder.path(); }
+    std::filesystem::path path() const { return m_folder.Path(); }
+    const std::string& string() const { return m_folder.Path(); }
     std::filesystem::path operator/(const std::filesystem::path& child) const { return path() / child; }
 
 private:

@@ -17,7 +17,7 @@ DebugLinePass::DebugLinePass() {
 
 void DebugLinePass::Draw(DrawContext& context, const std::function<void(DebugLineList&)>& source,
                          const std::vector<Camera*>& cameras) {
-    Camera* camera = Camera::main();
+    Camera* camera = Camera::Main();
     if (!camera && !cameras.empty()) {
         camera = cameras.back();
     }
@@ -39,7 +39,7 @@ void DebugLinePass::Draw(DrawContext& context, const std::function<void(DebugLin
         m_geometry.indices.push_back(base + 1);
     }
     context.UploadStream(m_geometry);
-    const Rect pr = camera->pixelRect();
+    const Rect pr = camera->PixelRect();
     glViewport(GLint(std::lround(pr.x)), GLint(std::lround(pr.y)), GLsizei(std::lround(pr.width)),
                GLsizei(std::lround(pr.height)));
     const Matrix4x4 viewProj = camera->ProjectionMatrix() * camera->WorldToCameraMatrix();

@@ -105,7 +105,7 @@ void ResourceCache::Upload(const engine::Mesh& mesh, GpuMesh& gpu) {
         m_indexStaging.insert(m_indexStaging.end(), {a, b, c});
     }
     if (dropped > 0) {
-        Debug::LogWarning("Mesh '" + mesh.name() + "': " + std::to_string(dropped) +
+        Debug::LogWarning("Mesh '" + mesh.Name() + "': " + std::to_string(dropped) +
                           " triangles refer to vertices it does not have; they are not drawn");
     }
     if (!gpu.vao) {
@@ -145,7 +145,7 @@ void ResourceCache::Upload(const engine::Mesh& mesh, GpuMesh& gpu) {
 }
 
 TextureRef ResourceCache::Texture(const std::shared_ptr<Texture2D>& texture) {
-    if (!texture || texture->width() <= 0 || texture->height() <= 0) {
+    if (!texture || texture->Width() <= 0 || texture->Height() <= 0) {
         return {};
     }
     auto it = m_textures.find(texture.get());
@@ -174,7 +174,7 @@ void ResourceCache::Upload(const Texture2D& texture, GpuTexture& gpu) {
     glBindTexture(GL_TEXTURE_2D, gpu.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.Width(), texture.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  texture.RawPixels().data());
     const bool mips = texture.mipmaps && texture.filterMode != FilterMode::Point;
     if (mips) {

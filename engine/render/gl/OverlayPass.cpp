@@ -49,8 +49,8 @@ void OverlayPass::Draw(DrawContext& context, IOverlayRenderer& overlay, Vector2I
         if (c.clip.width > 0.f || c.clip.height > 0.f) {
             glEnable(GL_SCISSOR_TEST);
             const GLint x0 = GLint(std::floor(c.clip.x)), y0 = GLint(std::floor(c.clip.y));
-            glScissor(x0, y0, std::max(0, GLint(std::ceil(c.clip.xMax())) - x0),
-                      std::max(0, GLint(std::ceil(c.clip.yMax())) - y0));
+            glScissor(x0, y0, std::max(0, GLint(std::ceil(c.clip.XMax())) - x0),
+                      std::max(0, GLint(std::ceil(c.clip.YMax())) - y0));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }

@@ -17,8 +17,8 @@ void SetSceneUniforms(DrawContext& context, const Camera& camera, const DrawList
     const RenderSettings& settings = RenderSettings::Current();
     const Programs& programs = context.programs;
     const Matrix4x4& viewProj = lists.viewProjection;
-    const Vector3 eye = camera.transform().GetPosition();
-    const Vector3 forward = camera.transform().Forward();
+    const Vector3 eye = camera.GetTransform().Position();
+    const Vector3 forward = camera.GetTransform().Forward();
     Color sky, equator, ground;
     settings.ResolveAmbient(sky, equator, ground);
     const int fogMode = settings.fog ? static_cast<int>(settings.fogMode) : 0;

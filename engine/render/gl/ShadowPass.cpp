@@ -40,7 +40,7 @@ ShadowPass::~ShadowPass() {
 
 void ShadowPass::Render(DrawContext& context, const Camera& camera, DrawLists& lists, float casterReach) {
     const Light* sun = lists.lights.sun;
-    const int resolution = QualitySettings::current().shadowResolution;
+    const int resolution = QualitySettings::Current().shadowResolution;
     m_view = ShadowView{};
     context.shadowsThisCamera = false;
     if (sun && sun->m_shadows != LightShadows::None && resolution > 0 && !lists.casters.empty() &&
@@ -95,7 +95,7 @@ bool ShadowPass::EnsureShadowMap(int resolution) {
 void ShadowPass::Fit(const Camera& camera, const Light& sun, int resolution, float casterReach) {
     const float nearZ = std::max(camera.m_nearClipPlane, 0.01f);
     const float farZ =
-        std::max(nearZ + 0.1f, std::min(camera.m_farClipPlane, QualitySettings::current().shadowDistance));
+        std::max(nearZ + 0.1f, std::min(camera.m_farClipPlane, QualitySettings::Current().shadowDistance));
     Vector3 corners[8];
     int k = 0;
     for (float z : {nearZ, farZ}) {
@@ -115,7 +115,7 @@ void ShadowPass::Fit(const Camera& camera, const Light& sun, int resolution, flo
     }
     // A radius that changes only in steps keeps the texel grid (and the shadow edges) still.
     radius = std::ceil(radius * 16.f) / 16.f;
-    const Matrix4x4 lightView = glm::inverse(TRS(Vector3(0.f), sun.transform().GetRotation(), Vector3(1.f)));
+    const Matrix4x4 lightView = glm::inverse(TRS(Vector3(0.f), sun.GetTransform().Rotation(), Vector3(1.f)));
     Vector3 c = Vector3(lightView * Vector4(centre, 1.f));
     const float texel = 2.f * radius / float(resolution);
     c.x = std::floor(c.x / texel) * texel;

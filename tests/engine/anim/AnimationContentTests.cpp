@@ -71,7 +71,7 @@ TEST_F(AnimationContentTest, ATemplatesAnimatorPlaysItsControllerAndClipsFromCon
     Write("anim/Runner.asset.json", kController);
     Write("Runner.prefab.json", kRunner);
     auto prefab = testing_support::AssetOrNull(Assets::Load<Prefab>("Runner.prefab.json"));
-    ASSERT_TRUE(prefab && prefab->root());
+    ASSERT_TRUE(prefab && prefab->Root());
     EXPECT_TRUE(Assets::TakeErrors().empty());
 
     GameObject* runner = Instantiate(*prefab);
@@ -79,18 +79,18 @@ TEST_F(AnimationContentTest, ATemplatesAnimatorPlaysItsControllerAndClipsFromCon
     ASSERT_NE(animator, nullptr);
     ASSERT_TRUE(animator->m_controller);
     EXPECT_EQ(animator->m_updateMode, AnimatorUpdateMode::UnscaledTime);
-    Transform* leg = runner->transform().Find("Body/LegL");
+    Transform* leg = runner->GetTransform().Find("Body/LegL");
 
     Time::SetTimeScale(0.f); // unscaled, as its template asks
     animator->SetFloat("speed", 0.5f);
     Frames(60);
     EXPECT_NEAR(animator->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f, 1e-3f);
-    EXPECT_NEAR(leg->GetLocalEulerAngles().x, 30.f, 0.05f);
+    EXPECT_NEAR(leg->LocalEulerAngles().x, 30.f, 0.05f);
 
     animator->SetInteger("anim_state", 2);
     Frames(16); // 0.25 s into the jump after the frame that switched
     EXPECT_TRUE(animator->GetCurrentAnimatorStateInfo(0).IsName("Jumping"));
-    EXPECT_NEAR(leg->GetLocalPosition().y, 0.5f, 1e-3f);
+    EXPECT_NEAR(leg->LocalPosition().y, 0.5f, 1e-3f);
     EXPECT_FALSE(m_log.Contains(LogLevel::Warning, ""));
 }
 

@@ -118,8 +118,8 @@ protected:
     Rig MakeRig(AssetRef<AnimatorController> controller, std::string name = "Runner") {
         Rig rig{};
         rig.root = GameObject::Create(std::move(name));
-        rig.body = &GameObject::Create("Body", &rig.root->transform())->transform();
-        rig.leg = &GameObject::Create("LegL", rig.body)->transform();
+        rig.body = &GameObject::Create("Body", &rig.root->GetTransform())->GetTransform();
+        rig.leg = &GameObject::Create("LegL", rig.body)->GetTransform();
         rig.animator = rig.root->AddComponent<Animator>();
         rig.animator->m_controller = std::move(controller);
         return rig;
@@ -142,22 +142,22 @@ TEST_F(AnimatorTest, AClipDrivesChildTransformsAndComponentFieldsFoundByPath) {
                       Curve("Body", "localPostion.x", AnimationCurve::Constant(0, 1, 9)),
                       Curve("Body", "m_color.q", AnimationCurve::Constant(0, 1, 9), "Fader")});
     Rig rig = MakeRig(Controller({}, {State("Pose", clip)}));
-    auto* fader = rig.body->gameObject().AddComponent<Fader>();
+    auto* fader = rig.body->GetGameObject().AddComponent<Fader>();
     rig.leg->SetLocalPosition({5, 0, 7});
 
     Frames(30); // 0.5 s
-    EXPECT_NEAR(rig.leg->GetLocalPosition().y, 0.5f, 1e-4f);
-    EXPECT_EQ(rig.leg->GetLocalPosition().x, 5.f); // channels no clip names are left alone
-    EXPECT_EQ(rig.leg->GetLocalPosition().z, 7.f);
-    EXPECT_NEAR(rig.leg->GetLocalEulerAngles().z, 45.f, 1e-2f);
-    EXPECT_NEAR(rig.body->GetLocalScale().x, 1.5f, 1e-4f);
+    EXPECT_NEAR(rig.leg->LocalPosition().y, 0.5f, 1e-4f);
+    EXPECT_EQ(rig.leg->LocalPosition().x, 5.f); // channels no clip names are left alone
+    EXPECT_EQ(rig.leg->LocalPosition().z, 7.f);
+    EXPECT_NEAR(rig.leg->LocalEulerAngles().z, 45.f, 1e-2f);
+    EXPECT_NEAR(rig.body->LocalScale().x, 1.5f, 1e-4f);
     EXPECT_NEAR(fader->m_alpha, 0.5f, 1e-4f);
     EXPECT_NEAR(fader->m_color.g, 0.5f, 1e-4f);
     EXPECT_EQ(fader->m_color.r, 1.f);
     EXPECT_EQ(m_log.Count(LogLevel::Warning, "the curve is skipped"), 3);
 
     Frames(60); // a non-looping clip holds its last pose
-    EXPECT_FLOAT_EQ(rig.leg->GetLocalPosition().y, 1.f);
+    EXPECT_FLOAT_EQ(rig.leg->LocalPosition().y, 1.f);
     EXPECT_NEAR(fader->m_alpha, 0.f, 1e-6f);
 }
 
@@ -368,15 +368,15 @@ TEST_F(AnimatorTest, ATransitionBlendsTheTwoPosesLinearlyOverItsDuration) {
         Animator& a = *rig.animator;
         a.SetTrigger("go");
         a.Advance(0.01f); // the blend starts here
-        EXPECT_NEAR(rig.leg->GetLocalPosition().x, 0.f, 1e-5f);
+        EXPECT_NEAR(rig.leg->LocalPosition().x, 0.f, 1e-5f);
         a.Advance(c.seconds * 0.25f);
-        EXPECT_NEAR(rig.leg->GetLocalPosition().x, 0.25f, 1e-4f);
+        EXPECT_NEAR(rig.leg->LocalPosition().x, 0.25f, 1e-4f);
         EXPECT_TRUE(a.IsInTransition(0));
         EXPECT_TRUE(InState(a, "A"));
         a.Advance(c.seconds * 0.5f);
-        EXPECT_NEAR(rig.leg->GetLocalPosition().x, 0.75f, 1e-4f);
+        EXPECT_NEAR(rig.leg->LocalPosition().x, 0.75f, 1e-4f);
         a.Advance(c.seconds * 0.25f + 1e-4f);
-        EXPECT_FLOAT_EQ(rig.leg->GetLocalPosition().x, 1.f);
+        EXPECT_FLOAT_EQ(rig.leg->LocalPosition().x, 1.f);
         EXPECT_FALSE(a.IsInTransition(0));
         EXPECT_TRUE(InState(a, "B"));
     }
@@ -395,12 +395,12 @@ TEST_F(AnimatorTest, StateQueriesReportHashesLengthAndNormalisedTime) {
     EXPECT_FALSE(info.IsName("Idle"));
     EXPECT_FLOAT_EQ(info.length, 1.5f);
     EXPECT_TRUE(info.loop);
-    EXPECT_EQ(a.GetLayerCount(), 1);
+    EXPECT_EQ(a.LayerCount(), 1);
     EXPECT_EQ(a.GetLayerName(0), "Base Layer");
 
     Frames(225); // 3.75 s: two and a half passes
     EXPECT_NEAR(a.GetCurrentAnimatorStateInfo(0).normalizedTime, 2.5f, 1e-3f);
-    EXPECT_FLOAT_EQ(rig.leg->GetLocalPosition().x, 2.f);
+    EXPECT_FLOAT_EQ(rig.leg->LocalPosition().x, 2.f);
 
     a.Play("Idle");
     info = a.GetCurrentAnimatorStateInfo(0);
@@ -408,7 +408,7 @@ TEST_F(AnimatorTest, StateQueriesReportHashesLengthAndNormalisedTime) {
     EXPECT_FLOAT_EQ(info.length, 1.f); // a state without a clip lasts 1 s a pass
     EXPECT_EQ(info.normalizedTime, 0.f);
     Frames(1); // nothing animates the leg now: back to its rest pose
-    EXPECT_FLOAT_EQ(rig.leg->GetLocalPosition().x, -1.f);
+    EXPECT_FLOAT_EQ(rig.leg->LocalPosition().x, -1.f);
 
     const AnimatorStateInfo none = a.GetNextAnimatorStateInfo(0);
     const AnimatorStateInfo badLayer = a.GetCurrentAnimatorStateInfo(3);
@@ -434,7 +434,7 @@ TEST_F(AnimatorTest, WithoutAControllerItReportsNoStateAndWarnsOncePerCause) {
     EXPECT_EQ(info.fullPathHash, 0);
     EXPECT_EQ(info.length, 0.f);
     EXPECT_FALSE(a.IsInTransition(0));
-    EXPECT_EQ(a.GetLayerCount(), 0);
+    EXPECT_EQ(a.LayerCount(), 0);
     EXPECT_EQ(m_log.Count(LogLevel::Warning, "has no controller"), 1);
 
     // With a controller that lacks the parameter: one warning per name, however often it is set.
@@ -488,12 +488,12 @@ TEST_F(AnimatorTest, AStateStoppedByItsSpeedParameterIsStillLeftByANormalisedBle
     a.Advance(0.01f); // the blend starts
     a.Advance(0.5f);
     EXPECT_TRUE(a.IsInTransition(0));
-    EXPECT_NEAR(rig.leg->GetLocalPosition().x, 0.5f, 1e-4f);
+    EXPECT_NEAR(rig.leg->LocalPosition().x, 0.5f, 1e-4f);
     EXPECT_EQ(a.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.f);
     a.Advance(0.5f);
     EXPECT_FALSE(a.IsInTransition(0));
     EXPECT_TRUE(InState(a, "Hang"));
-    EXPECT_FLOAT_EQ(rig.leg->GetLocalPosition().x, 1.f);
+    EXPECT_FLOAT_EQ(rig.leg->LocalPosition().x, 1.f);
 }
 
 TEST_F(AnimatorTest, ADisabledAnimatorIsFrozenAndResumesWhereItStopped) {
@@ -503,7 +503,7 @@ TEST_F(AnimatorTest, ADisabledAnimatorIsFrozenAndResumesWhereItStopped) {
     Animator& a = *rig.animator;
     Frames(30);
     EXPECT_EQ(m_system->AnimatorCount(), 1u);
-    const Quaternion pose = rig.leg->GetLocalRotation();
+    const Quaternion pose = rig.leg->LocalRotation();
     EXPECT_NEAR(Quat::EulerAngles(pose).x, 30.f, 0.05f);
 
     a.SetEnabled(false);
@@ -511,7 +511,7 @@ TEST_F(AnimatorTest, ADisabledAnimatorIsFrozenAndResumesWhereItStopped) {
     a.SetFloat("speed", 0.7f); // parameters can be set while frozen
     Frames(30);
     EXPECT_NEAR(a.GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f, 1e-3f);
-    EXPECT_EQ(rig.leg->GetLocalRotation(), pose);
+    EXPECT_EQ(rig.leg->LocalRotation(), pose);
     EXPECT_FLOAT_EQ(a.GetFloat("speed"), 0.7f);
 
     a.SetEnabled(true);
@@ -545,15 +545,15 @@ TEST_F(AnimatorTest, LayersOverrideTheLayersBelowByTheirWeight) {
     Animator& a = *rig.animator;
 
     a.Advance(0.1f);
-    EXPECT_NEAR(rig.leg->GetLocalPosition().x, 1.f, 1e-5f);
-    EXPECT_FLOAT_EQ(rig.leg->GetLocalPosition().y, 3.f); // the upper layer does not animate y
+    EXPECT_NEAR(rig.leg->LocalPosition().x, 1.f, 1e-5f);
+    EXPECT_FLOAT_EQ(rig.leg->LocalPosition().y, 3.f); // the upper layer does not animate y
     EXPECT_EQ(a.GetLayerIndex("Upper"), 1);
     a.SetLayerWeight(1, 1.f);
     a.Advance(0.1f);
-    EXPECT_FLOAT_EQ(rig.leg->GetLocalPosition().x, 2.f);
+    EXPECT_FLOAT_EQ(rig.leg->LocalPosition().x, 2.f);
     a.SetLayerWeight(1, 0.f);
     a.Advance(0.1f);
-    EXPECT_FLOAT_EQ(rig.leg->GetLocalPosition().x, 0.f);
+    EXPECT_FLOAT_EQ(rig.leg->LocalPosition().x, 0.f);
     EXPECT_TRUE(a.GetCurrentAnimatorStateInfo(1).IsName("Upper.Reach"));
 }
 
@@ -561,8 +561,8 @@ TEST(AnimatorWithoutSystem, WarnsOnceAndStaysStillUntilTheEngineHasAnAnimationSy
     LogCapture log;
     engine::Engine engine;
     GameObject* root = GameObject::Create("Runner");
-    GameObject* body = GameObject::Create("Body", &root->transform());
-    GameObject::Create("LegL", &body->transform());
+    GameObject* body = GameObject::Create("Body", &root->GetTransform());
+    GameObject::Create("LegL", &body->GetTransform());
     Animator* animator = root->AddComponent<Animator>();
     animator->m_controller = Controller({}, {State("Loop", LegXClip(1.f))});
     engine.StepFrames(30);

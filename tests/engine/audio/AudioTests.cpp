@@ -90,7 +90,7 @@ TEST_F(RecordedAudioTest, PlayOnAwakeRunsToTheEndOfItsClipAndIsRecorded) {
     EXPECT_EQ(Last().clip, "beep");
     Frames(15, 0.02); // 0.3 s
     EXPECT_TRUE(s->IsPlaying());
-    EXPECT_NEAR(s->time(), 0.3f, 1e-4f);
+    EXPECT_NEAR(s->GetTime(), 0.3f, 1e-4f);
     Frames(15, 0.02); // 0.6 s: the clip ended at 0.5 s
     EXPECT_FALSE(s->IsPlaying());
     EXPECT_EQ(Last().outcome, RecordingAudioBackend::Outcome::Finished);
@@ -105,7 +105,7 @@ TEST_F(RecordedAudioTest, LoopGoesOnPastItsLengthUntilStopped) {
     Frames(50, 0.02); // 1 s: four times round
     EXPECT_TRUE(s->IsPlaying());
     EXPECT_TRUE(Last().loop);
-    EXPECT_LT(s->time(), 0.25f) << "a loop's time wraps";
+    EXPECT_LT(s->GetTime(), 0.25f) << "a loop's time wraps";
     s->Stop();
     EXPECT_FALSE(s->IsPlaying());
     EXPECT_EQ(Last().outcome, RecordingAudioBackend::Outcome::Stopped);
@@ -119,7 +119,7 @@ TEST_F(RecordedAudioTest, PauseAndDisableHoldTheSoundWhereItIs) {
     s->Pause();
     EXPECT_FALSE(s->IsPlaying());
     Frames(10, 0.02);
-    EXPECT_NEAR(s->time(), 0.2f, 1e-4f) << "paused: no time passes";
+    EXPECT_NEAR(s->GetTime(), 0.2f, 1e-4f) << "paused: no time passes";
     s->UnPause();
     Frames(10, 0.02); // 0.4 s heard
 
@@ -127,7 +127,7 @@ TEST_F(RecordedAudioTest, PauseAndDisableHoldTheSoundWhereItIs) {
     s->SetEnabled(false);
     EXPECT_FALSE(s->IsPlaying());
     Frames(10, 0.02);
-    EXPECT_NEAR(s->time(), 0.4f, 1e-4f);
+    EXPECT_NEAR(s->GetTime(), 0.4f, 1e-4f);
     s->Play();
     EXPECT_TRUE(m_log.Contains(LogLevel::Warning, "Can not play a disabled audio source"));
     EXPECT_EQ(m_recorder->Records().size(), 1u) << "the refused Play started nothing";
@@ -135,7 +135,7 @@ TEST_F(RecordedAudioTest, PauseAndDisableHoldTheSoundWhereItIs) {
     EXPECT_TRUE(s->IsPlaying());
     EXPECT_EQ(m_recorder->Records().size(), 1u) << "the held sound resumes instead of a new play on awake";
     Frames(10, 0.02);
-    EXPECT_NEAR(s->time(), 0.6f, 1e-4f);
+    EXPECT_NEAR(s->GetTime(), 0.6f, 1e-4f);
 
     // The same for deactivating the object; a sound paused before it stays paused afterwards.
     s->Pause();
@@ -153,9 +153,9 @@ TEST_F(RecordedAudioTest, PlayRestartsAndDestroyingTheSourceStopsItsSound) {
     s->Play();
     ASSERT_EQ(m_recorder->Records().size(), 2u);
     EXPECT_EQ(m_recorder->Records()[0].outcome, RecordingAudioBackend::Outcome::Stopped);
-    EXPECT_NEAR(s->time(), 0.f, 1e-6f);
+    EXPECT_NEAR(s->GetTime(), 0.f, 1e-6f);
     s->SetVolume(3.f);
-    EXPECT_FLOAT_EQ(s->volume(), 1.f) << "volume is clamped to [0, 1]";
+    EXPECT_FLOAT_EQ(s->Volume(), 1.f) << "volume is clamped to [0, 1]";
     s->SetVolume(0.25f);
     EXPECT_FLOAT_EQ(Last().volume, 0.25f) << "volume changes reach the sound playing now";
     Destroy(m_speaker);
@@ -179,14 +179,14 @@ TEST(AudioClipTest, ClipsLoadFromWavAndOggContentAndBrokenFilesAreContentErrors)
 
     AssetRef<AudioClip> wav = testing_support::AssetOrNull(Assets::Load<AudioClip>("made.wav"));
     ASSERT_TRUE(wav);
-    EXPECT_EQ(wav->channels(), 1);
-    EXPECT_EQ(wav->frequency(), 22050);
-    EXPECT_NEAR(wav->length(), 0.5f, 1e-3f);
+    EXPECT_EQ(wav->Channels(), 1);
+    EXPECT_EQ(wav->Frequency(), 22050);
+    EXPECT_NEAR(wav->Length(), 0.5f, 1e-3f);
     AssetRef<AudioClip> ogg = testing_support::AssetOrNull(Assets::Load<AudioClip>("tone.ogg"));
     ASSERT_TRUE(ogg); // 0.25 s of 440 Hz, mono, 22050 Hz, made with sox
-    EXPECT_EQ(ogg->channels(), 1);
-    EXPECT_EQ(ogg->frequency(), 22050);
-    EXPECT_NEAR(ogg->length(), 0.25f, 0.01f);
+    EXPECT_EQ(ogg->Channels(), 1);
+    EXPECT_EQ(ogg->Frequency(), 22050);
+    EXPECT_NEAR(ogg->Length(), 0.25f, 0.01f);
     Assets::TakeErrors();
 
     for (const char* bad : {"broken.wav", "text.ogg"}) {
@@ -221,7 +221,7 @@ TEST(AudioClipTest, BytesThatAreNoSoundGiveTheReasonAndNoClip) {
     const Result<std::shared_ptr<AudioClip>> wav = AudioClip::FromFileBytes(made->EncodedBytes());
     ASSERT_TRUE(wav.Ok()) << wav.ErrorText();
     ASSERT_NE(wav.Value(), nullptr);
-    EXPECT_EQ(wav.Value()->samples(), made->samples());
+    EXPECT_EQ(wav.Value()->Samples(), made->Samples());
 }
 
 class MixerAudioTest : public testing_support::EngineFixture {
@@ -278,7 +278,7 @@ TEST_F(MixerAudioTest, SourcePlaysLoopsStopsAndCleansUpThroughTheMixer) {
     Result<std::shared_ptr<AudioClip>> oggClip = AudioClip::FromFileBytes(std::move(oggBytes).Value());
     ASSERT_TRUE(oggClip.Ok()) << oggClip.ErrorText();
     AudioSource* ogg = Source(oggClip.Value(), false);
-    ASSERT_TRUE(ogg->clip());
+    ASSERT_TRUE(ogg->Clip());
     ogg->Play();
     EXPECT_TRUE(ogg->IsPlaying());
     EXPECT_TRUE(WaitFor([&] { return !ogg->IsPlaying(); }, 3.0));
@@ -304,7 +304,7 @@ TEST_F(MixerAudioTest, SourcePlaysLoopsStopsAndCleansUpThroughTheMixer) {
     }
     EXPECT_GE(mixer->ChannelCount(), 40);
     for (AudioSource* s : burst) {
-        Destroy(&s->gameObject());
+        Destroy(&s->GetGameObject());
     }
     Frames(1, 0.01);
     EXPECT_EQ(mixer->ActiveVoiceCount(), 0);

@@ -157,12 +157,12 @@ TEST_F(ContentTest, EveryFieldKindLoadsAndSurvivesAWriteAndReadBack) {
     Write("data/Tuning.asset.json", R"({"kind": "asset", "type": "Tuning", "m_respawnDelay": 3.5})");
     Write("things/Thing.prefab.json", kAllKinds);
     auto prefab = testing_support::AssetOrNull(Assets::Load<Prefab>("things/Thing.prefab.json"));
-    ASSERT_TRUE(prefab && prefab->root());
+    ASSERT_TRUE(prefab && prefab->Root());
     EXPECT_TRUE(Assets::TakeErrors().empty());
-    auto* c = prefab->root()->GetComponent<AllKinds>();
+    auto* c = prefab->Root()->GetComponent<AllKinds>();
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(prefab->root()->tag(), "Player");
-    EXPECT_EQ(prefab->root()->layer(), 5);
+    EXPECT_EQ(prefab->Root()->Tag(), "Player");
+    EXPECT_EQ(prefab->Root()->Layer(), 5);
     EXPECT_TRUE(c->m_bool);
     EXPECT_EQ(c->m_int, -7);
     EXPECT_EQ(c->m_uint, 4000000000u);
@@ -177,7 +177,7 @@ TEST_F(ContentTest, EveryFieldKindLoadsAndSurvivesAWriteAndReadBack) {
     EXPECT_NEAR(c->m_color.a, 128 / 255.f, 1e-6);
     EXPECT_EQ(c->m_mask.value, (1u << 0) | (1u << 5));
     EXPECT_EQ(c->m_mood, Mood::Angry);
-    EXPECT_EQ(c->m_target.Get(), &prefab->root()->ChildAt(0)->transform());
+    EXPECT_EQ(c->m_target.Get(), &prefab->Root()->ChildAt(0)->GetTransform());
     EXPECT_EQ(c->m_other.Get(), c);
     ASSERT_TRUE(c->m_tuning);
     EXPECT_FLOAT_EQ(c->m_tuning->m_respawnDelay, 3.5f);
@@ -194,18 +194,18 @@ TEST_F(ContentTest, EveryFieldKindLoadsAndSurvivesAWriteAndReadBack) {
     // A live copy carries the same values; its references point into the copy.
     GameObject* copy = Instantiate(*prefab);
     auto* cc = copy->GetComponent<AllKinds>();
-    EXPECT_EQ(cc->m_target.Get(), &copy->ChildAt(0)->transform());
+    EXPECT_EQ(cc->m_target.Get(), &copy->ChildAt(0)->GetTransform());
     EXPECT_EQ(cc->m_other.Get(), cc);
     EXPECT_EQ(cc->m_tuning, c->m_tuning); // assets are shared
     EXPECT_EQ(cc->m_bumps, 0);
     cc->m_onClick.Invoke();
     EXPECT_EQ(cc->m_bumps, 11);
     EXPECT_EQ(c->m_bumps, 11);
-    EXPECT_EQ(copy->transform().GetPosition(), Vector3(1, 2, 3));
+    EXPECT_EQ(copy->GetTransform().Position(), Vector3(1, 2, 3));
 
     // Written back to JSON and read again, every value comes back.
     auto idOf = [&](Object* o) -> std::string {
-        return o == c ? "main" : (o == &prefab->root()->ChildAt(0)->transform() ? "child" : "?");
+        return o == c ? "main" : (o == &prefab->Root()->ChildAt(0)->GetTransform() ? "child" : "?");
     };
     content::Json fields = content::WriteFields(
         c->GetType(), [c](const TypeInfo& t) { return t.fromComponent(c); }, idOf);
@@ -217,13 +217,14 @@ TEST_F(ContentTest, EveryFieldKindLoadsAndSurvivesAWriteAndReadBack) {
                             {"children", content::Json::array({{{"id", "child"}}})}}}};
     Write("things/Again.prefab.json", file.dump(2));
     auto again = testing_support::AssetOrNull(Assets::Load<Prefab>("things/Again.prefab.json"));
-    ASSERT_TRUE(again && again->root());
+    ASSERT_TRUE(again && again->Root());
     EXPECT_TRUE(Assets::TakeErrors().empty());
-    auto* a = again->root()->GetComponent<AllKinds>();
+    auto* a = again->Root()->GetComponent<AllKinds>();
     EXPECT_EQ(content::WriteFields(
                   a->GetType(), [a](const TypeInfo& t) { return t.fromComponent(a); },
                   [&](Object* o) -> std::string {
-                      return o == a ? "main" : (o == &again->root()->ChildAt(0)->transform() ? "child" : "?");
+                      return o == a ? "main"
+                                    : (o == &again->Root()->ChildAt(0)->GetTransform() ? "child" : "?");
                   }),
               content::WriteFields(
                   c->GetType(), [c](const TypeInfo& t) { return t.fromComponent(c); }, idOf));
@@ -238,20 +239,20 @@ TEST_F(ContentTest, NestedTemplateOverridesWinAndInnerObjectsAreReachable) {
         "children": [{"prefab": "Inner.prefab.json", "id": "placed", "name": "Renamed", "position": [5, 0, 0],
                       "overrides": {"hand": {"components": {"AllKinds": {"m_int": 20}}}, "inner": {"active": false}}}]}})");
     auto outer = testing_support::AssetOrNull(Assets::Load<Prefab>("Outer.prefab.json"));
-    ASSERT_TRUE(outer && outer->root());
+    ASSERT_TRUE(outer && outer->Root());
     EXPECT_TRUE(Assets::TakeErrors().empty());
-    GameObject* placed = outer->root()->ChildAt(0);
-    EXPECT_EQ(placed->name(), "Renamed");
-    EXPECT_FALSE(placed->activeSelf());
+    GameObject* placed = outer->Root()->ChildAt(0);
+    EXPECT_EQ(placed->Name(), "Renamed");
+    EXPECT_FALSE(placed->ActiveSelf());
     EXPECT_EQ(placed->GetComponent<AllKinds>()->m_string, "inner"); // not overridden: from the inner template
     GameObject* hand = placed->ChildAt(0);
     EXPECT_EQ(hand->GetComponent<AllKinds>()->m_int, 20);
-    auto* outerKinds = outer->root()->GetComponent<AllKinds>();
-    EXPECT_EQ(outerKinds->m_target.Get(), &hand->transform());
+    auto* outerKinds = outer->Root()->GetComponent<AllKinds>();
+    EXPECT_EQ(outerKinds->m_target.Get(), &hand->GetTransform());
     EXPECT_EQ(outerKinds->m_other.Get(), placed->GetComponent<AllKinds>());
     // The inner template itself is unchanged.
     auto inner = testing_support::AssetOrNull(Assets::Load<Prefab>("Inner.prefab.json"));
-    EXPECT_EQ(inner->root()->ChildAt(0)->GetComponent<AllKinds>()->m_int, 2);
+    EXPECT_EQ(inner->Root()->ChildAt(0)->GetComponent<AllKinds>()->m_int, 2);
 }
 
 TEST_F(ContentTest, BadContentNamesTheFileAndPosition) {
@@ -399,8 +400,8 @@ TEST_F(ContentTest, HostileContentIsAPositionedErrorAndLeavesFieldsAlone) {
         ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "no error" : errors[1].ToString());
         EXPECT_EQ(errors[0].ToString().substr(0, expected.size()), expected);
         // A refused value is not stored: the field keeps its default.
-        if (prefab && prefab->root()) {
-            if (const AllKinds* kinds = prefab->root()->GetComponent<AllKinds>()) {
+        if (prefab && prefab->Root()) {
+            if (const AllKinds* kinds = prefab->Root()->GetComponent<AllKinds>()) {
                 EXPECT_EQ(kinds->m_long, 0);
                 EXPECT_EQ(kinds->m_int, 0);
                 EXPECT_EQ(kinds->m_uint, 0u);
@@ -421,9 +422,9 @@ TEST_F(ContentTest, NumbersAtTheEndsOfTheirRangesLoad) {
               "m_float": -3.4028234e38, "m_v3": [3.4028234e38, 1e-50, -0.0], "m_list": [2147483647, 2147483647.0],
               "m_rotation": [3e38, 0, 0, 3e38]}]}})");
     auto prefab = testing_support::AssetOrNull(Assets::Load<Prefab>("Edges.prefab.json"));
-    ASSERT_TRUE(prefab && prefab->root());
+    ASSERT_TRUE(prefab && prefab->Root());
     EXPECT_TRUE(Assets::TakeErrors().empty());
-    const auto* kinds = prefab->root()->GetComponent<AllKinds>();
+    const auto* kinds = prefab->Root()->GetComponent<AllKinds>();
     EXPECT_EQ(kinds->m_long, std::numeric_limits<int64_t>::min());
     EXPECT_EQ(kinds->m_int, std::numeric_limits<int32_t>::min());
     EXPECT_EQ(kinds->m_uint, std::numeric_limits<uint32_t>::max());
@@ -448,7 +449,7 @@ TEST_F(ContentTest, TemplatesPlacedInTemplatesNestOnlySoDeep) {
     }
     Write("chain/T40.prefab.json", R"({"kind": "prefab", "root": {"name": "End"}})");
     auto first = testing_support::AssetOrNull(Assets::Load<Prefab>("chain/T0.prefab.json"));
-    ASSERT_TRUE(first && first->root());
+    ASSERT_TRUE(first && first->Root());
     const std::vector<ContentError> errors = Assets::TakeErrors();
     ASSERT_EQ(errors.size(), 33u);
     const std::string at = PositionOf(chain(0), chain(0).find("\"chain/T"));
@@ -472,7 +473,7 @@ TEST_F(ContentTest, TemplatesPlacedInTemplatesNestOnlySoDeep) {
         Write("Taller.prefab.json", R"({"kind": "prefab", "root": )" + Repeat(R"({"children": [)", above) +
                                         R"({"prefab": "Tall.prefab.json"})" + Repeat("]}", above) + "}");
         auto taller = testing_support::AssetOrNull(Assets::Load<Prefab>("Taller.prefab.json"));
-        ASSERT_TRUE(taller && taller->root());
+        ASSERT_TRUE(taller && taller->Root());
         EXPECT_EQ(Assets::TakeErrors().size(), above == 28 ? 0u : 1u);
     }
 }
@@ -634,7 +635,7 @@ TEST_F(ContentTest, AFailedLoadGivesTheProblemsItReportedAsItsReasons) {
     EXPECT_EQ(TakeErrorTexts(), tuning.Errors());
     const Result<AssetRef<Prefab>> prefab = Assets::Load<Prefab>("Thing.prefab.json");
     ASSERT_TRUE(prefab);
-    EXPECT_EQ(prefab.Value()->root()->name(), "Thing");
+    EXPECT_EQ(prefab.Value()->Root()->Name(), "Thing");
 }
 
 TEST_F(ContentTest, ALoadWithProblemsInItsValuesSucceedsAndReportsThem) {
@@ -644,7 +645,7 @@ TEST_F(ContentTest, ALoadWithProblemsInItsValuesSucceedsAndReportsThem) {
     const Result<AssetRef<Prefab>> prefab = Assets::Load<Prefab>("Parts.prefab.json");
     ASSERT_TRUE(prefab) << prefab.ErrorText();
     ASSERT_NE(prefab.Value(), nullptr);
-    EXPECT_NE(prefab.Value()->root(), nullptr);
+    EXPECT_NE(prefab.Value()->Root(), nullptr);
     const std::vector<std::string> problems = TakeErrorTexts();
     ASSERT_EQ(problems.size(), 3u);
     // The asset named by a field is loaded (and fails) while the template is read.

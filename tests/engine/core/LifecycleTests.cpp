@@ -83,8 +83,8 @@ public:
 private:
     void Note(const char* hook) {
         std::vector<TreeProbe*> active;
-        transform().root().gameObject().GetComponentsInChildren(active, false);
-        g_calls.push_back(gameObject().name() + ":" + hook + " sees " + std::to_string(active.size()));
+        GetTransform().Root().GetGameObject().GetComponentsInChildren(active, false);
+        g_calls.push_back(GetGameObject().Name() + ":" + hook + " sees " + std::to_string(active.size()));
     }
 };
 
@@ -141,7 +141,7 @@ TEST_F(LifecycleTest, InactiveObjectGetsAwakeOnlyWhenFirstActivated) {
     Recorder* r = MakeRecorder("a", false);
     Frames(2);
     EXPECT_TRUE(Take().empty());
-    r->gameObject().SetActive(true);
+    r->GetGameObject().SetActive(true);
     EXPECT_EQ(Take(), (Calls{"a:Awake", "a:OnEnable"}));
     Frames(1, 0.01);
     EXPECT_EQ(Take(), (Calls{"a:Start", "a:Update", "a:LateUpdate"}));
@@ -190,13 +190,13 @@ TEST_F(LifecycleTest, DestroyInsideAHookTakesEffectAtTheEndOfTheFrame) {
     Recorder* victim = MakeRecorder("victim");
     Recorder* killer = MakeRecorder("killer");
     Ref<Recorder> weak = victim;
-    Ref<GameObject> weakObject = &victim->gameObject();
+    Ref<GameObject> weakObject = &victim->GetGameObject();
     bool answeredAfterDestroy = false;
     killer->onUpdate = [&](Recorder&) {
         if (weak) {
-            Destroy(&weak->gameObject());
+            Destroy(&weak->GetGameObject());
             // Still there until the end of the frame.
-            answeredAfterDestroy = weak.Get() != nullptr && weak->gameObject().name() == "victim";
+            answeredAfterDestroy = weak.Get() != nullptr && weak->GetGameObject().Name() == "victim";
         }
     };
     Frames(1, 0.01);
@@ -211,16 +211,16 @@ TEST_F(LifecycleTest, DestroyInsideAHookTakesEffectAtTheEndOfTheFrame) {
 
 TEST_F(LifecycleTest, DeactivatingAParentDisablesActiveChildrenAndReactivatingEnablesThem) {
     Recorder* parent = MakeRecorder("parent");
-    GameObject* child = GameObject::Create("child", &parent->transform());
+    GameObject* child = GameObject::Create("child", &parent->GetTransform());
     AddRecorder(*child, "child");
     Take();
-    parent->gameObject().SetActive(false);
-    EXPECT_FALSE(child->activeInHierarchy());
-    EXPECT_TRUE(child->activeSelf());
+    parent->GetGameObject().SetActive(false);
+    EXPECT_FALSE(child->ActiveInHierarchy());
+    EXPECT_TRUE(child->ActiveSelf());
     EXPECT_EQ(Take(), (Calls{"parent:OnDisable", "child:OnDisable"}));
     Frames(1, 0.01);
     EXPECT_TRUE(Take().empty());
-    parent->gameObject().SetActive(true);
+    parent->GetGameObject().SetActive(true);
     EXPECT_EQ(Take(), (Calls{"parent:OnEnable", "child:OnEnable"}));
 }
 
@@ -238,7 +238,7 @@ TEST_F(LifecycleTest, ATreeIsWhollyActiveBeforeItsFirstHookAndWhollyInactiveBefo
     EXPECT_EQ(Take(), (Calls{"root:OnEnable sees 4", "a:OnEnable sees 4", "a1:OnEnable sees 4",
                              "b:OnEnable sees 4"}));
     // Re-activating a branch under an active parent wakes the branch alone, whole.
-    GameObject* a = &copy->transform().Find("a")->gameObject();
+    GameObject* a = &copy->GetTransform().Find("a")->GetGameObject();
     a->SetActive(false);
     EXPECT_EQ(Take(), (Calls{"a:OnDisable sees 2", "a1:OnDisable sees 2"}));
     a->SetActive(true);
@@ -248,8 +248,8 @@ TEST_F(LifecycleTest, ATreeIsWhollyActiveBeforeItsFirstHookAndWhollyInactiveBefo
 TEST_F(LifecycleTest, AHookThatChangesActivityDuringActivationHasTheLastWord) {
     std::unique_ptr<GameObject> original = ProbedTree();
     TreeProbe::s_onAwake = [](TreeProbe& self) {
-        if (self.gameObject().name() == "root") {
-            self.transform().Find("a")->gameObject().SetActive(false);
+        if (self.GetGameObject().Name() == "root") {
+            self.GetTransform().Find("a")->GetGameObject().SetActive(false);
         }
     };
     Instantiate(*original);
@@ -270,7 +270,7 @@ TEST_F(LifecycleTest, ComponentsAddedOrRemovedDuringTheFrameAreHandledSafely) {
             return;
         b->SetEnabled(false);
         Destroy(c);
-        AddRecorder(self.gameObject(), "d");
+        AddRecorder(self.GetGameObject(), "d");
         self.onUpdate = nullptr;
     };
     Frames(1, 0.01);
@@ -283,7 +283,7 @@ TEST_F(LifecycleTest, ComponentsAddedOrRemovedDuringTheFrameAreHandledSafely) {
 
 TEST_F(LifecycleTest, DestroyingAComponentKeepsItsObject) {
     Recorder* r = MakeRecorder("r");
-    GameObject* go = &r->gameObject();
+    GameObject* go = &r->GetGameObject();
     Destroy(r);
     Frames(1, 0.01);
     EXPECT_EQ(go->GetComponent<Recorder>(), nullptr);
@@ -297,10 +297,10 @@ TEST_F(LifecycleTest, AnOnDestroyThatDestroysASiblingAtOnceSkipsNoOtherOnDestroy
     AddRecorder(*go, "a");
     Recorder* b = AddRecorder(*go, "b");
     AddRecorder(*go, "c");
-    GameObject* x = GameObject::Create("x", &go->transform());
+    GameObject* x = GameObject::Create("x", &go->GetTransform());
     AddRecorder(*x, "x");
-    Recorder* y = AddRecorder(*GameObject::Create("y", &go->transform()), "y");
-    AddRecorder(*GameObject::Create("z", &go->transform()), "z");
+    Recorder* y = AddRecorder(*GameObject::Create("y", &go->GetTransform()), "y");
+    AddRecorder(*GameObject::Create("z", &go->GetTransform()), "z");
     b->onDestroy = [go](Recorder&) {
         DestroyImmediate(go->GetComponent<Recorder>());
     };
@@ -323,8 +323,8 @@ TEST_F(LifecycleTest, AnOnDestroyThatDestroysASiblingAtOnceSkipsNoOtherOnDestroy
 
 TEST_F(LifecycleTest, DelayedDestroyWaitsForScaledTime) {
     Recorder* r = MakeRecorder("r");
-    Ref<GameObject> weak = &r->gameObject();
-    Destroy(&r->gameObject(), 0.5f);
+    Ref<GameObject> weak = &r->GetGameObject();
+    Destroy(&r->GetGameObject(), 0.5f);
     Frames(20, 0.02); // 0.4 s
     EXPECT_NE(weak.Get(), nullptr);
     Frames(6, 0.02);

@@ -18,8 +18,8 @@ std::vector<std::string> g_events;
 class Marker : public Behaviour {
     ENGINE_COMPONENT(Marker, Behaviour)
 public:
-    void Awake() override { g_events.push_back(gameObject().name() + ":Awake"); }
-    void OnDestroy() override { g_events.push_back(gameObject().name() + ":OnDestroy"); }
+    void Awake() override { g_events.push_back(GetGameObject().Name() + ":Awake"); }
+    void OnDestroy() override { g_events.push_back(GetGameObject().Name() + ":OnDestroy"); }
     void OnApplicationPause(bool paused) override { g_events.push_back(paused ? "pause" : "resume"); }
     void OnApplicationFocus(bool focused) override { g_events.push_back(focused ? "focus" : "blur"); }
     void OnApplicationQuit() override { g_events.push_back("quit"); }
@@ -30,7 +30,7 @@ class Loader : public Behaviour {
     ENGINE_COMPONENT(Loader, Behaviour)
 public:
     void Update() override { SceneManager::LoadScene(1); }
-    void LateUpdate() override { g_events.push_back("late:" + SceneManager::GetActiveScene().name()); }
+    void LateUpdate() override { g_events.push_back("late:" + SceneManager::ActiveScene().Name()); }
 };
 
 /// Searches, asks for the active scene and creates an object from each of its hooks, noting what it
@@ -45,9 +45,9 @@ public:
 private:
     void Note(const std::string& hook) {
         const std::string seen = GameObject::Find("game-second") ? "second" : "-";
-        GameObject* made = GameObject::Create(gameObject().name() + "-" + hook + "-made");
-        g_events.push_back(gameObject().name() + ":" + hook + " in " + SceneManager::GetActiveScene().name() +
-                           " finds " + seen + ", made in " + made->scene()->name());
+        GameObject* made = GameObject::Create(GetGameObject().Name() + "-" + hook + "-made");
+        g_events.push_back(GetGameObject().Name() + ":" + hook + " in " + SceneManager::ActiveScene().Name() +
+                           " finds " + seen + ", made in " + made->GetScene()->Name());
     }
 };
 
@@ -95,20 +95,20 @@ protected:
 };
 
 TEST_F(SceneTest, LoadingReplacesTheSceneAtTheEndOfTheFrameAndKeepsDontDestroyOnLoadObjects) {
-    EXPECT_EQ(Engine().ActiveScene().name(), "Boot");
+    EXPECT_EQ(Engine().ActiveScene().Name(), "Boot");
     GameObject* kept = GameObject::Create("kept");
     kept->AddComponent<Marker>();
     DontDestroyOnLoad(kept);
     std::string changed;
     struct Listener {
         std::string* out;
-        void OnChanged(Scene* from, Scene* to) { *out = from->name() + "->" + to->name(); }
+        void OnChanged(Scene* from, Scene* to) { *out = from->Name() + "->" + to->Name(); }
     } listener{&changed};
     SceneManager::activeSceneChanged.Subscribe(&listener, &Listener::OnChanged);
     GameObject::Create("loader")->AddComponent<Loader>();
     g_events.clear();
     Frames(1);
-    EXPECT_EQ(Engine().ActiveScene().name(), "Game");
+    EXPECT_EQ(Engine().ActiveScene().Name(), "Game");
     EXPECT_EQ(changed, "Boot->Game");
     EXPECT_EQ(g_events,
               (std::vector<std::string>{"late:Boot", "boot-object:OnDestroy", "game-object:Awake"}));
@@ -119,17 +119,17 @@ TEST_F(SceneTest, LoadingReplacesTheSceneAtTheEndOfTheFrameAndKeepsDontDestroyOn
 TEST_F(SceneTest, BackgroundLoadReportsProgressAndWaitsForActivation) {
     std::shared_ptr<AsyncOperation> op = SceneManager::LoadSceneAsync(1);
     op->allowSceneActivation = false;
-    EXPECT_FLOAT_EQ(op->progress(), 0.f);
+    EXPECT_FLOAT_EQ(op->Progress(), 0.f);
     Frames(1);
-    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_FLOAT_EQ(op->Progress(), 0.9f);
     Frames(3);
-    EXPECT_FALSE(op->isDone());
-    EXPECT_EQ(Engine().ActiveScene().name(), "Boot");
+    EXPECT_FALSE(op->IsDone());
+    EXPECT_EQ(Engine().ActiveScene().Name(), "Boot");
     op->allowSceneActivation = true;
     Frames(1);
-    EXPECT_TRUE(op->isDone());
-    EXPECT_FLOAT_EQ(op->progress(), 1.f);
-    EXPECT_EQ(Engine().ActiveScene().name(), "Game");
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_FLOAT_EQ(op->Progress(), 1.f);
+    EXPECT_EQ(Engine().ActiveScene().Name(), "Game");
     EXPECT_EQ(source.builds, 2);
 }
 
@@ -158,11 +158,11 @@ TEST_F(SceneTest, ABackgroundLoadReplacedOrFailedStillReportsDone) {
             SceneManager::LoadScene(c.replacingIndex); // between frames: at once
         }
         Frames(3);
-        EXPECT_TRUE(first->isDone());
+        EXPECT_TRUE(first->IsDone());
         if (second) {
-            EXPECT_TRUE(second->isDone());
+            EXPECT_TRUE(second->IsDone());
         }
-        EXPECT_EQ(Engine().ActiveScene().name(), c.sceneAfter);
+        EXPECT_EQ(Engine().ActiveScene().Name(), c.sceneAfter);
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(SceneTest, HooksOfTheSceneBeingUnloadedCanSearchAndCreateObjectsOfTheNewS
     for (const char* name : {"boot-searcher-OnDisable-made", "boot-searcher-OnDestroy-made"}) {
         GameObject* made = GameObject::Find(name);
         ASSERT_NE(made, nullptr) << name;
-        EXPECT_EQ(made->scene(), &Engine().ActiveScene());
+        EXPECT_EQ(made->GetScene(), &Engine().ActiveScene());
     }
     EXPECT_EQ(GameObject::Find("boot-searcher"), nullptr);
 }
@@ -215,7 +215,7 @@ TEST_F(SceneTest, HooksOfTheSceneBeingUnloadedCanSearchAndCreateObjectsOfTheNewS
 TEST_F(SceneTest, UnknownSceneIndexIsAnErrorAndKeepsTheScene) {
     SceneManager::LoadScene(5);
     Frames(1);
-    EXPECT_EQ(Engine().ActiveScene().name(), "Boot");
+    EXPECT_EQ(Engine().ActiveScene().Name(), "Boot");
     EXPECT_TRUE(m_log.Contains(LogLevel::Error, "build index 5"));
 }
 

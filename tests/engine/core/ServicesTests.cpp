@@ -34,9 +34,9 @@ TEST(RandomTest, RangesKeepTheirBoundsAndSeedsRepeat) {
     EXPECT_GT(intHits[2], 6000);
     EXPECT_EQ(Random::Range(5, 5), 5);
     Random::InitState(7);
-    const float first = Random::value();
+    const float first = Random::Value();
     Random::InitState(7);
-    EXPECT_EQ(Random::value(), first);
+    EXPECT_EQ(Random::Value(), first);
 }
 
 struct Subscriber {

@@ -55,11 +55,11 @@ TEST_F(TimeTest, FixedStepsPerFrameFollowTheFrameLength) {
 
 TEST_F(TimeTest, TimeScaleZeroFreezesScaledTimeAndFixedStepsButNotUnscaledTime) {
     Frames(10, 0.02);
-    const float scaledBefore = Time::time();
+    const float scaledBefore = Time::ScaledTime();
     const int stepsBefore = counter->fixedSteps;
     Time::SetTimeScale(0.f);
     Frames(30, 0.02);
-    EXPECT_FLOAT_EQ(Time::time(), scaledBefore);
+    EXPECT_FLOAT_EQ(Time::ScaledTime(), scaledBefore);
     EXPECT_FLOAT_EQ(Time::DeltaTime(), 0.f);
     EXPECT_EQ(counter->fixedSteps, stepsBefore);
     EXPECT_EQ(counter->updates, 40);
@@ -72,7 +72,7 @@ TEST_F(TimeTest, TimeScaleZeroFreezesScaledTimeAndFixedStepsButNotUnscaledTime) 
 TEST_F(TimeTest, TimeScaleStretchesGameTime) {
     Time::SetTimeScale(0.5f);
     Frames(20, 0.02); // 0.4 s real = 0.2 s game
-    EXPECT_NEAR(Time::time(), 0.2f, 1e-5);
+    EXPECT_NEAR(Time::ScaledTime(), 0.2f, 1e-5);
     EXPECT_EQ(counter->fixedSteps, 10);
     EXPECT_FLOAT_EQ(Time::FixedUnscaledDeltaTime(), 0.04f);
 }
@@ -97,7 +97,7 @@ TEST_F(TimeTest, MaximumDeltaCapsTheScaledDeltaWhateverTheTimeScale) {
         Time::SetTimeScale(c.timeScale);
         Frames(1, c.frame);
         EXPECT_NEAR(Time::DeltaTime(), c.expectedDelta, 1e-6);
-        EXPECT_NEAR(Time::time(), c.expectedDelta, 1e-6);
+        EXPECT_NEAR(Time::ScaledTime(), c.expectedDelta, 1e-6);
         EXPECT_NEAR(Time::UnscaledDeltaTime(), c.frame, 1e-6);
         EXPECT_EQ(counter->fixedSteps, c.expectedSteps);
     }

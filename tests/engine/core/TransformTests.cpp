@@ -18,17 +18,17 @@ void ExpectNear(const Vector3& a, const Vector3& b, float eps = 1e-4f) {
 }
 
 TEST_F(TransformTest, WorldPoseComposesParentRotationScaleAndPosition) {
-    Transform& parent = GameObject::Create("parent")->transform();
+    Transform& parent = GameObject::Create("parent")->GetTransform();
     parent.SetPosition({10, 0, 0});
     parent.SetRotation(Quat::Euler(0, 90, 0)); // forward (z) turns to +x
     parent.SetLocalScale({2, 2, 2});
-    Transform& child = GameObject::Create("child", &parent)->transform();
+    Transform& child = GameObject::Create("child", &parent)->GetTransform();
     child.SetLocalPosition({0, 0, 1});
-    ExpectNear(child.GetPosition(), {12, 0, 0});
+    ExpectNear(child.Position(), {12, 0, 0});
     ExpectNear(child.Forward(), {1, 0, 0});
-    ExpectNear(child.GetLossyScale(), {2, 2, 2});
+    ExpectNear(child.LossyScale(), {2, 2, 2});
     child.SetPosition({10, 4, 0});
-    ExpectNear(child.GetLocalPosition(), {0, 2, 0});
+    ExpectNear(child.LocalPosition(), {0, 2, 0});
     ExpectNear(parent.InverseTransformPoint(parent.TransformPoint({1, 2, 3})), {1, 2, 3});
 }
 
@@ -42,21 +42,21 @@ TEST_F(TransformTest, EulerAnglesApplyZThenXThenY) {
 }
 
 TEST_F(TransformTest, ReparentingKeepsTheWorldPoseOrTheLocalOne) {
-    Transform& a = GameObject::Create("a")->transform();
+    Transform& a = GameObject::Create("a")->GetTransform();
     a.SetPosition({5, 0, 0});
     a.SetRotation(Quat::Euler(0, 45, 0));
-    Transform& b = GameObject::Create("b")->transform();
+    Transform& b = GameObject::Create("b")->GetTransform();
     b.SetPosition({1, 2, 3});
     const uint64_t versionBefore = b.Version();
     b.SetParent(&a, true);
-    ExpectNear(b.GetPosition(), {1, 2, 3});
+    ExpectNear(b.Position(), {1, 2, 3});
     EXPECT_NE(b.Version(), versionBefore);
     b.SetParent(nullptr, true);
-    ExpectNear(b.GetPosition(), {1, 2, 3});
+    ExpectNear(b.Position(), {1, 2, 3});
     b.SetLocalPosition({0, 0, 1});
     b.SetParent(&a, false);
-    ExpectNear(b.GetLocalPosition(), {0, 0, 1});
-    ExpectNear(b.GetPosition(), a.TransformPoint({0, 0, 1}));
+    ExpectNear(b.LocalPosition(), {0, 0, 1});
+    ExpectNear(b.Position(), a.TransformPoint({0, 0, 1}));
     // A parent move changes the child's version (physics and rendering notice it).
     const uint64_t childVersion = b.Version();
     a.SetPosition({6, 0, 0});
@@ -64,10 +64,10 @@ TEST_F(TransformTest, ReparentingKeepsTheWorldPoseOrTheLocalOne) {
 }
 
 TEST_F(TransformTest, ChildrenKeepTheirOrderAndSiblingIndexMovesThem) {
-    Transform& root = GameObject::Create("root")->transform();
-    Transform* c0 = &GameObject::Create("c0", &root)->transform();
-    Transform* c1 = &GameObject::Create("c1", &root)->transform();
-    Transform* c2 = &GameObject::Create("c2", &root)->transform();
+    Transform& root = GameObject::Create("root")->GetTransform();
+    Transform* c0 = &GameObject::Create("c0", &root)->GetTransform();
+    Transform* c1 = &GameObject::Create("c1", &root)->GetTransform();
+    Transform* c2 = &GameObject::Create("c2", &root)->GetTransform();
     EXPECT_EQ(c2->GetSiblingIndex(), 2);
     c2->SetAsFirstSibling();
     EXPECT_EQ(root.GetChild(0), c2);
@@ -77,16 +77,16 @@ TEST_F(TransformTest, ChildrenKeepTheirOrderAndSiblingIndexMovesThem) {
     EXPECT_EQ(root.GetChild(1), c1);
     EXPECT_EQ(root.Find("c1"), c1);
     GameObject::Create("leaf", c1);
-    EXPECT_EQ(root.Find("c1/leaf")->gameObject().name(), "leaf");
+    EXPECT_EQ(root.Find("c1/leaf")->GetGameObject().Name(), "leaf");
     EXPECT_EQ(root.Find("leaf"), nullptr); // only direct children by plain name
 }
 
 TEST_F(TransformTest, ParentingUnderOwnDescendantIsRefused) {
-    Transform& a = GameObject::Create("a")->transform();
-    Transform& b = GameObject::Create("b", &a)->transform();
+    Transform& a = GameObject::Create("a")->GetTransform();
+    Transform& b = GameObject::Create("b", &a)->GetTransform();
     a.SetParent(&b);
-    EXPECT_EQ(a.parent(), nullptr);
-    EXPECT_EQ(b.parent(), &a);
+    EXPECT_EQ(a.Parent(), nullptr);
+    EXPECT_EQ(b.Parent(), &a);
     EXPECT_TRUE(m_log.Contains(LogLevel::Error, "own descendant"));
 }
 

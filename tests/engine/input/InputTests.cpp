@@ -58,7 +58,7 @@ const FingerStep kHandOver[] = {
 
 void ExpectPointerAfter(const FingerStep& step) {
     EXPECT_EQ(PointerState(), step.pointer);
-    EXPECT_EQ(Input::mousePosition(), Vector3(step.pointerPosition, 0.f));
+    EXPECT_EQ(Input::MousePosition(), Vector3(step.pointerPosition, 0.f));
 }
 
 class ScriptedInputTest : public testing_support::EngineFixture {
@@ -118,7 +118,7 @@ TEST_F(ScriptedInputTest, MouseButtonZeroAndFirstFingerAreOnePointer) {
         Frames(1, 0.1);
         EXPECT_EQ(PointerState(), step.expected) << "event " << int(step.event.type);
     }
-    EXPECT_EQ(Input::mousePosition(), Vector3(9.f, 9.f, 0.f));
+    EXPECT_EQ(Input::MousePosition(), Vector3(9.f, 9.f, 0.f));
 }
 
 TEST_F(ScriptedInputTest, LastFingerOnTheScreenHoldsThePointer) {
@@ -140,7 +140,7 @@ TEST_F(ScriptedInputTest, HandOverAndLiftInOneFrame) {
     m_script->TouchUp(0.0, 2, {25.f, 25.f});
     Frames(1, 0.1);
     EXPECT_EQ(PointerState(), "U");
-    EXPECT_EQ(Input::mousePosition(), Vector3(25.f, 25.f, 0.f));
+    EXPECT_EQ(Input::MousePosition(), Vector3(25.f, 25.f, 0.f));
     // Losing focus with two fingers down releases the pointer once and leaves it where it was.
     m_script->TouchDown(0.0, 3, {30.f, 30.f});
     m_script->TouchDown(0.0, 4, {40.f, 40.f});
@@ -148,8 +148,8 @@ TEST_F(ScriptedInputTest, HandOverAndLiftInOneFrame) {
     Input::QueueEvent({InputEvent::Type::ReleaseAll, 0, KeyCode::None, {}});
     Frames(1, 0.1);
     EXPECT_EQ(PointerState(), "U");
-    EXPECT_EQ(Input::mousePosition(), Vector3(30.f, 30.f, 0.f));
-    ASSERT_EQ(Input::touchCount(), 2);
+    EXPECT_EQ(Input::MousePosition(), Vector3(30.f, 30.f, 0.f));
+    ASSERT_EQ(Input::TouchCount(), 2);
     EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Canceled);
 }
 
@@ -157,7 +157,7 @@ TEST_F(ScriptedInputTest, TouchesGoThroughTheirPhasesAndLeaveAfterEnding) {
     m_script->TouchDown(0.0, 1, {10.f, 10.f});
     m_script->TouchDown(0.0, 2, {300.f, 10.f});
     Frames(1, 0.1);
-    ASSERT_EQ(Input::touchCount(), 2);
+    ASSERT_EQ(Input::TouchCount(), 2);
     EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
     EXPECT_EQ(Input::GetTouch(1).fingerId, 2);
     Frames(1, 0.1);
@@ -169,7 +169,7 @@ TEST_F(ScriptedInputTest, TouchesGoThroughTheirPhasesAndLeaveAfterEnding) {
     EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(5.f, 20.f));
     EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Ended);
     Frames(1, 0.1);
-    ASSERT_EQ(Input::touchCount(), 1);
+    ASSERT_EQ(Input::TouchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).fingerId, 1);
     EXPECT_EQ(Input::GetTouch(5).fingerId, 0); // outside the list: a default touch
 }
@@ -180,13 +180,13 @@ TEST_F(ScriptedInputTest, ImmediateEventsAndReleaseAll) {
     Frames(1);
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::F3));
     EXPECT_TRUE(Input::GetKey(KeyCode::Mouse0));
-    EXPECT_TRUE(Input::anyKey());
+    EXPECT_TRUE(Input::AnyKey());
     // Losing focus releases everything held, with ups.
     Input::QueueEvent({InputEvent::Type::ReleaseAll, 0, KeyCode::None, {}});
     Frames(1);
     EXPECT_TRUE(Input::GetKeyUp(KeyCode::F3));
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
-    EXPECT_FALSE(Input::anyKey());
+    EXPECT_FALSE(Input::AnyKey());
 }
 
 // The UI reads the same pointer: a finger taking it over is no press, and no release either.
@@ -291,7 +291,7 @@ TEST_F(SdlInputTest, MouseClickWithinOneFrameIsDownAndUpWithYFromTheBottom) {
     PushMouseButton(SDL_MOUSEBUTTONUP, 100, 200);
     Frames(1);
     EXPECT_EQ(PointerState(), "DU");
-    EXPECT_EQ(Input::mousePosition(), Vector3(100.f, 960.f - 200.f, 0.f));
+    EXPECT_EQ(Input::MousePosition(), Vector3(100.f, 960.f - 200.f, 0.f));
     Frames(1);
     EXPECT_EQ(PointerState(), "-");
 }
@@ -302,7 +302,7 @@ TEST_F(SdlInputTest, FingerIsThePrimaryPointerAndItsMouseEchoIsIgnored) {
     PushMouseButton(SDL_MOUSEBUTTONDOWN, 135, 720, SDL_TOUCH_MOUSEID);
     Frames(1);
     EXPECT_EQ(PointerState(), "DH");
-    ASSERT_EQ(Input::touchCount(), 1);
+    ASSERT_EQ(Input::TouchCount(), 1);
     EXPECT_EQ(Input::GetTouch(0).position, Vector2(135.f, 240.f));
     PushFinger(SDL_FINGERUP, 42, 0.25f, 0.75f);
     PushMouseButton(SDL_MOUSEBUTTONUP, 135, 720, SDL_TOUCH_MOUSEID);
@@ -317,7 +317,7 @@ TEST_F(SdlInputTest, FingerIsThePrimaryPointerAndItsMouseEchoIsIgnored) {
     EXPECT_EQ(PointerState(), "DU");
     Frames(1);
     EXPECT_EQ(PointerState(), "-");
-    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_EQ(Input::TouchCount(), 0);
 }
 
 TEST_F(SdlInputTest, LastFingerOnTheScreenHoldsThePointer) {
@@ -340,7 +340,7 @@ TEST_F(SdlInputTest, MouseIsThePrimaryPointerAndItsTouchEchoIsIgnored) {
     PushFinger(SDL_FINGERDOWN, 0, 0.5f, 0.5f, SDL_MOUSE_TOUCHID);
     Frames(1);
     EXPECT_EQ(PointerState(), "DH");
-    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_EQ(Input::TouchCount(), 0);
     PushMouseButton(SDL_MOUSEBUTTONUP, 270, 480);
     PushFinger(SDL_FINGERUP, 0, 0.5f, 0.5f, SDL_MOUSE_TOUCHID);
     Frames(1);

@@ -35,10 +35,10 @@ TEST_P(ColliderRestTest, RestsOnItsSurfaceAndReportsItsBounds) {
     auto* rb = go->AddComponent<Rigidbody>();
     rb->SetConstraints(RigidbodyConstraints::FreezeRotation); // lands flat, whatever its shape
     Steps(200);
-    EXPECT_NEAR(go->transform().GetPosition().y, GetParam().restingY, 0.01f);
+    EXPECT_NEAR(go->GetTransform().Position().y, GetParam().restingY, 0.01f);
     const Bounds bounds = go->GetComponent<Collider>()->GetBounds();
-    EXPECT_NEAR(glm::distance(bounds.size(), GetParam().boundsSize), 0.f, 1e-4f);
-    EXPECT_NEAR(bounds.min().y, 0.5f, 0.01f) << "the bounds touch the ground";
+    EXPECT_NEAR(glm::distance(bounds.Size(), GetParam().boundsSize), 0.f, 1e-4f);
+    EXPECT_NEAR(bounds.Min().y, 0.5f, 0.01f) << "the bounds touch the ground";
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ColliderRestTest,
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ColliderRestTest,
                                                     {2, 1, 1}},
                                            RestCase{"ScaledBox",
                                                     [](GameObject& go) {
-                                                        go.transform().SetLocalScale({1, 3, 1});
+                                                        go.GetTransform().SetLocalScale({1, 3, 1});
                                                         go.AddComponent<BoxCollider>();
                                                     },
                                                     2.f,
@@ -86,8 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ColliderRestTest,
                                                         // higher up, on a child.
                                                         go.AddComponent<BoxCollider>();
                                                         GameObject* part =
-                                                            GameObject::Create("Part", &go.transform());
-                                                        part->transform().SetLocalPosition({2, 0.5f, 0});
+                                                            GameObject::Create("Part", &go.GetTransform());
+                                                        part->GetTransform().SetLocalPosition({2, 0.5f, 0});
                                                         part->AddComponent<BoxCollider>();
                                                     },
                                                     1.f,

@@ -20,7 +20,7 @@ protected:
     /// Moves an object along x by dx every frame for the given number of frames.
     void Sweep(GameObject& go, float dx, int frames) {
         for (int i = 0; i < frames; ++i) {
-            go.transform().Translate({dx, 0, 0}, Space::World);
+            go.GetTransform().Translate({dx, 0, 0}, Space::World);
             Steps(1);
         }
     }
@@ -35,8 +35,8 @@ TEST_F(ContactCallbackTest, KinematicBoxMovedThroughATriggerEntersAndExitsOnceOn
     Log(*wall);
 
     for (int i = 0; i < 100; ++i) {
-        runner->transform().Translate({0.1f, 0, 0}, Space::World);
-        wall->transform().Translate({0.1f, -0.05f, 0}, Space::World);
+        runner->GetTransform().Translate({0.1f, 0, 0}, Space::World);
+        wall->GetTransform().Translate({0.1f, -0.05f, 0}, Space::World);
         Steps(1);
         if (i == 50) {
             EXPECT_EQ(Log(*trigger).events, (Events{"enter:Runner"})) << "inside, entered once";
@@ -60,7 +60,7 @@ TEST_F(ContactCallbackTest, DynamicBodyHittingAnObstacleGetsOneCollisionEnterWit
     Steps(120); // falls, lands, rests
     ASSERT_EQ(Log(*ball).events, (Events{"collide:Spikes"}));
     const Collision& hit = Log(*ball).collisions[0];
-    EXPECT_EQ(hit.gameObject->layer(), 8);
+    EXPECT_EQ(hit.gameObject->Layer(), 8);
     EXPECT_EQ(hit.collider, obstacle->GetComponent<Collider>());
     EXPECT_EQ(hit.rigidbody, nullptr);
     ASSERT_GE(hit.contactCount, 1);
@@ -87,7 +87,7 @@ TEST_F(ContactCallbackTest, LayersTheMatrixSeparatesNeitherCollideNorTrigger) {
     Log(*volume);
     Log(*ball);
     Steps(60);
-    EXPECT_LT(ball->transform().GetPosition().y, -2.f) << "fell through the floor";
+    EXPECT_LT(ball->GetTransform().Position().y, -2.f) << "fell through the floor";
     EXPECT_TRUE(Log(*ball).events.empty());
     EXPECT_TRUE(Log(*floor).events.empty());
     EXPECT_TRUE(Log(*volume).events.empty());
@@ -103,7 +103,7 @@ public:
 
 private:
     void Write(const char* what, Collider& other) {
-        out->push_back(gameObject().name() + " " + what + other.gameObject().name());
+        out->push_back(GetGameObject().Name() + " " + what + other.GetGameObject().Name());
     }
 };
 
@@ -131,7 +131,7 @@ TEST_P(LeavingTest, AColliderLeavingWhileInsideEndsThePairOnBothSidesAtOnce) {
     GameObject* trigger = Box("Trigger", {0, 0, 0}, {3, 3, 3}, BodyKind::Static, true);
     GameObject* runner = Object("Runner", {0, 0, 0});
     AddBody(*runner, BodyKind::Kinematic);
-    GameObject* sensor = Object("Sensor", {0, 0, 0}, &runner->transform());
+    GameObject* sensor = Object("Sensor", {0, 0, 0}, &runner->GetTransform());
     sensor->AddComponent<BoxCollider>();
     Listen(*trigger);
     Listen(*runner);
@@ -207,9 +207,9 @@ TEST_F(LeavingTest, ASideAnEarlierHookTookOutOfTheWorldStillHearsTheExitOfAPairT
 
     // Both pairs end in one step; the first pair's exit switches the second trigger off before the
     // second pair's exit is delivered.
-    runner->transform().SetPosition({10, 0, 0});
+    runner->GetTransform().SetPosition({10, 0, 0});
     Steps(1);
-    EXPECT_FALSE(second->GetComponent<Collider>()->enabled());
+    EXPECT_FALSE(second->GetComponent<Collider>()->Enabled());
     EXPECT_EQ(Sorted(Heard()), (Events{"Runner exit:First", "Runner exit:Second", "Second exit:Runner"}));
 }
 
@@ -233,14 +233,14 @@ TEST_P(ContactPairsModeTest, DecidesWhetherPairsWithoutADynamicBodyReport) {
     Log(*mover);
     Log(*moverB);
     for (int i = 0; i < 30; ++i) {
-        mover->transform().Translate({0.1f, 0, 0}, Space::World);
-        moverB->transform().Translate({0.1f, 0, 0}, Space::World);
+        mover->GetTransform().Translate({0.1f, 0, 0}, Space::World);
+        moverB->GetTransform().Translate({0.1f, 0, 0}, Space::World);
         Steps(1);
     }
     EXPECT_EQ(Log(*mover).events.size(), GetParam().kinematicStatic ? 1u : 0u);
     EXPECT_EQ(Log(*moverB).events.size(), GetParam().kinematicKinematic ? 1u : 0u);
-    EXPECT_NEAR(wall->transform().GetPosition().x, 0.f, 1e-6f);
-    EXPECT_NEAR(gate->transform().GetPosition().x, 0.f, 1e-6f) << "reported, never pushed";
+    EXPECT_NEAR(wall->GetTransform().Position().x, 0.f, 1e-6f);
+    EXPECT_NEAR(gate->GetTransform().Position().x, 0.f, 1e-6f) << "reported, never pushed";
 }
 
 std::string PairModeCaseName(const ::testing::TestParamInfo<PairModeCase>& info) {
@@ -258,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ContactCallbackTest, ATriggerOnAChildOfARunnerIsPartOfTheRunnersBody) {
     GameObject* runner = Box("Runner", {-4, 0, 0}, {1, 1, 1}, BodyKind::Kinematic);
-    GameObject* sensor = Object("Sensor", {-2.5f, 0, 0}, &runner->transform());
+    GameObject* sensor = Object("Sensor", {-2.5f, 0, 0}, &runner->GetTransform());
     sensor->AddComponent<BoxCollider>()->SetIsTrigger(true);
     GameObject* obstacle = Box("Obstacle", {0, 0, 0}, {1, 1, 1});
     Log(*runner);
@@ -283,11 +283,11 @@ TEST_F(ContactCallbackTest, ALayerChangeTakesEffectAtTheNextStep) {
     Box("Ground", {0, 0, 0}, {10, 1, 10});
     GameObject* ball = Sphere("Ball", {0, 1, 0}, 0.5f);
     Steps(30);
-    ASSERT_NEAR(ball->transform().GetPosition().y, 1.f, 0.02f);
+    ASSERT_NEAR(ball->GetTransform().Position().y, 1.f, 0.02f);
 
     ball->SetLayer(12);
     Steps(30);
-    EXPECT_LT(ball->transform().GetPosition().y, -0.5f) << "falls through once the layers no longer meet";
+    EXPECT_LT(ball->GetTransform().Position().y, -0.5f) << "falls through once the layers no longer meet";
 }
 
 } // namespace

@@ -34,12 +34,12 @@ TEST_F(JointTest, SpringIsSlackInsideItsBandAndHoldsTheLoadAtItsMaximumDistance)
     SpringJoint* joint = Rope(ball, 4.f, 1000.f, 20.f);
     Steps(10); // 0.2 s: still within 4 units of the anchor
     EXPECT_TRUE(joint->IsConnected());
-    EXPECT_NEAR(ball->transform().GetPosition().y, -0.5f * 9.81f * 0.2f * 0.2f, 0.03f) << "falls freely";
+    EXPECT_NEAR(ball->GetTransform().Position().y, -0.5f * 9.81f * 0.2f * 0.2f, 0.03f) << "falls freely";
 
     Steps(300);
     // Settles m g / k below the maximum distance.
-    EXPECT_NEAR(ball->transform().GetPosition().y, 3.f - 4.f - 9.81f / 1000.f, 0.01f);
-    EXPECT_LT(glm::length(ball->GetComponent<Rigidbody>()->GetVelocity()), 0.05f);
+    EXPECT_NEAR(ball->GetTransform().Position().y, 3.f - 4.f - 9.81f / 1000.f, 0.01f);
+    EXPECT_LT(glm::length(ball->GetComponent<Rigidbody>()->Velocity()), 0.05f);
 }
 
 TEST_F(JointTest, MinimumDistancePushesTheLoadAway) {
@@ -48,7 +48,7 @@ TEST_F(JointTest, MinimumDistancePushesTheLoadAway) {
     joint->SetMinDistance(5.f); // the ball starts 3 below the anchor: too close
     ball->GetComponent<Rigidbody>()->SetUseGravity(false);
     auto distance = [&] {
-        return glm::distance(ball->transform().GetPosition(), Vector3(0, 3, 0));
+        return glm::distance(ball->GetTransform().Position(), Vector3(0, 3, 0));
     };
     Steps(25);
     EXPECT_GT(distance(), 4.f) << "pushed out towards the minimum";
@@ -82,12 +82,12 @@ TEST_F(JointTest, ConnectedBodyLeavingTheWorldReleasesTheLoadAndReturningReconne
     joint->SetDamper(50.f);
     joint->SetMaxDistance(0.f); // auto-configured anchor: held where it started
     Steps(100);
-    EXPECT_NEAR(ball->transform().GetPosition().y, 0.f, 0.02f);
+    EXPECT_NEAR(ball->GetTransform().Position().y, 0.f, 0.02f);
 
     ceiling->SetActive(false);
     Steps(10);
     EXPECT_FALSE(joint->IsConnected());
-    EXPECT_LT(ball->transform().GetPosition().y, -0.1f) << "falls once its anchor body is gone";
+    EXPECT_LT(ball->GetTransform().Position().y, -0.1f) << "falls once its anchor body is gone";
 
     ceiling->SetActive(true);
     Steps(1);
@@ -110,15 +110,15 @@ TEST_F(JointTest, StiffRopeHoldsAHeavyLoadAndCuttingItLetsTheLoadFall) {
     rope->SetDamper(0.8f * k);
     rope->SetMaxDistance(1.f);
     Steps(150);
-    EXPECT_NEAR(load->transform().GetPosition().y, 4.f - 100.f * 9.81f / k, 2e-3f)
+    EXPECT_NEAR(load->GetTransform().Position().y, 4.f - 100.f * 9.81f / k, 2e-3f)
         << "stretched by the load only";
-    EXPECT_LT(glm::length(loadBody->GetVelocity()), 0.01f);
-    EXPECT_NEAR(anchor->transform().GetPosition().y, 5.f, 1e-6f) << "the kinematic anchor is not pulled";
+    EXPECT_LT(glm::length(loadBody->Velocity()), 0.01f);
+    EXPECT_NEAR(anchor->GetTransform().Position().y, 5.f, 1e-6f) << "the kinematic anchor is not pulled";
 
     rope->SetConnectedBody(nullptr); // cut: the joint now ties the anchor body to a world point
     Steps(25);
-    EXPECT_LT(load->transform().GetPosition().y, 4.f - 0.5f * 9.81f * 0.4f * 0.4f) << "falls freely";
-    EXPECT_NEAR(anchor->transform().GetPosition().y, 5.f, 1e-6f);
+    EXPECT_LT(load->GetTransform().Position().y, 4.f - 0.5f * 9.81f * 0.4f * 0.4f) << "falls freely";
+    EXPECT_NEAR(anchor->GetTransform().Position().y, 5.f, 1e-6f);
 }
 
 TEST_F(JointTest, CharacterJointKeepsTheLimbOnItsAnchorAndWithinItsSwingLimit) {
@@ -141,10 +141,10 @@ TEST_F(JointTest, CharacterJointKeepsTheLimbOnItsAnchorAndWithinItsSwingLimit) {
     float drift = 0.f;
     for (int i = 0; i < 100; ++i) {
         Steps(1);
-        const Vector3 down = limb->transform().GetRotation() * Vector3(0, -1, 0);
+        const Vector3 down = limb->GetTransform().Rotation() * Vector3(0, -1, 0);
         widest = std::max(widest, std::acos(std::clamp(-down.y, -1.f, 1.f)) * Mathf::kRad2Deg);
-        drift =
-            std::max(drift, glm::distance(limb->transform().TransformPoint({0, 0.5f, 0}), Vector3(0, 2, 0)));
+        drift = std::max(drift,
+                         glm::distance(limb->GetTransform().TransformPoint({0, 0.5f, 0}), Vector3(0, 2, 0)));
     }
     EXPECT_GT(widest, 20.f) << "the kick swung it";
     EXPECT_LT(widest, 36.f) << "the swing limit held";

@@ -27,13 +27,13 @@ public:
     std::vector<engine::Collision> collisions;
 
     void OnTriggerEnter(engine::Collider& other) override {
-        events.push_back("enter:" + other.gameObject().name());
+        events.push_back("enter:" + other.GetGameObject().Name());
     }
     void OnTriggerExit(engine::Collider& other) override {
-        events.push_back("exit:" + other.gameObject().name());
+        events.push_back("exit:" + other.GetGameObject().Name());
     }
     void OnCollisionEnter(const engine::Collision& collision) override {
-        events.push_back("collide:" + collision.gameObject->name());
+        events.push_back("collide:" + collision.gameObject->Name());
         collisions.push_back(collision);
     }
 };
@@ -59,7 +59,7 @@ protected:
     static engine::GameObject* Object(const std::string& name, const engine::Vector3& position,
                                       engine::Transform* parent = nullptr) {
         engine::GameObject* go = engine::GameObject::Create(name, parent);
-        go->transform().SetPosition(position);
+        go->GetTransform().SetPosition(position);
         return go;
     }
 

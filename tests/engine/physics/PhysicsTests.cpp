@@ -40,15 +40,15 @@ TEST_F(PhysicsWithoutWorldTest, QueriesFindNothingAndSettingsComeFromTheProject)
     EXPECT_LE(m_log.Count(LogLevel::Error, "Physics: no PhysicsWorld is running"), 1)
         << "the missing world is reported once, not on every query";
 
-    EXPECT_EQ(Physics::gravity(), Vector3(0.f, -3.f, 0.f));
-    EXPECT_FALSE(Physics::queriesHitTriggers());
+    EXPECT_EQ(Physics::Gravity(), Vector3(0.f, -3.f, 0.f));
+    EXPECT_FALSE(Physics::QueriesHitTriggers());
     Physics::SetGravity(Vector3(0.f, -20.f, 0.f));
-    EXPECT_EQ(Physics::gravity(), Vector3(0.f, -3.f, 0.f)) << "nothing to set without a world";
+    EXPECT_EQ(Physics::Gravity(), Vector3(0.f, -3.f, 0.f)) << "nothing to set without a world";
 }
 
 TEST_F(PhysicsWithoutWorldTest, EachComponentSaysWhatItGoesWithout) {
     GameObject* rope = GameObject::Create("Rope");
-    rope->transform().SetPosition(Vector3(0.f, 4.f, 0.f));
+    rope->GetTransform().SetPosition(Vector3(0.f, 4.f, 0.f));
     rope->AddComponent<Rigidbody>();
     rope->AddComponent<BoxCollider>();
     rope->AddComponent<SpringJoint>();
@@ -63,7 +63,7 @@ TEST_F(PhysicsWithoutWorldTest, EachComponentSaysWhatItGoesWithout) {
         SCOPED_TRACE(message);
         EXPECT_EQ(m_log.Count(LogLevel::Error, message), 1);
     }
-    EXPECT_EQ(rope->transform().GetPosition(), Vector3(0.f, 4.f, 0.f)) << "nothing falls";
+    EXPECT_EQ(rope->GetTransform().Position(), Vector3(0.f, 4.f, 0.f)) << "nothing falls";
     EXPECT_FALSE(rope->GetComponent<SpringJoint>()->IsConnected());
 }
 

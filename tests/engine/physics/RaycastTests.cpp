@@ -25,7 +25,7 @@ protected:
     static std::vector<std::string> Names(std::span<const RaycastHit> hits) {
         std::vector<std::string> names;
         for (const RaycastHit& h : hits) {
-            names.push_back(h.collider->gameObject().name());
+            names.push_back(h.collider->GetGameObject().Name());
         }
         return names;
     }
@@ -44,7 +44,7 @@ TEST_F(RaycastTest, RaycastAllReturnsHitsNearestFirstAndRespectsTheMask) {
     EXPECT_NEAR(glm::distance(m_hits[0].point, Vector3(0, 9.1f, 0)), 0.f, 1e-4f);
     EXPECT_NEAR(m_hits[0].normal.y, 1.f, 1e-4f);
     EXPECT_EQ(m_hits[0].rigidbody, nullptr);
-    EXPECT_EQ(m_hits[0].transform, &m_hits[0].collider->transform());
+    EXPECT_EQ(m_hits[0].transform, &m_hits[0].collider->GetTransform());
 
     const uint32_t withoutLayer9 = ~(1u << 9);
     ASSERT_EQ(Physics::RaycastAll({0, 10, 0}, {0, -1, 0}, m_hits, 20.f, LayerMask(withoutLayer9)), 2);
@@ -58,7 +58,7 @@ TEST_F(RaycastTest, RaycastAllReturnsHitsNearestFirstAndRespectsTheMask) {
 
     RaycastHit nearest;
     ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, nearest, 20.f, LayerMask(1u << 9)));
-    EXPECT_EQ(nearest.collider->gameObject().name(), "Two");
+    EXPECT_EQ(nearest.collider->GetGameObject().Name(), "Two");
 }
 
 TEST_F(RaycastTest, AFullBufferKeepsTheNearestHits) {
@@ -95,7 +95,7 @@ TEST_P(RaycastTriggerTest, TriggersAreSeenAsTheSettingOrTheArgumentSays) {
     const int count = Physics::RaycastAll({0, 10, 0}, {0, -1, 0}, m_hits, 20.f, LayerMask::Everything(),
                                           GetParam().argument);
     ASSERT_EQ(count, GetParam().seesTrigger ? 2 : 1);
-    EXPECT_EQ(m_hits[0].collider->gameObject().name(), GetParam().seesTrigger ? "Volume" : "Floor");
+    EXPECT_EQ(m_hits[0].collider->GetGameObject().Name(), GetParam().seesTrigger ? "Volume" : "Floor");
 }
 
 std::string TriggerQueryCaseName(const ::testing::TestParamInfo<TriggerQueryCase>& info) {
@@ -115,7 +115,7 @@ TEST_F(RaycastTest, AHitOnACompoundBodyNamesTheChildColliderAndTheBody) {
     auto* rb = body->AddComponent<Rigidbody>();
     rb->SetIsKinematic(true);
     body->AddComponent<BoxCollider>(); // at the origin
-    GameObject* part = Object("Part", {4, 0, 0}, &body->transform());
+    GameObject* part = Object("Part", {4, 0, 0}, &body->GetTransform());
     part->AddComponent<SphereCollider>()->SetRadius(0.5f);
     part->SetLayer(9);
 
@@ -123,7 +123,7 @@ TEST_F(RaycastTest, AHitOnACompoundBodyNamesTheChildColliderAndTheBody) {
     ASSERT_TRUE(Physics::Raycast({4, 10, 0}, {0, -1, 0}, hit, 20.f, LayerMask::Everything()));
     EXPECT_EQ(hit.collider, part->GetComponent<Collider>());
     EXPECT_EQ(hit.rigidbody, rb);
-    EXPECT_EQ(hit.transform, &body->transform()) << "the body's transform";
+    EXPECT_EQ(hit.transform, &body->GetTransform()) << "the body's transform";
     EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
     EXPECT_FALSE(Physics::Raycast({4, 10, 0}, {0, -1, 0}, hit, 20.f, LayerMask(1u << 0)))
         << "a child collider is masked by its own object's layer";
@@ -135,7 +135,7 @@ TEST_F(RaycastTest, QueriesSeeCollidersAddedOrMovedSinceTheLastStep) {
     GameObject* box = Box("Box", {0, 0, 0}, {1, 1, 1});
     EXPECT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20.f)) << "added this frame, no step yet";
     Steps(1);
-    box->transform().SetPosition({5, 0, 0}); // a static collider moved by code
+    box->GetTransform().SetPosition({5, 0, 0}); // a static collider moved by code
     Steps(1);
     EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20.f));
     EXPECT_TRUE(Physics::Raycast({5, 10, 0}, {0, -1, 0}, 20.f));

@@ -25,15 +25,15 @@ TEST_F(RigidbodyTest, FallingSphereComesToRestOnGroundAndSleeps) {
     Rigidbody* ball = Sphere("Ball", {0, 3, 0}, 0.5f)->GetComponent<Rigidbody>();
 
     Steps(20); // 0.4 s of free fall: 0.5 g t² = 0.78 m
-    const float fallen = 3.f - ball->GetPosition().y;
+    const float fallen = 3.f - ball->Position().y;
     EXPECT_NEAR(fallen, 0.5f * 9.81f * 0.4f * 0.4f, 0.06f) << "falls under gravity";
-    EXPECT_NEAR(ball->GetVelocity().y, -9.81f * 0.4f, 0.05f);
+    EXPECT_NEAR(ball->Velocity().y, -9.81f * 0.4f, 0.05f);
     EXPECT_FALSE(ball->IsSleeping());
 
     Steps(250);
-    EXPECT_NEAR(ball->GetPosition().y, 1.f, 0.02f) << "rests on the ground's top face (0.5) with its radius";
-    EXPECT_NEAR(ball->transform().GetPosition().y, ball->GetPosition().y, 1e-5f) << "pose written back";
-    EXPECT_LT(glm::length(ball->GetVelocity()), 0.05f);
+    EXPECT_NEAR(ball->Position().y, 1.f, 0.02f) << "rests on the ground's top face (0.5) with its radius";
+    EXPECT_NEAR(ball->GetTransform().Position().y, ball->Position().y, 1e-5f) << "pose written back";
+    EXPECT_LT(glm::length(ball->Velocity()), 0.05f);
     EXPECT_TRUE(ball->IsSleeping());
 
     ball->WakeUp();
@@ -55,16 +55,16 @@ TEST_P(ForceModeTest, ChangesVelocityAsTheModeSays) {
     Steps(1);
 
     rb->AddForce({10, 0, 0}, GetParam().mode);
-    EXPECT_EQ(rb->GetVelocity().x, 0.f) << "applied by the step, not at once";
+    EXPECT_EQ(rb->Velocity().x, 0.f) << "applied by the step, not at once";
     Steps(1);
-    EXPECT_NEAR(rb->GetVelocity().x, GetParam().expectedChange, 1e-4f);
+    EXPECT_NEAR(rb->Velocity().x, GetParam().expectedChange, 1e-4f);
 
     // A sleeping body does not drop the change.
     rb->SetVelocity({0, 0, 0});
     rb->Sleep();
     rb->AddForce({10, 0, 0}, GetParam().mode);
     Steps(1);
-    EXPECT_NEAR(rb->GetVelocity().x, GetParam().expectedChange, 1e-4f);
+    EXPECT_NEAR(rb->Velocity().x, GetParam().expectedChange, 1e-4f);
     EXPECT_FALSE(rb->IsSleeping());
 }
 
@@ -83,41 +83,40 @@ INSTANTIATE_TEST_SUITE_P(Modes, ForceModeTest,
 TEST_F(RigidbodyTest, ADynamicBodyMovedByCodeOrByAnAncestorGoesThereKeepingItsVelocity) {
     GameObject* parent = Object("Parent", {0, 0, 0});
     GameObject* child = Sphere("Child", {0, 2, 0}, 0.5f);
-    child->transform().SetParent(&parent->transform());
+    child->GetTransform().SetParent(&parent->GetTransform());
     auto* rb = child->GetComponent<Rigidbody>();
     rb->SetUseGravity(false);
     Steps(2);
     rb->SetVelocity({1, 0, 0});
 
     // The parent moved by code carries the child with it; the world velocity stays.
-    parent->transform().SetPosition({5, 0, 0});
-    parent->transform().SetRotation(Quat::Euler(0, 90, 0));
-    EXPECT_NEAR(glm::distance(rb->GetPosition(), Vector3(5, 2, 0)), 0.f, 1e-4f)
-        << "where the next step starts";
+    parent->GetTransform().SetPosition({5, 0, 0});
+    parent->GetTransform().SetRotation(Quat::Euler(0, 90, 0));
+    EXPECT_NEAR(glm::distance(rb->Position(), Vector3(5, 2, 0)), 0.f, 1e-4f) << "where the next step starts";
     Steps(1);
-    EXPECT_NEAR(glm::distance(child->transform().GetPosition(), Vector3(5 + 0.02f, 2, 0)), 0.f, 1e-4f);
-    EXPECT_NEAR(glm::distance(rb->GetVelocity(), Vector3(1, 0, 0)), 0.f, 1e-5f);
+    EXPECT_NEAR(glm::distance(child->GetTransform().Position(), Vector3(5 + 0.02f, 2, 0)), 0.f, 1e-4f);
+    EXPECT_NEAR(glm::distance(rb->Velocity(), Vector3(1, 0, 0)), 0.f, 1e-5f);
 
     // Code writing the body's own transform teleports it, velocity kept.
-    child->transform().SetPosition({-3, 4, 1});
+    child->GetTransform().SetPosition({-3, 4, 1});
     Steps(1);
-    EXPECT_NEAR(glm::distance(rb->GetPosition(), Vector3(-3 + 0.02f, 4, 1)), 0.f, 1e-4f);
-    EXPECT_NEAR(rb->GetVelocity().x, 1.f, 1e-5f);
+    EXPECT_NEAR(glm::distance(rb->Position(), Vector3(-3 + 0.02f, 4, 1)), 0.f, 1e-4f);
+    EXPECT_NEAR(rb->Velocity().x, 1.f, 1e-5f);
 }
 
 TEST_F(RigidbodyTest, ASleepingBodyIsNotDraggedByADynamicParentTheSimulationMoves) {
     GameObject* parent = Sphere("Falling", {0, 10, 0}, 0.5f);
     GameObject* child = Sphere("Resting", {4, 1, 0}, 0.5f);
-    child->transform().SetParent(&parent->transform());
+    child->GetTransform().SetParent(&parent->GetTransform());
     auto* rb = child->GetComponent<Rigidbody>();
     rb->SetUseGravity(false);
     Steps(1);
     rb->Sleep();
-    const Vector3 rest = child->transform().GetPosition();
+    const Vector3 rest = child->GetTransform().Position();
 
     Steps(10); // the parent falls about half a unit
-    EXPECT_LT(parent->transform().GetPosition().y, 9.85f);
-    EXPECT_NEAR(glm::distance(child->transform().GetPosition(), rest), 0.f, 1e-5f);
+    EXPECT_LT(parent->GetTransform().Position().y, 9.85f);
+    EXPECT_NEAR(glm::distance(child->GetTransform().Position(), rest), 0.f, 1e-5f);
     EXPECT_TRUE(rb->IsSleeping()) << "only a move by the program wakes it";
 }
 
@@ -127,8 +126,8 @@ TEST_F(RigidbodyTest, ACapsuleOnASlidingKinematicDeckItIsParentedToRidesIt) {
     Box("Ground", {0, -5, 0}, {40, 1, 40});
     GameObject* platform = Object("Platform", {0, 0, 0});
     GameObject* deck = Box("Deck", {0, -0.25f, 0}, {6, 0.5f, 5}, BodyKind::Kinematic);
-    deck->transform().SetParent(&platform->transform());
-    GameObject* carrier = Object("Carrier", {0, 0.95f, 0}, &deck->transform());
+    deck->GetTransform().SetParent(&platform->GetTransform());
+    GameObject* carrier = Object("Carrier", {0, 0.95f, 0}, &deck->GetTransform());
     GameObject* rider = Object("Rider", {1, 0.9f, -1});
     auto* capsule = rider->AddComponent<CapsuleCollider>();
     capsule->SetRadius(0.3f);
@@ -136,45 +135,45 @@ TEST_F(RigidbodyTest, ACapsuleOnASlidingKinematicDeckItIsParentedToRidesIt) {
     auto* rb = AddBody(*rider, BodyKind::Dynamic);
     rb->SetConstraints(RigidbodyConstraints::FreezeRotation);
     Steps(25); // settles on the deck
-    rider->transform().SetParent(&carrier->transform());
-    const Vector3 onDeck = deck->transform().InverseTransformPoint(rider->transform().GetPosition());
+    rider->GetTransform().SetParent(&carrier->GetTransform());
+    const Vector3 onDeck = deck->GetTransform().InverseTransformPoint(rider->GetTransform().Position());
 
     float furthest = 0.f;
     float widest = 0.f;
     for (int frame = 1; frame <= 125; ++frame) { // half a swing: 2.5 s
         const float turn = static_cast<float>(frame) * 0.02f / 5.f;
-        deck->transform().SetLocalPosition({0.8f * std::sin(turn * 360.f * Mathf::kDeg2Rad), -0.25f, 0});
+        deck->GetTransform().SetLocalPosition({0.8f * std::sin(turn * 360.f * Mathf::kDeg2Rad), -0.25f, 0});
         Steps(1);
-        const Vector3 now = deck->transform().InverseTransformPoint(rider->transform().GetPosition());
+        const Vector3 now = deck->GetTransform().InverseTransformPoint(rider->GetTransform().Position());
         furthest = std::max(furthest, glm::distance(now, onDeck));
-        widest = std::max(widest, rider->transform().GetPosition().x);
+        widest = std::max(widest, rider->GetTransform().Position().x);
     }
     EXPECT_LT(furthest, 0.02f) << "stays where it stood on the deck";
     EXPECT_NEAR(widest, 1.8f, 0.03f) << "swung out with the deck";
-    EXPECT_NEAR(rider->transform().GetPosition().x, 1.f, 0.03f) << "and back";
+    EXPECT_NEAR(rider->GetTransform().Position().x, 1.f, 0.03f) << "and back";
 }
 
 TEST_F(RigidbodyTest, KinematicDynamicSwitchKeepsThePoseAndDynamicAgainStartsFromRest) {
     GameObject* go = Sphere("Body", {0, 10, 0}, 0.5f);
     auto* rb = go->GetComponent<Rigidbody>();
     Steps(20);
-    ASSERT_LT(rb->GetVelocity().y, -3.f);
+    ASSERT_LT(rb->Velocity().y, -3.f);
 
     rb->SetIsKinematic(true);
-    const Vector3 held = go->transform().GetPosition();
+    const Vector3 held = go->GetTransform().Position();
     Steps(10);
-    EXPECT_NEAR(glm::distance(go->transform().GetPosition(), held), 0.f, 1e-5f) << "kinematic: no gravity";
+    EXPECT_NEAR(glm::distance(go->GetTransform().Position(), held), 0.f, 1e-5f) << "kinematic: no gravity";
 
-    go->transform().SetPosition({2, 8, 0}); // moved by code while kinematic
+    go->GetTransform().SetPosition({2, 8, 0}); // moved by code while kinematic
     Steps(1);
-    EXPECT_NEAR(rb->GetVelocity().x, 2.f / 0.02f, 0.5f) << "velocity derived from the move";
+    EXPECT_NEAR(rb->Velocity().x, 2.f / 0.02f, 0.5f) << "velocity derived from the move";
 
     rb->SetIsKinematic(false);
-    EXPECT_EQ(rb->GetVelocity(), Vector3(0.f));
-    EXPECT_NEAR(glm::distance(rb->GetPosition(), Vector3(2, 8, 0)), 0.f, 1e-5f);
+    EXPECT_EQ(rb->Velocity(), Vector3(0.f));
+    EXPECT_NEAR(glm::distance(rb->Position(), Vector3(2, 8, 0)), 0.f, 1e-5f);
     Steps(1);
-    EXPECT_NEAR(rb->GetVelocity().y, -9.81f * 0.02f, 1e-3f) << "falls from rest";
-    EXPECT_NEAR(rb->GetVelocity().x, 0.f, 1e-5f);
+    EXPECT_NEAR(rb->Velocity().y, -9.81f * 0.02f, 1e-3f) << "falls from rest";
+    EXPECT_NEAR(rb->Velocity().x, 0.f, 1e-5f);
 }
 
 TEST_F(RigidbodyTest, DeactivatedBodyLeavesTheWorldAndComesBackFromRest) {
@@ -187,15 +186,15 @@ TEST_F(RigidbodyTest, DeactivatedBodyLeavesTheWorldAndComesBackFromRest) {
     EXPECT_FALSE(rb->IsInWorld());
     EXPECT_EQ(m_world->BodyCount(), 0);
     EXPECT_FALSE(Physics::Raycast({0, 20, 0}, {0, -1, 0}, 30.f));
-    const float heldY = go->transform().GetPosition().y;
+    const float heldY = go->GetTransform().Position().y;
     Steps(10);
-    EXPECT_EQ(go->transform().GetPosition().y, heldY);
+    EXPECT_EQ(go->GetTransform().Position().y, heldY);
 
     go->SetActive(true);
     EXPECT_TRUE(rb->IsInWorld());
-    EXPECT_EQ(rb->GetVelocity(), Vector3(0.f));
+    EXPECT_EQ(rb->Velocity(), Vector3(0.f));
     Steps(1);
-    EXPECT_NEAR(rb->GetVelocity().y, -9.81f * 0.02f, 1e-3f);
+    EXPECT_NEAR(rb->Velocity().y, -9.81f * 0.02f, 1e-3f);
     EXPECT_TRUE(Physics::Raycast({0, 20, 0}, {0, -1, 0}, 30.f));
 
     Destroy(go);
@@ -214,7 +213,7 @@ TEST_F(RigidbodyTest, WithoutAWorldABodyLogsOneErrorAndStaysInert) {
     rb->AddForce({1, 0, 0}, ForceMode::Impulse);
     Frames(5, kStep);
     EXPECT_FALSE(rb->IsInWorld());
-    EXPECT_EQ(go->transform().GetPosition(), Vector3(0, 1, 0));
+    EXPECT_EQ(go->GetTransform().Position(), Vector3(0, 1, 0));
 }
 
 TEST_F(RigidbodyTest, CentreOfMassComesFromTheCollidersUntilSet) {
@@ -224,25 +223,25 @@ TEST_F(RigidbodyTest, CentreOfMassComesFromTheCollidersUntilSet) {
     rb->SetAngularDrag(0.f);
     // Two unit boxes on children at x = -1 and x = 3: the centre of mass lies halfway, at x = 1.
     for (float x : {-1.f, 3.f}) {
-        GameObject* part = Object("Part", {x, 0, 0}, &body->transform());
+        GameObject* part = Object("Part", {x, 0, 0}, &body->GetTransform());
         part->AddComponent<BoxCollider>();
     }
     Steps(1);
-    EXPECT_NEAR(glm::distance(rb->GetCenterOfMass(), Vector3(1, 0, 0)), 0.f, 1e-4f);
-    EXPECT_NEAR(glm::distance(rb->GetWorldCenterOfMass(), Vector3(1, 0, 0)), 0.f, 1e-4f);
-    EXPECT_EQ(body->transform().GetPosition(), Vector3(0.f)) << "the object stays where it is";
+    EXPECT_NEAR(glm::distance(rb->CenterOfMass(), Vector3(1, 0, 0)), 0.f, 1e-4f);
+    EXPECT_NEAR(glm::distance(rb->WorldCenterOfMass(), Vector3(1, 0, 0)), 0.f, 1e-4f);
+    EXPECT_EQ(body->GetTransform().Position(), Vector3(0.f)) << "the object stays where it is";
 
     rb->SetCenterOfMass({0, 0, 0});
-    EXPECT_NEAR(glm::distance(rb->GetWorldCenterOfMass(), Vector3(0.f)), 0.f, 1e-4f);
+    EXPECT_NEAR(glm::distance(rb->WorldCenterOfMass(), Vector3(0.f)), 0.f, 1e-4f);
     rb->ResetCenterOfMass();
     rb->ResetInertiaTensor();
-    EXPECT_NEAR(glm::distance(rb->GetCenterOfMass(), Vector3(1, 0, 0)), 0.f, 1e-4f);
+    EXPECT_NEAR(glm::distance(rb->CenterOfMass(), Vector3(1, 0, 0)), 0.f, 1e-4f);
 
     // Spinning about the centre of mass: the object's origin circles around x = 1.
     rb->SetAngularVelocity({0, 90, 0});
-    EXPECT_NEAR(rb->GetAngularVelocity().y, 90.f, 1e-3f) << "degrees per second";
+    EXPECT_NEAR(rb->AngularVelocity().y, 90.f, 1e-3f) << "degrees per second";
     Steps(50); // a quarter turn
-    EXPECT_NEAR(glm::distance(body->transform().GetPosition(), Vector3(1, 0, 1)), 0.f, 0.05f);
+    EXPECT_NEAR(glm::distance(body->GetTransform().Position(), Vector3(1, 0, 1)), 0.f, 0.05f);
 }
 
 TEST_F(RigidbodyTest, ConvexMeshColliderRestsOnItsSurface) {
@@ -256,7 +255,7 @@ TEST_F(RigidbodyTest, ConvexMeshColliderRestsOnItsSurface) {
     auto* hull = go->AddComponent<MeshCollider>(); // added after its body, mesh given afterwards
     hull->SetMesh(cube);
     Steps(150);
-    EXPECT_NEAR(go->transform().GetPosition().y, 1.f, 0.01f) << "not lifted by the hull's margin";
+    EXPECT_NEAR(go->GetTransform().Position().y, 1.f, 0.01f) << "not lifted by the hull's margin";
 
     auto flat = std::make_shared<Mesh>();
     flat->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}};
@@ -272,22 +271,22 @@ TEST_F(RigidbodyTest, GravityAndTheFixedStepComeFromTheProjectSettings) {
     Start(settings);
     auto* rb = Sphere("Body", {0, 0, 0}, 0.5f)->GetComponent<Rigidbody>();
     Steps(50); // one second of frames, two physics steps each
-    EXPECT_NEAR(rb->GetVelocity().y, -2.f, 1e-3f);
-    EXPECT_EQ(Physics::gravity(), Vector3(0, -2, 0));
+    EXPECT_NEAR(rb->Velocity().y, -2.f, 1e-3f);
+    EXPECT_EQ(Physics::Gravity(), Vector3(0, -2, 0));
 
     Physics::SetGravity({1, 0, 0});
     Steps(50);
-    EXPECT_NEAR(rb->GetVelocity().x, 1.f, 1e-3f);
-    EXPECT_NEAR(rb->GetVelocity().y, -2.f, 1e-3f);
+    EXPECT_NEAR(rb->Velocity().x, 1.f, 1e-3f);
+    EXPECT_NEAR(rb->Velocity().y, -2.f, 1e-3f);
 }
 
 TEST_F(RigidbodyTest, FrozenRotationKeepsABodyUpright) {
     Box("Ground", {0, 0, 0}, {10, 1, 10});
     GameObject* go = Box("Plank", {0, 2, 0}, {0.2f, 2, 0.2f}, BodyKind::Dynamic);
-    go->transform().SetRotation(Quat::Euler(0, 0, 10)); // tilted: would topple
+    go->GetTransform().SetRotation(Quat::Euler(0, 0, 10)); // tilted: would topple
     go->GetComponent<Rigidbody>()->SetConstraints(RigidbodyConstraints::FreezeRotation);
     Steps(100);
-    EXPECT_NEAR(Quat::Angle(go->transform().GetRotation(), Quat::Euler(0, 0, 10)), 0.f, 0.1f);
+    EXPECT_NEAR(Quat::Angle(go->GetTransform().Rotation(), Quat::Euler(0, 0, 10)), 0.f, 0.1f);
 }
 
 } // namespace

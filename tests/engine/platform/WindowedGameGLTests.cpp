@@ -66,7 +66,7 @@ protected:
         m_platform = m_host.Engine().GetSystem<PlatformSystem>();
         ASSERT_NE(m_renderer, nullptr);
         ASSERT_NE(m_platform, nullptr);
-        ASSERT_NE(m_platform->window(), nullptr);
+        ASSERT_NE(m_platform->GetWindow(), nullptr);
         m_renderer->SetKeepPresentedFrames(true);
     }
     void TearDown() override { RenderSettings::Reset(); }
@@ -82,11 +82,11 @@ protected:
         testing_support::AddMainCamera({0.f, 3.f, -6.f}, {0.f, 0.5f, 0.f}, Color(0.2f, 0.4f, 0.8f, 1.f));
         testing_support::AddSun({1.f, -1.f, 0.5f}, LightShadows::Hard);
         GameObject* cube = CreatePrimitive(PrimitiveType::Cube);
-        cube->transform().SetPosition({0.f, 0.5f, 0.f});
-        cube->GetComponent<MeshRenderer>()->material()->SetColor(Color(1.f, 0.f, 0.f));
+        cube->GetTransform().SetPosition({0.f, 0.5f, 0.f});
+        cube->GetComponent<MeshRenderer>()->GetMaterial()->SetColor(Color(1.f, 0.f, 0.f));
         cube->AddComponent<BoxCollider>();
         GameObject* ground = CreatePrimitive(PrimitiveType::Plane);
-        ground->GetComponent<MeshRenderer>()->material()->SetColor(Color(0.6f, 0.6f, 0.6f));
+        ground->GetComponent<MeshRenderer>()->GetMaterial()->SetColor(Color(0.6f, 0.6f, 0.6f));
     }
     std::vector<uint8_t> Presented(int& w, int& h) {
         Result<FrameImage> frame = m_renderer->ReadPresentedFrame();
@@ -108,7 +108,7 @@ protected:
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
         e.window.event = event;
-        e.window.windowID = m_platform->window()->Id();
+        e.window.windowID = m_platform->GetWindow()->Id();
         ASSERT_EQ(SDL_PushEvent(&e), 1);
     }
 
@@ -121,10 +121,10 @@ protected:
 };
 
 TEST_F(WindowedGameTest, OpensAPortraitWindowWithEveryRealBackend) {
-    EXPECT_EQ(m_platform->window()->WindowSize(), Vector2Int(540, 960));
-    EXPECT_EQ(Screen::width(), m_platform->window()->DrawableSize().x);
-    EXPECT_EQ(Screen::height(), m_platform->window()->DrawableSize().y);
-    EXPECT_EQ(Screen::safeArea(), (Rect{0.f, 0.f, float(Screen::width()), float(Screen::height())}));
+    EXPECT_EQ(m_platform->GetWindow()->WindowSize(), Vector2Int(540, 960));
+    EXPECT_EQ(Screen::Width(), m_platform->GetWindow()->DrawableSize().x);
+    EXPECT_EQ(Screen::Height(), m_platform->GetWindow()->DrawableSize().y);
+    EXPECT_EQ(Screen::SafeArea(), (Rect{0.f, 0.f, float(Screen::Width()), float(Screen::Height())}));
     ASSERT_NE(m_host.Engine().GetSystem<AudioSystem>(), nullptr);
     EXPECT_FALSE(m_host.Engine().GetSystem<AudioSystem>()->Backend().IsSilent())
         << "SDL_AUDIODRIVER=dummy opens the mixer";
@@ -137,8 +137,8 @@ TEST_F(WindowedGameTest, FirstPresentedFrameShowsTheLitFoggedScene) {
     ASSERT_EQ(m_renderer->PresentedFrameCount(), 1);
     int w = 0, h = 0;
     const std::vector<uint8_t> rgba = Presented(w, h);
-    ASSERT_EQ(w, Screen::width());
-    ASSERT_EQ(h, Screen::height());
+    ASSERT_EQ(w, Screen::Width());
+    ASSERT_EQ(h, Screen::Height());
     // Not blank: the background, the red cube with its lit and unlit faces, the ground in and out of shadow.
     std::set<uint32_t> colours;
     int reddish = 0, background = 0;
@@ -212,21 +212,21 @@ TEST_F(WindowedGameTest, MinimisingPausesAndStopsDrawingAndClicksArriveWithYUp) 
 
     // The X server reports the real pointer's place on its own (the window opened under it, at its
     // centre): move the real pointer to where the click lands, so every event agrees on it.
-    SDL_WarpMouseInWindow(m_platform->window()->Handle(), 100, 60);
+    SDL_WarpMouseInWindow(m_platform->GetWindow()->Handle(), 100, 60);
     m_host.Engine().Step();
     m_host.Engine().Step();
     SDL_Event click{};
     click.type = SDL_MOUSEBUTTONDOWN;
     click.button.button = SDL_BUTTON_LEFT;
     click.button.state = SDL_PRESSED;
-    click.button.windowID = m_platform->window()->Id();
+    click.button.windowID = m_platform->GetWindow()->Id();
     click.button.x = 100;
     click.button.y = 60;
     ASSERT_EQ(SDL_PushEvent(&click), 1);
     m_host.Engine().Step();
     EXPECT_TRUE(Input::GetMouseButtonDown(0));
-    const float scale = float(Screen::height()) / float(m_platform->window()->WindowSize().y);
-    EXPECT_FLOAT_EQ(Input::mousePosition().y, float(Screen::height()) - 60.f * scale);
+    const float scale = float(Screen::Height()) / float(m_platform->GetWindow()->WindowSize().y);
+    EXPECT_FLOAT_EQ(Input::MousePosition().y, float(Screen::Height()) - 60.f * scale);
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;

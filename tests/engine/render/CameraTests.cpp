@@ -22,8 +22,8 @@ protected:
     Camera* MakeCamera(const Vector3& position, const Vector3& euler, const char* tag = "MainCamera") {
         GameObject* go = GameObject::Create("Camera");
         go->SetTag(tag);
-        go->transform().SetPosition(position);
-        go->transform().SetEulerAngles(euler);
+        go->GetTransform().SetPosition(position);
+        go->GetTransform().SetEulerAngles(euler);
         return go->AddComponent<Camera>();
     }
 };
@@ -56,7 +56,7 @@ TEST_F(CameraTest, WorldScreenWorldRoundTripsForPerspectiveAndOrthographic) {
             const Vector3 along = ray.GetPoint(glm::dot(p - ray.origin, ray.direction));
             ExpectVecNear(along, p, 1e-3f, "ray");
         }
-        Destroy(&cam->gameObject());
+        Destroy(&cam->GetGameObject());
         Frames(1);
     }
 }
@@ -78,7 +78,7 @@ TEST_F(CameraTest, ScreenConventionIsPixelsFromTheBottomLeftWithDepthInFront) {
     EXPECT_LT(corner.direction.y, 0.f);
     EXPECT_GT(corner.direction.z, 0.f);
     EXPECT_NEAR(corner.origin.z, cam->m_nearClipPlane, 1e-4f);
-    EXPECT_NEAR(cam->aspect(), 540.f / 960.f, 1e-6f);
+    EXPECT_NEAR(cam->Aspect(), 540.f / 960.f, 1e-6f);
 }
 
 TEST_F(CameraTest, OrthographicSizeIsHalfTheViewHeight) {
@@ -92,23 +92,23 @@ TEST_F(CameraTest, OrthographicSizeIsHalfTheViewHeight) {
 }
 
 TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
-    EXPECT_EQ(Camera::main(), nullptr);
+    EXPECT_EQ(Camera::Main(), nullptr);
     Camera* other = MakeCamera({}, {}, "Untagged");
     Camera* first = MakeCamera({}, {});
     Camera* second = MakeCamera({}, {});
-    EXPECT_EQ(Camera::main(), first);
-    EXPECT_EQ(Camera::allCameras().size(), 3u);
+    EXPECT_EQ(Camera::Main(), first);
+    EXPECT_EQ(Camera::AllCameras().size(), 3u);
     first->SetEnabled(false);
-    EXPECT_EQ(Camera::main(), second);
-    second->gameObject().SetActive(false);
-    EXPECT_EQ(Camera::main(), nullptr);
+    EXPECT_EQ(Camera::Main(), second);
+    second->GetGameObject().SetActive(false);
+    EXPECT_EQ(Camera::Main(), nullptr);
     first->SetEnabled(true);
-    EXPECT_EQ(Camera::main(), first);
-    Destroy(&first->gameObject());
+    EXPECT_EQ(Camera::Main(), first);
+    Destroy(&first->GetGameObject());
     Frames(1);
-    EXPECT_EQ(Camera::main(), nullptr);
-    EXPECT_EQ(Camera::allCameras().size(), 1u);
-    EXPECT_EQ(Camera::allCameras()[0], other);
+    EXPECT_EQ(Camera::Main(), nullptr);
+    EXPECT_EQ(Camera::AllCameras().size(), 1u);
+    EXPECT_EQ(Camera::AllCameras()[0], other);
 }
 
 } // namespace
@@ -119,7 +119,7 @@ namespace {
 class KeepAcrossLoads : public Behaviour {
     ENGINE_COMPONENT(KeepAcrossLoads, Behaviour)
 public:
-    void Awake() override { DontDestroyOnLoad(&gameObject()); }
+    void Awake() override { DontDestroyOnLoad(&GetGameObject()); }
 };
 
 /// One scene: a root that keeps itself across loads, then a camera, then a light object.
@@ -144,10 +144,10 @@ TEST_F(CameraTest, ASceneWhoseFirstRootKeepsItselfAcrossLoadsStillWakesItsCamera
     config.scenes = &source;
     CreateEngine(config);
     Engine().LoadScene(0);
-    ASSERT_NE(Camera::main(), nullptr) << "every root of the loaded scene is activated";
-    EXPECT_TRUE(Camera::main()->gameObject().activeInHierarchy());
-    EXPECT_EQ(Engine().ActiveScene().rootCount(), 2u);
-    EXPECT_EQ(Engine().DontDestroyOnLoadScene().rootCount(), 1u);
+    ASSERT_NE(Camera::Main(), nullptr) << "every root of the loaded scene is activated";
+    EXPECT_TRUE(Camera::Main()->GetGameObject().ActiveInHierarchy());
+    EXPECT_EQ(Engine().ActiveScene().RootCount(), 2u);
+    EXPECT_EQ(Engine().DontDestroyOnLoadScene().RootCount(), 1u);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ protected:
     }
     MeshRenderer* Cube(const Vector3& position, const std::shared_ptr<Material>& material) {
         GameObject* go = CreatePrimitive(PrimitiveType::Cube);
-        go->transform().SetPosition(position);
+        go->GetTransform().SetPosition(position);
         MeshRenderer* r = go->GetComponent<MeshRenderer>();
         r->SetSharedMaterial(material);
         return r;
@@ -81,15 +81,15 @@ TEST_F(DrawListsTest, ObjectsBehindTheCameraAreCulledButStillCastShadows) {
 
     Collect();
     ASSERT_EQ(m_lists.opaque.size(), 1u);
-    EXPECT_EQ(m_lists.opaque[0].model, &ahead->transform().LocalToWorldMatrix());
+    EXPECT_EQ(m_lists.opaque[0].model, &ahead->GetTransform().LocalToWorldMatrix());
     ASSERT_EQ(m_lists.casters.size(), 2u) << "the one ahead and the one behind that casts";
-    EXPECT_EQ(m_lists.casters[1].model, &behindCasting->transform().LocalToWorldMatrix());
+    EXPECT_EQ(m_lists.casters[1].model, &behindCasting->GetTransform().LocalToWorldMatrix());
     EXPECT_EQ(m_stats.renderersDrawn, 1);
     EXPECT_EQ(m_stats.renderersCulled, 2);
 
     // Outside the camera's culling mask nothing is collected or counted.
-    behindCasting->gameObject().SetLayer(5);
-    ahead->gameObject().SetLayer(5);
+    behindCasting->GetGameObject().SetLayer(5);
+    ahead->GetGameObject().SetLayer(5);
     m_camera->m_cullingMask = LayerMask(~(1u << 5));
     Collect();
     EXPECT_TRUE(m_lists.opaque.empty());

@@ -44,33 +44,33 @@ TEST_F(RenderComponentTest, MaterialOfARendererIsItsOwnCopySharedMaterialIsNot) 
     ra->SetSharedMaterial(shared);
     rb->SetSharedMaterial(shared);
 
-    std::shared_ptr<Material> own = ra->material();
+    std::shared_ptr<Material> own = ra->GetMaterial();
     EXPECT_NE(own, shared);
-    EXPECT_EQ(ra->material(), own) << "one copy, made on the first call";
-    EXPECT_EQ(own->name(), "Red (Instance)");
+    EXPECT_EQ(ra->GetMaterial(), own) << "one copy, made on the first call";
+    EXPECT_EQ(own->Name(), "Red (Instance)");
     own->SetColor(Color(0.f, 0.f, 1.f));
     EXPECT_EQ(shared->m_color, Color(1.f, 0.f, 0.f));
-    EXPECT_EQ(rb->sharedMaterial(), shared);
+    EXPECT_EQ(rb->SharedMaterial(), shared);
 
-    // Assigning a material uses it as it is; the next material() call copies it again.
+    // Assigning a material uses it as it is; the next GetMaterial() call copies it again.
     ra->SetSharedMaterial(shared);
-    EXPECT_EQ(ra->sharedMaterial(), shared);
-    EXPECT_NE(ra->material(), shared);
+    EXPECT_EQ(ra->SharedMaterial(), shared);
+    EXPECT_NE(ra->GetMaterial(), shared);
 
-    // Without any material, material() copies the default one.
+    // Without any material, GetMaterial() copies the default one.
     GameObject* c = GameObject::Create("c");
     auto* rc = c->AddComponent<MeshRenderer>();
-    EXPECT_EQ(rc->sharedMaterial(), nullptr);
-    EXPECT_TRUE(rc->material()->m_lit);
-    EXPECT_NE(rc->material(), BuiltinAssets::DefaultMaterial());
+    EXPECT_EQ(rc->SharedMaterial(), nullptr);
+    EXPECT_TRUE(rc->GetMaterial()->m_lit);
+    EXPECT_NE(rc->GetMaterial(), BuiltinAssets::DefaultMaterial());
 }
 
 TEST_F(RenderComponentTest, MaterialPropertiesByShaderName) {
     Material m;
     m.SetColor("_Color", Color(0.5f, 0.5f, 0.5f));
     m.SetTextureOffset("_MainTex", {0.25f, 2.f});
-    EXPECT_EQ(m.color(), Color(0.5f, 0.5f, 0.5f));
-    EXPECT_EQ(m.mainTextureOffset(), Vector2(0.25f, 2.f));
+    EXPECT_EQ(m.GetColor(), Color(0.5f, 0.5f, 0.5f));
+    EXPECT_EQ(m.MainTextureOffset(), Vector2(0.25f, 2.f));
     m.SetColor("_Glow", Color::White());
     EXPECT_TRUE(m_log.Contains(LogLevel::Warning, "no property _Glow"));
 }
@@ -78,15 +78,15 @@ TEST_F(RenderComponentTest, MaterialPropertiesByShaderName) {
 TEST_F(RenderComponentTest, MeshFilterMeshIsACopyOnFirstUse) {
     GameObject* go = CreatePrimitive(PrimitiveType::Cube);
     auto* filter = go->GetComponent<MeshFilter>();
-    const std::shared_ptr<Mesh> shared = filter->sharedMesh();
-    std::shared_ptr<Mesh> own = filter->mesh();
+    const std::shared_ptr<Mesh> shared = filter->SharedMesh();
+    std::shared_ptr<Mesh> own = filter->GetMesh();
     EXPECT_NE(own, shared);
-    EXPECT_EQ(filter->mesh(), own);
+    EXPECT_EQ(filter->GetMesh(), own);
     own->vertices[0] = Vector3(5.f, 5.f, 5.f);
     own->MarkModified();
     EXPECT_NE(shared->vertices[0], Vector3(5.f, 5.f, 5.f));
     // The renderer's bounds follow the edited copy.
-    EXPECT_NEAR(go->GetComponent<MeshRenderer>()->bounds().max().x, 5.f, 1e-5f);
+    EXPECT_NEAR(go->GetComponent<MeshRenderer>()->GetBounds().Max().x, 5.f, 1e-5f);
 }
 
 TEST_F(RenderComponentTest, BuiltinMeshesHaveTheirSizesAndFaceOutwards) {
@@ -100,7 +100,7 @@ TEST_F(RenderComponentTest, BuiltinMeshesHaveTheirSizesAndFaceOutwards) {
         {PrimitiveType::Plane, {10.f, 0.f, 10.f}, 200}, {PrimitiveType::Quad, {1.f, 1.f, 0.f}, 2}};
     for (const Case& c : cases) {
         const Mesh& mesh = *BuiltinAssets::PrimitiveMesh(c.type);
-        const Vector3 size = mesh.bounds().size();
+        const Vector3 size = mesh.GetBounds().Size();
         EXPECT_NEAR(size.x, c.size.x, 1e-4f) << int(c.type);
         EXPECT_NEAR(size.y, c.size.y, 1e-4f) << int(c.type);
         EXPECT_NEAR(size.z, c.size.z, 1e-4f) << int(c.type);
@@ -202,36 +202,36 @@ TEST_F(ParticleSystemTest, BurstsRateLifetimeAndEndOfANonLoopingSystem) {
     ParticleSystem* ps =
         Make(false, 10.f, {ParticleBurst{0.f, 30, 1, 0.f}, ParticleBurst{0.55f, 5, 2, 0.1f}});
     ps->m_startLifetime = MinMaxFloat(0.35f);
-    EXPECT_TRUE(ps->isPlaying()) << "play on awake";
+    EXPECT_TRUE(ps->IsPlaying()) << "play on awake";
     const int expected[] = {31, 32, 33, 4, 4, 9, 14};
     for (int frame = 0; frame < 7; ++frame) {
         Frames(1, 0.1);
-        EXPECT_EQ(ps->particleCount(), expected[frame]) << "after frame " << frame + 1;
+        EXPECT_EQ(ps->ParticleCount(), expected[frame]) << "after frame " << frame + 1;
     }
     Frames(3, 0.1); // the 1 s cycle is over: emission stops, particles live on
-    EXPECT_FALSE(ps->isEmitting());
+    EXPECT_FALSE(ps->IsEmitting());
     EXPECT_TRUE(ps->IsAlive());
-    EXPECT_TRUE(ps->isPlaying());
+    EXPECT_TRUE(ps->IsPlaying());
     Frames(4, 0.1);
-    EXPECT_EQ(ps->particleCount(), 0);
+    EXPECT_EQ(ps->ParticleCount(), 0);
     EXPECT_FALSE(ps->IsAlive());
-    EXPECT_FALSE(ps->isPlaying());
+    EXPECT_FALSE(ps->IsPlaying());
 }
 
 TEST_F(ParticleSystemTest, LoopingKeepsEmittingAndStopLetsParticlesDie) {
     ParticleSystem* ps = Make(true, 20.f, {ParticleBurst{0.f, 10, 1, 0.f}});
     Frames(60, 0.05); // three cycles
-    EXPECT_TRUE(ps->isEmitting());
-    EXPECT_GT(ps->particleCount(), 10) << "each cycle fires its burst again";
+    EXPECT_TRUE(ps->IsEmitting());
+    EXPECT_GT(ps->ParticleCount(), 10) << "each cycle fires its burst again";
     ps->Stop();
     EXPECT_TRUE(ps->IsAlive());
     Frames(11, 0.05);
     EXPECT_FALSE(ps->IsAlive());
     ps->Play();
     ps->Pause();
-    const int before = ps->particleCount();
+    const int before = ps->ParticleCount();
     Frames(10, 0.05);
-    EXPECT_EQ(ps->particleCount(), before);
+    EXPECT_EQ(ps->ParticleCount(), before);
 }
 
 TEST_F(ParticleSystemTest, SizeAndColourOverLifetimeShapeTheQuads) {
@@ -256,19 +256,19 @@ TEST_F(RenderComponentTest, TrailDropsPointsAsItMovesAndAgesThemOut) {
     trail->m_time = 0.45f;
     trail->m_minVertexDistance = 0.5f;
     for (int i = 0; i < 10; ++i) {
-        go->transform().SetPosition({float(i) * 0.25f, 0.f, 0.f});
+        go->GetTransform().SetPosition({float(i) * 0.25f, 0.f, 0.f});
         Frames(1, 0.1);
     }
     // A point every 0.5 units (every other frame), and only those of the last 0.45 s remain.
-    EXPECT_EQ(trail->positionCount(), 2);
+    EXPECT_EQ(trail->PositionCount(), 2);
     EXPECT_NEAR(trail->GetPosition(0).x, 1.5f, 1e-5f);
     GeometryBuffer g;
     trail->BuildGeometry(ViewInfo{}, g);
     EXPECT_EQ(g.vertices.size(), 2u * 3u) << "two points and the moving head, two vertices each";
     Frames(10, 0.1);
-    EXPECT_EQ(trail->positionCount(), 1) << "standing still: only the point dropped at rest";
+    EXPECT_EQ(trail->PositionCount(), 1) << "standing still: only the point dropped at rest";
     trail->Clear();
-    EXPECT_EQ(trail->positionCount(), 0);
+    EXPECT_EQ(trail->PositionCount(), 0);
 }
 
 TEST_F(RenderComponentTest, LineStripHasTwoVerticesPerPointAndBlendsWidth) {
@@ -295,13 +295,13 @@ TEST_F(RenderComponentTest, SpriteQuadIsSizedByPixelsPerUnitAroundThePivot) {
     auto texture = std::make_shared<Texture2D>(64, 32);
     auto sprite = Sprite::Create(texture, Rect{0.f, 0.f, 32.f, 32.f}, {0.f, 0.f}, 16.f);
     GameObject* go = GameObject::Create("Sprite");
-    go->transform().SetPosition({1.f, 1.f, 0.f});
+    go->GetTransform().SetPosition({1.f, 1.f, 0.f});
     auto* r = go->AddComponent<SpriteRenderer>();
     r->SetSprite(sprite);
-    const Bounds b = r->bounds();
-    EXPECT_NEAR(b.min().x, 1.f, 1e-5f);
-    EXPECT_NEAR(b.max().x, 3.f, 1e-5f);
-    EXPECT_NEAR(b.max().y, 3.f, 1e-5f);
+    const Bounds b = r->GetBounds();
+    EXPECT_NEAR(b.Min().x, 1.f, 1e-5f);
+    EXPECT_NEAR(b.Max().x, 3.f, 1e-5f);
+    EXPECT_NEAR(b.Max().y, 3.f, 1e-5f);
     GeometryBuffer g;
     r->BuildGeometry(ViewInfo{}, g);
     ASSERT_EQ(g.vertices.size(), 4u);
@@ -329,9 +329,9 @@ TEST_F(ImageLoadingTest, PngLoadsAsASpriteOrATextureBottomRowFirst) {
     ASSERT_TRUE(stbi_write_png((m_dir / "wall.tex.png").c_str(), 2, 2, 4, pixels, 8));
     auto sprite = testing_support::AssetOrNull(Assets::Load<Sprite>("icon.png"));
     ASSERT_NE(sprite, nullptr);
-    EXPECT_EQ(sprite->rect().width, 2.f);
-    EXPECT_EQ(sprite->texture()->GetPixel(0, 0), Color(0.f, 0.f, 1.f));
-    EXPECT_EQ(sprite->texture()->GetPixel(1, 1), Color(0.f, 1.f, 0.f));
+    EXPECT_EQ(sprite->GetRect().width, 2.f);
+    EXPECT_EQ(sprite->Texture()->GetPixel(0, 0), Color(0.f, 0.f, 1.f));
+    EXPECT_EQ(sprite->Texture()->GetPixel(1, 1), Color(0.f, 1.f, 0.f));
     auto texture = testing_support::AssetOrNull(Assets::Load<Texture2D>("wall.tex.png"));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture->GetPixel(1, 0), Color::White());

@@ -76,7 +76,7 @@ protected:
     GameObject* Primitive(PrimitiveType type, const Vector3& position,
                           const std::shared_ptr<Material>& material) {
         GameObject* go = CreatePrimitive(type);
-        go->transform().SetPosition(position);
+        go->GetTransform().SetPosition(position);
         go->GetComponent<MeshRenderer>()->SetSharedMaterial(material);
         return go;
     }
@@ -132,7 +132,7 @@ TEST_P(RenderSmokeTest, KnownSceneHasTheLitFoggedAndShadowedColours) {
     const Color red(1.f, 0.f, 0.f), grey(0.8f, 0.8f, 0.8f);
     Primitive(PrimitiveType::Cube, {0.f, 0.5f, 0.f}, Lit(red));
     GameObject* ground = Primitive(PrimitiveType::Plane, {0.f, 0.f, 0.f}, Lit(grey));
-    ground->transform().SetLocalScale({2.f, 1.f, 2.f});
+    ground->GetTransform().SetLocalScale({2.f, 1.f, 2.f});
     ground->GetComponent<MeshRenderer>()->m_castShadows = false;
     const Vector3 travel = Vec3::Normalized({1.f, -0.6f, 0.25f});
     AddSun(travel, LightShadows::Hard);
@@ -141,7 +141,7 @@ TEST_P(RenderSmokeTest, KnownSceneHasTheLitFoggedAndShadowedColours) {
     Capture();
 
     auto fogged = [&](Color c, const Vector3& world) {
-        const float depth = glm::dot(world - cam->transform().GetPosition(), cam->transform().Forward());
+        const float depth = glm::dot(world - cam->GetTransform().Position(), cam->GetTransform().Forward());
         const float f = rs.FogFactor(depth);
         return Color::Lerp(rs.fogColor, c, f);
     };
@@ -206,7 +206,7 @@ TEST_P(RenderSmokeTest, SameMeshAndMaterialSettingsDrawInOneInstancedCall) {
                                      {float(i % 10) * 2.f - 9.f, 0.f, float(i / 10) * 2.f - 9.f}, shared);
         if (i % 2) {
             // Own copies with other colours still batch: the colour is per instance.
-            cube->GetComponent<MeshRenderer>()->material()->SetColor(Color(0.f, 1.f, 0.f));
+            cube->GetComponent<MeshRenderer>()->GetMaterial()->SetColor(Color(0.f, 1.f, 0.f));
         }
     }
     Frames(1);

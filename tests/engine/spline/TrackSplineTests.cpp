@@ -149,9 +149,9 @@ TEST_F(TrackSplineTest, ProjectionFindsTheTrueNearestPointWithinFiveMillimetres)
 
 TEST_F(TrackSplineTest, NodesAreInTheTrackObjectsSpace) {
     TrackSpline& t = MakeTrack({Node({0, 0, 0}, {0, 0, 1}), Node({0, 0, 10}, {0, 0, 1})});
-    t.transform().SetPosition({100, 0, 0});
+    t.GetTransform().SetPosition({100, 0, 0});
     EXPECT_NEAR(t.GetSampleAtDistance(5.f).location.x, 100.f, 1e-4);
-    t.transform().SetRotation(Quat::Euler(0, 90, 0));
+    t.GetTransform().SetRotation(Quat::Euler(0, 90, 0));
     EXPECT_NEAR(t.GetSampleAtDistance(5.f).location.x, 105.f, 1e-3);
 
     // New nodes rebuild the curves in place, growing and shrinking their list.

@@ -67,7 +67,7 @@ TEST_F(UIFixture, LayoutFollowsAnchorsPivotsAndTheScaler) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         Screen::SetSize(c.width, c.height);
         const float s = c.scale;
-        EXPECT_NEAR(m_canvas->scaleFactor(), s, 1e-4f);
+        EXPECT_NEAR(m_canvas->ScaleFactor(), s, 1e-4f);
         const float W = float(c.width), H = float(c.height);
         // A title hanging from the top centre, 50 units down.
         RectTransform* title =
@@ -77,15 +77,15 @@ TEST_F(UIFixture, LayoutFollowsAnchorsPivotsAndTheScaler) {
         RectTransform* panel =
             MakeRect("Panel", nullptr, {0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f}, {-100.f, -100.f});
         ExpectRect(panel->ScreenRect(), 50 * s, 50 * s, W - 100 * s, H - 100 * s);
-        RectTransform* corner = MakeRect("Corner", &panel->gameObject(), {0.f, 0.f}, {0.f, 0.f}, {10.f, 20.f},
-                                         {100.f, 40.f}, {0.f, 0.f});
+        RectTransform* corner = MakeRect("Corner", &panel->GetGameObject(), {0.f, 0.f}, {0.f, 0.f},
+                                         {10.f, 20.f}, {100.f, 40.f}, {0.f, 0.f});
         ExpectRect(corner->ScreenRect(), 60 * s, 70 * s, 100 * s, 40 * s);
-        EXPECT_NEAR(corner->transform().GetPosition().x, 60 * s, 0.01f)
+        EXPECT_NEAR(corner->GetTransform().Position().x, 60 * s, 0.01f)
             << "the pivot's world position is in pixels";
         // Scale of the object itself scales around its pivot.
-        corner->transform().SetLocalScale({2.f, 2.f, 1.f});
+        corner->GetTransform().SetLocalScale({2.f, 2.f, 1.f});
         ExpectRect(corner->ScreenRect(), 60 * s, 70 * s, 200 * s, 80 * s);
-        for (GameObject* go : {&title->gameObject(), &panel->gameObject()}) {
+        for (GameObject* go : {&title->GetGameObject(), &panel->GetGameObject()}) {
             DestroyImmediate(go);
         }
     }
@@ -112,14 +112,14 @@ TEST_F(UIFixture, ClicksGoToTheTopmostTargetOnly) {
 
     // Sibling order is drawing order: moving the top button first puts it below.
     topButton->SetInteractable(true);
-    topButton->transform().SetSiblingIndex(0);
+    topButton->GetTransform().SetSiblingIndex(0);
     Click(overlap);
     EXPECT_EQ(bottom, 2);
     EXPECT_EQ(top, 1);
 
     // A graphic that is no raycast target lets the pointer through.
-    topButton->transform().SetAsLastSibling();
-    topButton->targetGraphic()->SetRaycastTarget(false);
+    topButton->GetTransform().SetAsLastSibling();
+    topButton->TargetGraphic()->SetRaycastTarget(false);
     Click(overlap);
     EXPECT_EQ(bottom, 3);
 }
@@ -127,7 +127,7 @@ TEST_F(UIFixture, ClicksGoToTheTopmostTargetOnly) {
 TEST_F(UIFixture, PressInsideReleaseOutsideIsNoClickButDragsReachTheDragHandler) {
     int clicks = 0;
     Button* button = MakeButton("Button", nullptr, {0, 0}, {200, 200}, &clicks);
-    auto* drag = button->gameObject().AddComponent<DragRecorder>();
+    auto* drag = button->GetGameObject().AddComponent<DragRecorder>();
     const Vector2 inside = CenterOf(*button->GetComponent<RectTransform>());
     const Vector2 outside = inside + Vector2{500.f, 0.f};
 
@@ -154,27 +154,27 @@ TEST_F(UIFixture, PressInsideReleaseOutsideIsNoClickButDragsReachTheDragHandler)
 
 TEST_F(UIFixture, EnterAndExitFollowThePointerAndTintTheButton) {
     Button* button = MakeButton("Button", nullptr, {0, 0}, {200, 200}, nullptr);
-    auto* hover = button->gameObject().AddComponent<HoverRecorder>();
+    auto* hover = button->GetGameObject().AddComponent<HoverRecorder>();
     const Vector2 inside = CenterOf(*button->GetComponent<RectTransform>());
     PointerMove(inside);
     EXPECT_EQ(hover->enters, 1);
     EXPECT_TRUE(button->IsHighlighted());
-    EXPECT_EQ(button->targetGraphic()->tint(), button->m_colors.highlightedColor);
+    EXPECT_EQ(button->TargetGraphic()->Tint(), button->m_colors.highlightedColor);
     PointerDown(inside);
-    EXPECT_EQ(button->targetGraphic()->tint(), button->m_colors.pressedColor);
-    EXPECT_EQ(button->targetGraphic()->color(), Color::White()) << "the tint leaves the colour alone";
+    EXPECT_EQ(button->TargetGraphic()->Tint(), button->m_colors.pressedColor);
+    EXPECT_EQ(button->TargetGraphic()->GetColor(), Color::White()) << "the tint leaves the colour alone";
     PointerUp(inside);
     PointerMove({5, 5});
     EXPECT_EQ(hover->exits, 1);
     button->SetInteractable(false);
-    EXPECT_EQ(button->targetGraphic()->tint(), button->m_colors.disabledColor);
+    EXPECT_EQ(button->TargetGraphic()->Tint(), button->m_colors.disabledColor);
 }
 
 TEST_F(UIFixture, MasksClipHitsAndDrawing) {
     Image* maskImage = MakeImage("Mask", nullptr, {0, 0}, {200, 200});
-    maskImage->gameObject().AddComponent<Mask>();
+    maskImage->GetGameObject().AddComponent<Mask>();
     int clicks = 0;
-    Button* child = MakeButton("Child", &maskImage->gameObject(), {150, 0}, {200, 200}, &clicks);
+    Button* child = MakeButton("Child", &maskImage->GetGameObject(), {150, 0}, {200, 200}, &clicks);
     (void)child;
     Click({540 + 90, 960}); // inside both
     EXPECT_EQ(clicks, 1);
@@ -195,7 +195,7 @@ TEST_F(UIFixture, DrawListFollowsCanvasOrderAndActivity) {
     auto* front = other->AddComponent<Canvas>();
     front->m_sortingOrder = 5;
     auto* rt = MakeRect("B", other, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
-    rt->gameObject().AddComponent<Image>()->SetColor({0, 0, 1, 1});
+    rt->GetGameObject().AddComponent<Image>()->SetColor({0, 0, 1, 1});
     m_canvas->m_sortingOrder = 1;
 
     OverlayDrawList list;
@@ -206,7 +206,7 @@ TEST_F(UIFixture, DrawListFollowsCanvasOrderAndActivity) {
         << "red first, the front canvas's blue last";
     EXPECT_EQ(EventSystem::RaycastTopmost({540, 960}), rt->GetComponent<Graphic>());
 
-    a->gameObject().SetActive(false);
+    a->GetGameObject().SetActive(false);
     list.Clear();
     UIRenderer::Instance().BuildOverlay(list, 1080, 1920);
     EXPECT_EQ(list.Vertices().size(), 4u);
@@ -228,23 +228,23 @@ TEST_F(UIFixture, FilledImagesShowTheirFraction) {
     bar->DrawnArea({0, 0, 400, 100}, area, uv);
     ExpectRect(area, 0, 0, 400, 25);
     bar->SetFillAmount(3.f);
-    EXPECT_EQ(bar->fillAmount(), 1.f);
+    EXPECT_EQ(bar->FillAmount(), 1.f);
 }
 
 TEST_F(UIFixture, TogglesNotifyUnlessAskedNotTo) {
     auto* rt = MakeRect("Toggle", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100});
-    rt->gameObject().AddComponent<Image>();
-    auto* toggle = rt->gameObject().AddComponent<Toggle>();
-    auto* check = MakeImage("Check", &rt->gameObject(), {0, 0}, {50, 50});
+    rt->GetGameObject().AddComponent<Image>();
+    auto* toggle = rt->GetGameObject().AddComponent<Toggle>();
+    auto* check = MakeImage("Check", &rt->GetGameObject(), {0, 0}, {50, 50});
     toggle->m_graphic = check;
     int notified = 0;
     toggle->m_onValueChanged.AddListener([&] { ++notified; });
     Click({540, 960});
-    EXPECT_FALSE(toggle->isOn());
-    EXPECT_FALSE(check->enabled());
+    EXPECT_FALSE(toggle->IsOn());
+    EXPECT_FALSE(check->Enabled());
     EXPECT_EQ(notified, 1);
     toggle->SetIsOnWithoutNotify(true);
-    EXPECT_TRUE(check->enabled());
+    EXPECT_TRUE(check->Enabled());
     EXPECT_EQ(notified, 1);
     toggle->SetIsOn(true);
     EXPECT_EQ(notified, 1) << "no change, no notification";
@@ -277,7 +277,7 @@ TEST_F(UIFixture, LabelsRasteriseWrapAndShrinkToFit) {
         GTEST_SKIP() << "no sans font installed";
     }
     auto* rt = MakeRect("Label", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 100});
-    auto* label = rt->gameObject().AddComponent<Text>();
+    auto* label = rt->GetGameObject().AddComponent<Text>();
     label->SetText("LEVEL 1");
     label->m_fontSize = 40;
     label->m_alignment = TextAnchor::MiddleCenter;
@@ -285,9 +285,9 @@ TEST_F(UIFixture, LabelsRasteriseWrapAndShrinkToFit) {
     const Text::Rendered& one = label->Render(screen, 1.f);
     ASSERT_TRUE(one.texture);
     EXPECT_EQ(one.lineCount, 1);
-    EXPECT_GT(one.texture->width(), 60);
-    EXPECT_NEAR(one.area.center().x, screen.center().x, 1.f);
-    EXPECT_NEAR(one.area.center().y, screen.center().y, 1.f);
+    EXPECT_GT(one.texture->Width(), 60);
+    EXPECT_NEAR(one.area.Center().x, screen.Center().x, 1.f);
+    EXPECT_NEAR(one.area.Center().y, screen.Center().y, 1.f);
     // Some pixels are opaque ink.
     int ink = 0;
     for (size_t i = 3; i < one.texture->RawPixels().size(); i += 4) {
@@ -295,22 +295,22 @@ TEST_F(UIFixture, LabelsRasteriseWrapAndShrinkToFit) {
     }
     EXPECT_GT(ink, 50);
     // Twice the pixel scale, twice the texture.
-    const int width1 = one.texture->width();
-    EXPECT_NEAR(label->Render(screen, 2.f).texture->width(), 2 * width1, 4);
+    const int width1 = one.texture->Width();
+    EXPECT_NEAR(label->Render(screen, 2.f).texture->Width(), 2 * width1, 4);
 
     label->SetText("one two three four five six seven eight");
     EXPECT_GT(label->Render(screen, 1.f).lineCount, 1);
-    EXPECT_LE(label->Render(screen, 1.f).texture->width(), 400);
+    EXPECT_LE(label->Render(screen, 1.f).texture->Width(), 400);
 
     label->m_fontSize = 80;
-    EXPECT_GT(label->Render(screen, 1.f).texture->height(), 100) << "too tall at 80";
+    EXPECT_GT(label->Render(screen, 1.f).texture->Height(), 100) << "too tall at 80";
     label->m_autoSize = true;
     label->m_maxSize = 80;
     label->m_minSize = 10;
     const Text::Rendered& fitted = label->Render(screen, 1.f);
     EXPECT_LT(fitted.fontSize, 80);
     EXPECT_GT(fitted.fontSize, 10);
-    EXPECT_LE(fitted.texture->height(), 100);
+    EXPECT_LE(fitted.texture->Height(), 100);
 
     OverlayDrawList list;
     UIRenderer::Instance().BuildOverlay(list, 1080, 1920);
@@ -323,7 +323,7 @@ TEST_F(UIFixture, BestFitShrinksAWordWiderThanTheBox) {
         GTEST_SKIP() << "no sans font installed";
     }
     auto* rt = MakeRect("Title", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {390, 60});
-    auto* label = rt->gameObject().AddComponent<Text>();
+    auto* label = rt->GetGameObject().AddComponent<Text>();
     label->SetText("Verbindungsfehlermeldung");
     label->m_fontSize = 35;
     label->m_fontStyle = FontStyle::Bold;
@@ -347,10 +347,10 @@ TEST_F(UIFixture, BestFitShrinksAWordWiderThanTheBox) {
         ASSERT_TRUE(fitted.texture);
         EXPECT_LT(fitted.fontSize, 35);
         EXPECT_GT(fitted.fontSize, 15) << "the largest size that fits, not the smallest";
-        EXPECT_LE(fitted.texture->width(), 390);
-        EXPECT_LE(fitted.texture->height(), 60);
+        EXPECT_LE(fitted.texture->Width(), 390);
+        EXPECT_LE(fitted.texture->Height(), 60);
         EXPECT_GE(fitted.area.x, screen.x - 1.f);
-        EXPECT_LE(fitted.area.xMax(), screen.xMax() + 1.f);
+        EXPECT_LE(fitted.area.XMax(), screen.XMax() + 1.f);
     }
     // Too long even at the minimum size: drawn at the minimum, the rest overflows.
     label->m_wrapping = true;
@@ -363,8 +363,8 @@ TEST_F(UIFixture, ALabelScalesWithItsObjectWithoutBeingLaidOutAgain) {
         GTEST_SKIP() << "no sans font installed";
     }
     RectTransform* window = MakeRect("Window", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {600, 300});
-    RectTransform* rt = MakeRect("Label", &window->gameObject(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    auto* label = rt->gameObject().AddComponent<Text>();
+    RectTransform* rt = MakeRect("Label", &window->GetGameObject(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    auto* label = rt->GetGameObject().AddComponent<Text>();
     label->SetText("CONTINUE");
     label->m_fontSize = 80;
     label->m_wrapping = false;
@@ -387,18 +387,18 @@ TEST_F(UIFixture, ALabelScalesWithItsObjectWithoutBeingLaidOutAgain) {
     ASSERT_NE(texture, nullptr);
     const Rect box = rt->ScreenRect();
     // Half way through a window's pop-in: the text is half as large, centred where its box is.
-    window->transform().SetLocalScale({0.5f, 0.5f, 1.f});
+    window->GetTransform().SetLocalScale({0.5f, 0.5f, 1.f});
     const auto [halfTexture, half] = drawn();
     EXPECT_EQ(halfTexture, texture) << "the same texture, drawn smaller";
     EXPECT_NEAR(half.width, full.width * 0.5f, 1.f);
     EXPECT_NEAR(half.height, full.height * 0.5f, 1.f);
     const Rect halfBox = rt->ScreenRect();
     EXPECT_NEAR(halfBox.width, box.width * 0.5f, 0.01f);
-    EXPECT_NEAR(half.center().x, halfBox.center().x, 1.f);
-    EXPECT_NEAR(half.center().y, halfBox.center().y, 1.f);
+    EXPECT_NEAR(half.Center().x, halfBox.Center().x, 1.f);
+    EXPECT_NEAR(half.Center().y, halfBox.Center().y, 1.f);
     EXPECT_LE(half.width, halfBox.width) << "it fits its shrunken box as it fits its box";
     // Scaled to nothing: nothing drawn, and no failure.
-    window->transform().SetLocalScale({0.f, 0.f, 1.f});
+    window->GetTransform().SetLocalScale({0.f, 0.f, 1.f});
     OverlayDrawList list;
     UIRenderer::Instance().BuildOverlay(list, 1080, 1920);
     EXPECT_TRUE(list.Commands().empty());
@@ -423,7 +423,7 @@ TEST_F(UIFixture, ScreenMatchModesKeepTheReferenceInsideOrCoverIt) {
                      EnumEntriesOf(c.mode)[size_t(c.mode)].name);
         Screen::SetSize(c.width, c.height);
         m_canvas->m_screenMatchMode = c.mode;
-        EXPECT_NEAR(m_canvas->scaleFactor(), c.scale, 1e-5f);
+        EXPECT_NEAR(m_canvas->ScaleFactor(), c.scale, 1e-5f);
         const Vector2 size = m_canvas->CanvasSize();
         if (c.mode == ScreenMatchMode::Expand) {
             // Every rectangle laid out inside 1080 × 1920 units around the centre is on screen.
@@ -439,9 +439,9 @@ TEST_F(UIFixture, ScreenMatchModesKeepTheReferenceInsideOrCoverIt) {
 
 TEST_F(UIFixture, EventTriggerReportsPressesOnItsObject) {
     auto* rt = MakeRect("Background", nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    auto* image = rt->gameObject().AddComponent<Image>();
+    auto* image = rt->GetGameObject().AddComponent<Image>();
     image->SetColor(Color::Clear());
-    auto* trigger = rt->gameObject().AddComponent<EventTrigger>();
+    auto* trigger = rt->GetGameObject().AddComponent<EventTrigger>();
     int downs = 0;
     trigger->m_onPointerDown.AddListener([&] { ++downs; });
     int clicks = 0;

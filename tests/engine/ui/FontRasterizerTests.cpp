@@ -57,7 +57,7 @@ protected:
     }
     Text* MakeLabel(const std::string& text, Vector2 size) {
         auto* rt = MakeRect("Label", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, size);
-        auto* label = rt->gameObject().AddComponent<Text>();
+        auto* label = rt->GetGameObject().AddComponent<Text>();
         label->SetText(text);
         label->m_fontSize = 20;
         m_screen = rt->ScreenRect();
@@ -65,8 +65,8 @@ protected:
     }
     /// The alpha of the texture at (x, y) counted from its top-left corner.
     static uint8_t AlphaAt(const Texture2D& texture, int x, int yFromTop) {
-        const int row = texture.height() - 1 - yFromTop;
-        return texture.RawPixels()[(size_t(row) * size_t(texture.width()) + size_t(x)) * 4 + 3];
+        const int row = texture.Height() - 1 - yFromTop;
+        return texture.RawPixels()[(size_t(row) * size_t(texture.Width()) + size_t(x)) * 4 + 3];
     }
 
     Rect m_screen;
@@ -94,8 +94,8 @@ TEST_F(TextWithRasterizer, WrapsAndPlacesWordsByTheRasterizersMetrics) {
     const Text::Rendered& r = label->Render(m_screen, 1.f);
     ASSERT_TRUE(r.texture);
     EXPECT_EQ(r.lineCount, 2);
-    EXPECT_EQ(r.texture->width(), 5 * F::kWidth);
-    EXPECT_EQ(r.texture->height(), 2 * F::kLineSkip);
+    EXPECT_EQ(r.texture->Width(), 5 * F::kWidth);
+    EXPECT_EQ(r.texture->Height(), 2 * F::kLineSkip);
     struct Probe {
         int x, y;
         bool ink;

@@ -39,7 +39,7 @@ protected:
                                     engine::Vector2 position, engine::Vector2 size,
                                     engine::Vector2 pivot = {0.5f, 0.5f}) {
         engine::GameObject* go =
-            engine::GameObject::Create(name, &(parent ? parent : m_canvasObject)->transform());
+            engine::GameObject::Create(name, &(parent ? parent : m_canvasObject)->GetTransform());
         auto* rt = go->AddComponent<engine::RectTransform>();
         rt->m_anchorMin = anchorMin;
         rt->m_anchorMax = anchorMax;
@@ -51,14 +51,14 @@ protected:
     engine::Image* MakeImage(const std::string& name, engine::GameObject* parent, engine::Vector2 position,
                              engine::Vector2 size) {
         auto* rt = MakeRect(name, parent, {0.5f, 0.5f}, {0.5f, 0.5f}, position, size);
-        return rt->gameObject().AddComponent<engine::Image>();
+        return rt->GetGameObject().AddComponent<engine::Image>();
     }
     engine::Button* MakeButton(const std::string& name, engine::GameObject* parent, engine::Vector2 position,
                                engine::Vector2 size, int* clicks) {
         engine::Image* image = MakeImage(name, parent, position, size);
-        auto* button = image->gameObject().AddComponent<engine::Button>();
+        auto* button = image->GetGameObject().AddComponent<engine::Button>();
         if (clicks) {
-            button->onClick().AddListener([clicks] { ++*clicks; });
+            button->OnClick().AddListener([clicks] { ++*clicks; });
         }
         return button;
     }
@@ -72,7 +72,7 @@ protected:
         PointerUp(p);
     }
     /// Centre of a rectangle on the screen.
-    static engine::Vector2 CenterOf(engine::RectTransform& rt) { return rt.ScreenRect().center(); }
+    static engine::Vector2 CenterOf(engine::RectTransform& rt) { return rt.ScreenRect().Center(); }
 
     engine::GameObject* m_canvasObject = nullptr;
     engine::Canvas* m_canvas = nullptr;

@@ -41,7 +41,7 @@ protected:
         m_analytics.reset();
     }
     FacebookManager& CreateLogger() {
-        return *GameManager::Instance()->gameObject().AddComponent<FacebookManager>();
+        return *GameManager::Instance()->GetGameObject().AddComponent<FacebookManager>();
     }
     std::unique_ptr<RecordingSocialSdk> m_social;
     std::unique_ptr<RecordingAnalyticsSdk> m_analytics;

@@ -89,7 +89,7 @@ protected:
     }
     bool RunLoopPlaying() const {
         AudioSource* loop = m_audio->LoopSource(sounds::run_loop);
-        return loop && loop->isPlaying();
+        return loop && loop->IsPlaying();
     }
 
     AudioManager* m_audio = nullptr;
@@ -97,7 +97,7 @@ protected:
 
 TEST_F(AudioManagerTest, SoundEffectsFollowTheSavedSetting) {
     auto humPlaying = [&] {
-        return m_audio->LoopSource("hum") && m_audio->LoopSource("hum")->isPlaying();
+        return m_audio->LoopSource("hum") && m_audio->LoopSource("hum")->IsPlaying();
     };
     LiveSettings().sfxOn = false;
     m_audio->PlaySound(sounds::jump);
@@ -122,23 +122,23 @@ TEST_F(AudioManagerTest, MusicFollowsTheSavedSettingFromTheNextFrame) {
     Frames(1);
     AudioSource* music = m_audio->MusicSource();
     ASSERT_NE(music, nullptr);
-    EXPECT_TRUE(music->isPlaying()); // play-on-awake: no code starts the music
-    EXPECT_TRUE(music->loop());
+    EXPECT_TRUE(music->IsPlaying()); // play-on-awake: no code starts the music
+    EXPECT_TRUE(music->Loop());
     EXPECT_EQ(m_recorder->ActiveVoiceCount(), 1);
     const size_t plays = m_recorder->Records().size();
     EXPECT_TRUE(m_recorder->Records().back().loop);
 
     LiveSettings().musicOn = false;
-    EXPECT_TRUE(music->isPlaying()); // not before the next frame
+    EXPECT_TRUE(music->IsPlaying()); // not before the next frame
     Frames(1);
-    EXPECT_FALSE(music->enabled());
-    EXPECT_FALSE(music->isPlaying());
+    EXPECT_FALSE(music->Enabled());
+    EXPECT_FALSE(music->IsPlaying());
     Frames(30);
 
     LiveSettings().musicOn = true;
     Frames(1);
-    EXPECT_TRUE(music->enabled());
-    EXPECT_TRUE(music->isPlaying());
+    EXPECT_TRUE(music->Enabled());
+    EXPECT_TRUE(music->IsPlaying());
     EXPECT_EQ(m_recorder->Records().size(), plays); // the same voice goes on
 }
 
@@ -193,7 +193,7 @@ TEST_F(AudioManagerTest, OnlyARealFlightEndsWithALandingSound) {
     mover->m_splineMovement()->SetEnabled(false);
     mover->m_state = game::MovementState::FreeMovement;
     Rigidbody* body = mover->MainRigidbody();
-    const Vector3 ground = body->GetPosition();
+    const Vector3 ground = body->Position();
     auto jumpFor = [&](int frames) {
         body->SetPosition(ground + Vector3(0.f, 5.f, 0.f));
         mover->m_animState = game::AnimState::Jumping;
@@ -281,7 +281,7 @@ TEST_F(AudioManagerTest, ACheckpointSoundsWhenPassedAndNotAgainWhenTheRunnerResp
 TEST_F(AudioManagerTest, ADestroyedManagerLeavesTheCallbacksItSubscribedTo) {
     LoadLevel("levels/Gap.prefab.json");
     StartGameplay();
-    Destroy(&m_audio->gameObject());
+    Destroy(&m_audio->GetGameObject());
     Frames(1);
     EXPECT_EQ(AudioManager::Instance(), nullptr);
     PlayerMover()->Die(true); // raises OnDeath and OnLevelFailed: must not reach the old manager
@@ -310,8 +310,8 @@ TEST_F(GameSoundContentTest, TheTableHasEveryIdWithAPlayableClip) {
     for (const helpers::SoundData& data : table->m_dataArray) {
         EXPECT_TRUE(ids.insert(data.m_ID).second) << "duplicate id " << data.m_ID;
         ASSERT_TRUE(data.m_clip) << data.m_ID;
-        EXPECT_GT(data.m_clip->length(), 0.02f) << data.m_ID;
-        EXPECT_LT(data.m_clip->length(), data.m_ID == sounds::music ? 60.f : 2.f) << data.m_ID;
+        EXPECT_GT(data.m_clip->Length(), 0.02f) << data.m_ID;
+        EXPECT_LT(data.m_clip->Length(), data.m_ID == sounds::music ? 60.f : 2.f) << data.m_ID;
         EXPECT_GT(data.m_volume, 0.f) << data.m_ID;
         EXPECT_LE(data.m_volume, 1.f) << data.m_ID;
     }
@@ -322,13 +322,13 @@ TEST_F(GameSoundContentTest, TheTableHasEveryIdWithAPlayableClip) {
         EXPECT_TRUE(ids.count(id)) << id;
     }
     // The run loop repeats at a walking cadence; the music is long enough not to nag.
-    EXPECT_NEAR(table->GetById(sounds::run_loop)->m_clip->length(), 0.5f, 0.01f);
-    EXPECT_GE(table->GetById(sounds::music)->m_clip->length(), 10.f);
+    EXPECT_NEAR(table->GetById(sounds::run_loop)->m_clip->Length(), 0.5f, 0.01f);
+    EXPECT_GE(table->GetById(sounds::music)->m_clip->Length(), 10.f);
 }
 
 TEST_F(GameSoundContentTest, TheAudioManagerTemplateStartsItsMusicLoopByItself) {
     auto prefab = testing_support::AssetOrNull(Assets::Load<Prefab>("audio/AudioManager.prefab.json"));
-    ASSERT_TRUE(prefab && prefab->root());
+    ASSERT_TRUE(prefab && prefab->Root());
     EXPECT_TRUE(Assets::TakeErrors().empty());
     Instantiate(*prefab);
     auto* audio = AudioManager::Instance();
@@ -336,7 +336,7 @@ TEST_F(GameSoundContentTest, TheAudioManagerTemplateStartsItsMusicLoopByItself) 
     Frames(60);
     AudioSource* music = audio->MusicSource();
     ASSERT_NE(music, nullptr);
-    EXPECT_TRUE(music->isPlaying());
+    EXPECT_TRUE(music->IsPlaying());
     ASSERT_EQ(m_recorder->Records().size(), 1u);
     EXPECT_EQ(m_recorder->Records()[0].clip, "audio/music/music_loop.ogg");
     EXPECT_TRUE(m_recorder->Records()[0].loop);

@@ -91,7 +91,7 @@ TEST_F(BootUpTest, WaitsFiveSecondsThenLoadsTheGameSceneInTheBackgroundWithTheBa
     EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end()));
     EXPECT_GT(fills.front(), 0.f);
     EXPECT_LT(fills.front(), 0.1f) << "the smoothing keeps the bar from jumping ahead";
-    EXPECT_NEAR(fills.back(), operation->progress(), 1e-4f)
+    EXPECT_NEAR(fills.back(), operation->Progress(), 1e-4f)
         << "the timer has run out: the load's own progress";
     EXPECT_FALSE(GameLoaded());
 

@@ -25,9 +25,9 @@ protected:
     }
     // Looked up under the level, where inactive points are found too.
     CameraPoint& Point(const char* name) {
-        return *Level().transform().Find(name)->GetComponent<CameraPoint>();
+        return *Level().GetTransform().Find(name)->GetComponent<CameraPoint>();
     }
-    bool Active(const char* name) { return Point(name).gameObject().activeInHierarchy(); }
+    bool Active(const char* name) { return Point(name).GetGameObject().ActiveInHierarchy(); }
 };
 
 void ExpectNear(const engine::Vector3& a, const engine::Vector3& b, float tolerance, const char* what) {
@@ -50,9 +50,9 @@ TEST_F(GameCameraTest, TriggersSwitchPointsThatKeepTheirOffsetOrSwingRoundWithTh
     const engine::Vector3 offset = follow.Offset();
     for (int frame = 0; frame < 90; ++frame) {
         Frames(1);
-        ExpectNear(follow.transform().GetPosition() - player->transform().GetPosition(), offset, 1e-4f,
+        ExpectNear(follow.GetTransform().Position() - player->GetTransform().Position(), offset, 1e-4f,
                    "offset kept");
-        ASSERT_LT(engine::Quat::Angle(follow.transform().GetRotation(), designed), 0.01f)
+        ASSERT_LT(engine::Quat::Angle(follow.GetTransform().Rotation(), designed), 0.01f)
             << "the point never turns";
     }
 
@@ -63,11 +63,11 @@ TEST_F(GameCameraTest, TriggersSwitchPointsThatKeepTheirOffsetOrSwingRoundWithTh
     CameraPoint& side = Point("CameraSide");
     ASSERT_NE(side.GetComponent<helpers::FakeChild>(), nullptr);
     Frames(1);
-    const engine::Vector3 relative = side.transform().GetPosition() - player->transform().GetPosition();
+    const engine::Vector3 relative = side.GetTransform().Position() - player->GetTransform().Position();
     const engine::Quaternion relativeRotation =
-        glm::inverse(player->transform().GetRotation()) * side.transform().GetRotation();
+        glm::inverse(player->GetTransform().Rotation()) * side.GetTransform().Rotation();
     Frames(20);
-    ExpectNear(side.transform().GetPosition() - player->transform().GetPosition(), relative, 1e-3f,
+    ExpectNear(side.GetTransform().Position() - player->GetTransform().Position(), relative, 1e-3f,
                "follows");
 
     // The player turns 90 degrees: the point swings round with it.
@@ -75,12 +75,12 @@ TEST_F(GameCameraTest, TriggersSwitchPointsThatKeepTheirOffsetOrSwingRoundWithTh
     Frames(2);
     player->m_splineMovement()->m_setRotation = false;
     const engine::Quaternion turn = engine::Quat::Euler(0.f, 90.f, 0.f);
-    player->transform().SetRotation(turn * player->transform().GetRotation());
+    player->GetTransform().SetRotation(turn * player->GetTransform().Rotation());
     Frames(1);
-    ExpectNear(side.transform().GetPosition() - player->transform().GetPosition(), turn * relative, 1e-3f,
+    ExpectNear(side.GetTransform().Position() - player->GetTransform().Position(), turn * relative, 1e-3f,
                "swung");
-    EXPECT_LT(engine::Quat::Angle(side.transform().GetRotation(),
-                                  player->transform().GetRotation() * relativeRotation),
+    EXPECT_LT(engine::Quat::Angle(side.GetTransform().Rotation(),
+                                  player->GetTransform().Rotation() * relativeRotation),
               0.05f);
 }
 
@@ -90,52 +90,52 @@ TEST_F(GameCameraTest, EnablingAPointAgainPutsItBackAndAStaticPointStaysThere) {
     level.StartGameplay();
     Hold();
     Frames(60);
-    const float playerZ = PlayerMover()->transform().GetPosition().z;
+    const float playerZ = PlayerMover()->GetTransform().Position().z;
     ASSERT_GT(playerZ, 4.f);
     level.EnableCameraPoint(follow, 0.f);
     EXPECT_TRUE(Active("CameraFollow"));
-    ExpectNear(follow.transform().GetPosition(), {0.f, 5.f, -8.f}, 1e-4f, "back at its designed position");
-    ExpectNear(follow.Offset(), engine::Vector3(0.f, 5.f, -8.f) - PlayerMover()->transform().GetPosition(),
+    ExpectNear(follow.GetTransform().Position(), {0.f, 5.f, -8.f}, 1e-4f, "back at its designed position");
+    ExpectNear(follow.Offset(), engine::Vector3(0.f, 5.f, -8.f) - PlayerMover()->GetTransform().Position(),
                1e-4f, "a fresh offset");
     follow.m_staticCam = true;
     Frames(30);
-    ExpectNear(follow.transform().GetPosition(), {0.f, 5.f, -8.f}, 1e-4f, "static");
+    ExpectNear(follow.GetTransform().Position(), {0.f, 5.f, -8.f}, 1e-4f, "static");
 }
 
 TEST_F(GameCameraTest, TheCameraGlidesToTheActivePointWithoutOvershootAndWithoutSpinning) {
     LoadLevel("levels/Straight.prefab.json"); // waiting to start: the point stands still
-    engine::Transform& camera = Camera()->transform();
-    const engine::Vector3 start = camera.GetPosition();
+    engine::Transform& camera = Camera()->GetTransform();
+    const engine::Vector3 start = camera.Position();
     const engine::Vector3 target{0.f, 5.f, -8.f};
     const engine::Quaternion targetRotation = engine::Quat::Euler(20.f, 0.f, 0.f);
     float lastDistance = glm::length(target - start);
     for (int frame = 0; frame < 240; ++frame) {
         Frames(1);
-        const engine::Vector3 p = camera.GetPosition();
+        const engine::Vector3 p = camera.Position();
         ASSERT_LE(glm::dot(target - start, p - target), 1e-4f) << "passed the target at frame " << frame;
         const float distance = glm::length(target - p);
         ASSERT_LE(distance, lastDistance + 1e-5f) << "frame " << frame;
         lastDistance = distance;
     }
-    ExpectNear(camera.GetPosition(), target, 1e-3f, "arrived");
-    EXPECT_LT(engine::Quat::Angle(camera.GetRotation(), targetRotation), 0.1f);
+    ExpectNear(camera.Position(), target, 1e-3f, "arrived");
+    EXPECT_LT(engine::Quat::Angle(camera.Rotation(), targetRotation), 0.1f);
 
     // The same rotation written with the opposite sign: the camera does not move.
-    const engine::Quaternion q = camera.GetRotation();
+    const engine::Quaternion q = camera.Rotation();
     camera.SetRotation(-q);
     for (int frame = 0; frame < 30; ++frame) {
         Frames(1);
-        ASSERT_LT(engine::Quat::Angle(camera.GetRotation(), targetRotation), 0.1f) << "frame " << frame;
+        ASSERT_LT(engine::Quat::Angle(camera.Rotation(), targetRotation), 0.1f) << "frame " << frame;
     }
 
     // With game time stopped nothing turns.
     camera.SetRotation(engine::Quat::Identity());
     engine::Time::SetTimeScale(0.f);
     Frames(10);
-    EXPECT_LT(engine::Quat::Angle(camera.GetRotation(), engine::Quat::Identity()), 1e-3f);
+    EXPECT_LT(engine::Quat::Angle(camera.Rotation(), engine::Quat::Identity()), 1e-3f);
     engine::Time::SetTimeScale(1.f);
     Frames(10);
-    EXPECT_GT(engine::Quat::Angle(camera.GetRotation(), engine::Quat::Identity()), 1.f);
+    EXPECT_GT(engine::Quat::Angle(camera.Rotation(), engine::Quat::Identity()), 1.f);
 }
 
 } // namespace

@@ -86,8 +86,8 @@ TEST_F(LevelChecksTest, EachFaultInALevelIsReported) {
          "the finish cannot be reached"},
         {"a checkpoint without camera trigger",
          [](engine::GameObject& root) {
-             game::CheckPoint* cp =
-                 First<game::CheckPoint>(root, [](game::CheckPoint& c) { return c.gameObject().name() != "Start"; });
+             game::CheckPoint* cp = First<game::CheckPoint>(
+                 root, [](game::CheckPoint& c) { return c.GetGameObject().Name() != "Start"; });
              ASSERT_NE(cp, nullptr);
              cp->m_cameraTrigger = nullptr;
          },
@@ -103,7 +103,7 @@ TEST_F(LevelChecksTest, EachFaultInALevelIsReported) {
          [](engine::GameObject& root) {
              game::AIInput* rival = First<game::AIInput>(root, [](game::AIInput&) { return true; });
              ASSERT_NE(rival, nullptr);
-             rival->transform().SetParent(&root.transform());
+             rival->GetTransform().SetParent(&root.GetTransform());
          },
          "is not under a track"},
         {"no camera point active at the start",
@@ -111,7 +111,7 @@ TEST_F(LevelChecksTest, EachFaultInALevelIsReported) {
              std::vector<game::CameraPoint*> points;
              root.GetComponentsInChildren(points, true);
              for (game::CameraPoint* p : points) {
-                 p->gameObject().SetActive(false);
+                 p->GetGameObject().SetActive(false);
              }
          },
          "no camera point is active"},
@@ -122,21 +122,21 @@ TEST_F(LevelChecksTest, EachFaultInALevelIsReported) {
              t->m_cameraPoint = nullptr;
          },
          "names no camera point"},
-        {"a name that gives another index", [](engine::GameObject& root) { root.SetName("Level_9_Elsewhere"); },
-         "gives level index 9"},
+        {"a name that gives another index",
+         [](engine::GameObject& root) { root.SetName("Level_9_Elsewhere"); }, "gives level index 9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         engine::Assets::ClearCache();
         const engine::AssetRef<engine::Prefab> prefab =
             testing_support::AssetOrNull(engine::Assets::Load<engine::Prefab>("levels/Level_3.prefab.json"));
-        ASSERT_TRUE(prefab && prefab->root());
+        ASSERT_TRUE(prefab && prefab->Root());
         std::vector<engine::ContentError> before;
-        game::CheckLevel("levels/Level_3.prefab.json", *prefab->root(), before);
+        game::CheckLevel("levels/Level_3.prefab.json", *prefab->Root(), before);
         ASSERT_TRUE(before.empty()) << Join(before);
-        c.spoil(*prefab->root());
+        c.spoil(*prefab->Root());
         std::vector<engine::ContentError> problems;
-        game::CheckLevel("levels/Level_3.prefab.json", *prefab->root(), problems);
+        game::CheckLevel("levels/Level_3.prefab.json", *prefab->Root(), problems);
         ASSERT_EQ(problems.size(), 1u) << Join(problems);
         EXPECT_NE(problems[0].message.find(c.expected), std::string::npos) << problems[0].message;
         EXPECT_EQ(problems[0].file, "levels/Level_3.prefab.json");

@@ -73,15 +73,15 @@ protected:
     };
     static CarriedCrate PlatformWithCrate() {
         engine::GameObject* platform = engine::GameObject::Create("Platform");
-        platform->transform().SetPosition({-4.f, 1.f, 30.f});
+        platform->GetTransform().SetPosition({-4.f, 1.f, 30.f});
         auto* area = platform->AddComponent<engine::BoxCollider>();
         area->SetSize({2.f, 2.f, 2.f});
         area->SetIsTrigger(true);
         platform->AddComponent<game::MovingPlatform>();
         engine::GameObject* holder = engine::GameObject::Create("Holder");
-        engine::GameObject* crate = engine::GameObject::Create("Crate", &holder->transform());
+        engine::GameObject* crate = engine::GameObject::Create("Crate", &holder->GetTransform());
         crate->SetTag("Player");
-        crate->transform().SetPosition({-4.f, 1.f, 30.f});
+        crate->GetTransform().SetPosition({-4.f, 1.f, 30.f});
         crate->AddComponent<engine::Rigidbody>()->SetUseGravity(false);
         crate->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});
         return {platform, holder, crate};
@@ -89,7 +89,7 @@ protected:
     /// A trigger volume across the track at z, with a component of type T.
     template <class T> T* Volume(const char* name, float z) {
         engine::GameObject* go = engine::GameObject::Create(name);
-        go->transform().SetPosition({0.f, 1.f, z});
+        go->GetTransform().SetPosition({0.f, 1.f, z});
         auto* box = go->AddComponent<engine::BoxCollider>();
         box->SetSize({8.f, 3.f, 0.5f});
         box->SetIsTrigger(true);
@@ -155,7 +155,7 @@ TEST_P(TestLevelTest, LoadsWithItsPlayerStartCheckpointAndOneActiveCameraPoint) 
     EXPECT_EQ(level.m_state(), LevelState::WaitingToStart);
     EXPECT_EQ(level.GetScenePrefabIndex(), GetParam().index);
     std::vector<game::CameraPoint*> active;
-    level.gameObject().GetComponentsInChildren(active, false);
+    level.GetGameObject().GetComponentsInChildren(active, false);
     EXPECT_EQ(active.size(), 1u);
     Frames(30);
     EXPECT_FALSE(m_log.Contains(engine::LogLevel::Error, ""));
@@ -189,11 +189,11 @@ TEST_F(LevelManagerTest, ThePlayerReachingTheFinishFirstWinsAndTurnsTheGateARiva
     EXPECT_EQ(level.m_state(), LevelState::Won);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"start", "completed 0"}));
     game::Mover* rival = FindMover("Rival");
-    EXPECT_LT(rival->transform().GetPosition().z, 35.f);
+    EXPECT_LT(rival->GetTransform().Position().z, 35.f);
     Frames(30);
     // Runners stand once the level is over, and the gate has turned to 90 degrees.
     EXPECT_FLOAT_EQ(PlayerMover()->Speed(), 0.f);
-    EXPECT_NEAR(engine::GameObject::Find("Gate")->transform().GetLocalEulerAngles().y, 90.f, 0.1f);
+    EXPECT_NEAR(engine::GameObject::Find("Gate")->GetTransform().LocalEulerAngles().y, 90.f, 0.1f);
     // The rival is put into the finish: nothing changes.
     rival->m_splineMovement()->m_currentDistance = 36.f;
     Frames(3);
@@ -263,7 +263,7 @@ TEST_F(LevelManagerTest, TheLastCheckpointIsTheLastOneEntered) {
     player->InputEnabled = false;
     player->SetSpeed(-6.f);
     ASSERT_TRUE(RunUntil([&] { return player->LastCheckPoint.Get() == a; }, 3.0));
-    EXPECT_LT(player->transform().GetPosition().z, 5.5f);
+    EXPECT_LT(player->GetTransform().Position().z, 5.5f);
 }
 
 TEST_F(LevelManagerTest, AMovingPlatformCarriesWhatIsTaggedPlayerUntilItLeaves) {
@@ -272,22 +272,22 @@ TEST_F(LevelManagerTest, AMovingPlatformCarriesWhatIsTaggedPlayerUntilItLeaves) 
     auto* body = crate->GetComponent<engine::Rigidbody>();
     // An untagged body is not carried.
     engine::GameObject* other = engine::GameObject::Create("Other");
-    other->transform().SetPosition({-4.f, 1.f, 30.f});
+    other->GetTransform().SetPosition({-4.f, 1.f, 30.f});
     other->AddComponent<engine::Rigidbody>()->SetUseGravity(false);
     other->AddComponent<engine::BoxCollider>();
 
     Frames(1);
-    EXPECT_EQ(crate->transform().parent(), &platform->transform());
-    EXPECT_EQ(other->transform().parent(), nullptr);
+    EXPECT_EQ(crate->GetTransform().Parent(), &platform->GetTransform());
+    EXPECT_EQ(other->GetTransform().Parent(), nullptr);
     Frames(1);
-    EXPECT_FALSE(body->isKinematic()) << "kinematic only until the next frame";
-    platform->transform().SetPosition({-4.f, 1.f, 31.f});
-    EXPECT_NEAR(crate->transform().GetPosition().z, 31.f, 1e-4f) << "carried as a child";
+    EXPECT_FALSE(body->IsKinematic()) << "kinematic only until the next frame";
+    platform->GetTransform().SetPosition({-4.f, 1.f, 31.f});
+    EXPECT_NEAR(crate->GetTransform().Position().z, 31.f, 1e-4f) << "carried as a child";
     body->SetPosition({-4.f, 5.f, 31.f});
     Frames(2);
-    EXPECT_EQ(crate->transform().parent(), &holder->transform());
-    EXPECT_FALSE(body->isKinematic());
-    EXPECT_NEAR(crate->transform().GetPosition().y, 5.f, 0.01f);
+    EXPECT_EQ(crate->GetTransform().Parent(), &holder->GetTransform());
+    EXPECT_FALSE(body->IsKinematic());
+    EXPECT_NEAR(crate->GetTransform().Position().y, 5.f, 0.01f);
 }
 
 TEST_F(LevelManagerTest, AMovingPlatformSwitchedOffUnderWhatItCarriesLetsItGo) {
@@ -296,7 +296,7 @@ TEST_F(LevelManagerTest, AMovingPlatformSwitchedOffUnderWhatItCarriesLetsItGo) {
         LoadLevel("levels/Straight.prefab.json");
         const auto [platform, holder, crate] = PlatformWithCrate();
         Frames(2);
-        ASSERT_EQ(crate->transform().parent(), &platform->transform());
+        ASSERT_EQ(crate->GetTransform().Parent(), &platform->GetTransform());
 
         const engine::Ref<engine::GameObject> carried(crate);
         if (destroy) {
@@ -306,10 +306,10 @@ TEST_F(LevelManagerTest, AMovingPlatformSwitchedOffUnderWhatItCarriesLetsItGo) {
         }
         Frames(1);
         ASSERT_TRUE(carried) << "not taken along";
-        EXPECT_EQ(crate->transform().parent(), &holder->transform());
-        EXPECT_TRUE(crate->activeInHierarchy());
-        EXPECT_FALSE(crate->GetComponent<engine::Rigidbody>()->isKinematic());
-        EXPECT_NEAR(crate->transform().GetPosition().z, 30.f, 1e-3f);
+        EXPECT_EQ(crate->GetTransform().Parent(), &holder->GetTransform());
+        EXPECT_TRUE(crate->ActiveInHierarchy());
+        EXPECT_FALSE(crate->GetComponent<engine::Rigidbody>()->IsKinematic());
+        EXPECT_NEAR(crate->GetTransform().Position().z, 30.f, 1e-3f);
         engine::Destroy(holder); // the next case has the volume to itself
         if (!destroy) {
             engine::Destroy(platform);

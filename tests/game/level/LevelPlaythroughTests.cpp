@@ -51,7 +51,7 @@ void RecordDeath(game::Mover* mover, bool) {
     if (!g_attempt || !mover) {
         return;
     }
-    const float z = mover->transform().GetPosition().z;
+    const float z = mover->GetTransform().Position().z;
     (mover->GetComponent<game::Player>() ? g_attempt->deathsAtZ : g_attempt->rivalDeathsAtZ).push_back(z);
 }
 
@@ -132,18 +132,18 @@ protected:
         Frame();
         attempt.result = level->m_state();
         if (game::Player* player = level->m_player()) {
-            attempt.endZ = player->transform().GetPosition().z;
+            attempt.endZ = player->GetTransform().Position().z;
         }
         attempt.seconds = engine::Time::UnscaledTime() - start;
         float finishZ = 1e9f;
         if (auto* finish = engine::GameObject::FindObjectOfType<game::FinishTrigger>()) {
-            finishZ = finish->transform().GetPosition().z;
+            finishZ = finish->GetTransform().Position().z;
         }
         for (game::AIInput* rival : Rivals()) {
             game::Mover* mover = rival->GetComponent<game::Mover>();
             if (mover && !mover->IsDead()) {
                 ++attempt.rivalsAlive;
-                attempt.rivalsFinished += mover->transform().GetPosition().z >= finishZ - 1.f ? 1 : 0;
+                attempt.rivalsFinished += mover->GetTransform().Position().z >= finishZ - 1.f ? 1 : 0;
             }
         }
         g_attempt = nullptr;
@@ -250,9 +250,9 @@ TEST_F(LevelPlaythroughTest, ARunnerStandingOnASlidingDeckRidesIt) {
             if (which == platforms.size()) {
                 break;
             }
-            engine::Transform& carrier = platforms[which]->transform();
-            engine::Transform& deck = *carrier.parent();
-            SCOPED_TRACE("level " + std::to_string(index) + ", " + deck.parent()->gameObject().name());
+            engine::Transform& carrier = platforms[which]->GetTransform();
+            engine::Transform& deck = *carrier.Parent();
+            SCOPED_TRACE("level " + std::to_string(index) + ", " + deck.Parent()->GetGameObject().Name());
 
             // The player's runner as it is once off its track, a free dynamic body, dropped onto the
             // back half of the deck (clear of its jump pad), off centre, with the screen released.
@@ -262,27 +262,27 @@ TEST_F(LevelPlaythroughTest, ARunnerStandingOnASlidingDeckRidesIt) {
             runner->m_splineMovement()->SetEnabled(false);
             body->SetIsKinematic(false);
             body->SetPosition(deck.TransformPoint({1.5f, 1.2f, -1.25f}));
-            for (int frame = 0; frame < 30 && runner->transform().parent() != &carrier; ++frame) {
+            for (int frame = 0; frame < 30 && runner->GetTransform().Parent() != &carrier; ++frame) {
                 Frame();
             }
-            ASSERT_EQ(runner->transform().parent(), &carrier) << "got on";
+            ASSERT_EQ(runner->GetTransform().Parent(), &carrier) << "got on";
             for (int frame = 0; frame < 15; ++frame) {
                 Frame(); // lands
             }
 
             // Half a swing of the deck (2.5 s): the runner stays where it stands on it.
-            const engine::Vector3 onDeck = deck.InverseTransformPoint(runner->transform().GetPosition());
+            const engine::Vector3 onDeck = deck.InverseTransformPoint(runner->GetTransform().Position());
             float drift = 0.f;
             float left = 1e9f;
             float right = -1e9f;
             for (int frame = 0; frame < 150; ++frame) {
                 Frame();
-                const engine::Vector3 p = runner->transform().GetPosition();
+                const engine::Vector3 p = runner->GetTransform().Position();
                 drift = std::max(drift, glm::distance(deck.InverseTransformPoint(p), onDeck));
                 left = std::min(left, p.x);
                 right = std::max(right, p.x);
             }
-            EXPECT_EQ(runner->transform().parent(), &carrier);
+            EXPECT_EQ(runner->GetTransform().Parent(), &carrier);
             EXPECT_FALSE(runner->IsDead());
             EXPECT_LT(drift, 0.02f) << "stays where it stands on the deck";
             EXPECT_GT(right - left, 0.7f) << "moved with the deck";

@@ -53,7 +53,7 @@ protected:
             testing_support::AssetOrNull(engine::Assets::Load<engine::Prefab>("runners/Rival.prefab.json"));
         engine::GameObject* track = engine::GameObject::Find("Track");
         engine::GameObject* go =
-            engine::Instantiate(*prefab, {-1.5f, 0.f, 2.f}, engine::Quat::Identity(), &track->transform());
+            engine::Instantiate(*prefab, {-1.5f, 0.f, 2.f}, engine::Quat::Identity(), &track->GetTransform());
         auto* input = go->GetComponent<game::AIInput>();
         input->m_randomStay = Settings(c.randomStay);
         input->m_stayOnObstacleEnter = Settings(c.stayOnEnter);
@@ -129,7 +129,7 @@ TEST_F(AIInputTest, AnObstacleInTheCheckVolumeStopsTheRivalOnTheTrack) {
     // A crate in the rival's lane, on the obstacle layer.
     engine::GameObject* crate = engine::GameObject::Create("Crate");
     crate->SetLayer(engine::LayerMask::NameToLayer("Obstacle"));
-    crate->transform().SetPosition({1.5f, 1.f, 12.f});
+    crate->GetTransform().SetPosition({1.5f, 1.f, 12.f});
     crate->AddComponent<engine::BoxCollider>()->SetSize({0.5f, 2.f, 0.5f});
     level.StartGameplay();
     Frames(1);
@@ -137,11 +137,11 @@ TEST_F(AIInputTest, AnObstacleInTheCheckVolumeStopsTheRivalOnTheTrack) {
     ASSERT_TRUE(RunUntil([&] { return !input->WantsToMoveForward(); }, 5.0));
     Frames(2);
     EXPECT_FLOAT_EQ(rival->Speed(), 0.f);
-    const float z = rival->transform().GetPosition().z;
+    const float z = rival->GetTransform().Position().z;
     EXPECT_LT(z, 12.f - 0.25f - 0.3f);
     EXPECT_GT(z, 12.f - 0.25f - 0.75f - 1.5f - 0.3f) << "stopped when the volume ahead met the crate";
     Frames(60);
-    EXPECT_FLOAT_EQ(rival->transform().GetPosition().z, z);
+    EXPECT_FLOAT_EQ(rival->GetTransform().Position().z, z);
     EXPECT_FALSE(rival->IsDead());
 }
 

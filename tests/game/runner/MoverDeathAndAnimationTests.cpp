@@ -47,12 +47,12 @@ protected:
     }
     // Looked up under the level, where inactive points are found too.
     game::CameraPoint* Point(const char* name) {
-        engine::Transform* t = Level().transform().Find(name);
+        engine::Transform* t = Level().GetTransform().Find(name);
         return t ? t->GetComponent<game::CameraPoint>() : nullptr;
     }
     bool Active(const char* name) {
         game::CameraPoint* point = Point(name);
-        return point && point->gameObject().activeInHierarchy();
+        return point && point->GetGameObject().ActiveInHierarchy();
     }
     /// Runs until the level's player is another runner than `dead`; returns the seconds it took.
     double UntilRespawned(game::Mover* dead, double maxSeconds = 5.0) {
@@ -77,7 +77,7 @@ TEST_F(MoverDeathTest, DeathsByTriggerAndObstacleRespawnAtTheLastCheckpointUntil
     first->SetDefaultSpeed(7.5f);
     Hold();
     ASSERT_TRUE(RunUntil([&] { return first->LastCheckPoint.Get() != nullptr; }, 2.0));
-    EXPECT_EQ(&first->LastCheckPoint->gameObject(), engine::GameObject::Find("Start"));
+    EXPECT_EQ(&first->LastCheckPoint->GetGameObject(), engine::GameObject::Find("Start"));
 
     // The spikes kill without a ragdoll: lives 3 -> 2, OnDeath(runner, true), the level goes on and
     // the runner keeps gliding at its last speed with nobody steering.
@@ -87,7 +87,7 @@ TEST_F(MoverDeathTest, DeathsByTriggerAndObstacleRespawnAtTheLastCheckpointUntil
     EXPECT_EQ(first->m_numLifes, 2);
     EXPECT_EQ(level.m_state(), LevelState::Playing);
     EXPECT_EQ(first->m_state, MovementState::SplineMovement);
-    EXPECT_TRUE(first->m_splineMovement()->enabled());
+    EXPECT_TRUE(first->m_splineMovement()->Enabled());
     Release();
     const float glideFrom = first->m_splineMovement()->m_currentDistance;
     Frames(30);
@@ -104,7 +104,7 @@ TEST_F(MoverDeathTest, DeathsByTriggerAndObstacleRespawnAtTheLastCheckpointUntil
     ASSERT_NE(second, nullptr);
     ASSERT_NE(second, first);
     engine::GameObject* track = engine::GameObject::Find("Track");
-    EXPECT_EQ(second->transform().parent(), &track->transform());
+    EXPECT_EQ(second->GetTransform().Parent(), &track->GetTransform());
     EXPECT_EQ(second->m_numLifes, 2);
     EXPECT_FLOAT_EQ(second->m_speedLerpFactor, 7.f);
     EXPECT_FLOAT_EQ(second->DefaultSpeed(), 7.5f);
@@ -116,9 +116,9 @@ TEST_F(MoverDeathTest, DeathsByTriggerAndObstacleRespawnAtTheLastCheckpointUntil
     EXPECT_EQ(second->m_state, MovementState::SplineMovement);
     EXPECT_TRUE(Active("CameraStart"));
     Frames(1);
-    EXPECT_EQ(engine::GameObject::Find("Player"), &second->gameObject()) << "the dead runner is gone";
+    EXPECT_EQ(engine::GameObject::Find("Player"), &second->GetGameObject()) << "the dead runner is gone";
     // Joined its track at the checkpoint, in its copied lane.
-    const engine::Vector3 p = second->transform().GetPosition();
+    const engine::Vector3 p = second->GetTransform().Position();
     EXPECT_NEAR(p.x, 0.5f, 1e-3f);
     EXPECT_NEAR(p.y, 0.9f, 1e-3f);
     EXPECT_NEAR(p.z, 0.5f, 0.01f);
@@ -127,26 +127,27 @@ TEST_F(MoverDeathTest, DeathsByTriggerAndObstacleRespawnAtTheLastCheckpointUntil
     engine::GameObject::Find("Spikes")->SetActive(false);
     Hold();
     ASSERT_TRUE(RunUntil([&] { return second->IsDead(); }, 8.0));
-    EXPECT_EQ(&second->LastCheckPoint->gameObject(), engine::GameObject::Find("Middle"));
+    EXPECT_EQ(&second->LastCheckPoint->GetGameObject(), engine::GameObject::Find("Middle"));
     EXPECT_TRUE(Active("CameraMiddle"));
     EXPECT_FALSE(Active("CameraStart"));
     EXPECT_FLOAT_EQ(Camera()->m_smoothTime, 0.5f);
-    EXPECT_GT(second->transform().GetPosition().z, 38.f);
+    EXPECT_GT(second->GetTransform().Position().z, 38.f);
     ASSERT_EQ(Deaths().size(), 2u);
     EXPECT_EQ(Deaths()[1], std::make_pair(second, true));
     EXPECT_EQ(second->m_numLifes, 1);
     EXPECT_EQ(second->m_state, MovementState::Static);
-    EXPECT_FALSE(second->m_splineMovement()->enabled());
-    EXPECT_FALSE(second->m_animatorCharacter->enabled());
-    EXPECT_TRUE(second->MainRigidbody()->isKinematic()) << "the main body is not touched";
-    engine::Transform* torsoTransform = second->m_animatorCharacter->gameObject().transform().Find("Torso");
+    EXPECT_FALSE(second->m_splineMovement()->Enabled());
+    EXPECT_FALSE(second->m_animatorCharacter->Enabled());
+    EXPECT_TRUE(second->MainRigidbody()->IsKinematic()) << "the main body is not touched";
+    engine::Transform* torsoTransform =
+        second->m_animatorCharacter->GetGameObject().GetTransform().Find("Torso");
     ASSERT_NE(torsoTransform, nullptr);
-    engine::GameObject* torso = &torsoTransform->gameObject();
-    EXPECT_FALSE(torso->GetComponent<engine::Rigidbody>()->isKinematic());
-    const float torsoY = torso->transform().GetPosition().y;
+    engine::GameObject* torso = &torsoTransform->GetGameObject();
+    EXPECT_FALSE(torso->GetComponent<engine::Rigidbody>()->IsKinematic());
+    const float torsoY = torso->GetTransform().Position().y;
     const float animSpeed = second->AnimatorSpeed();
     Frames(30);
-    EXPECT_LT(torso->transform().GetPosition().y, torsoY - 0.5f) << "the limbs fall";
+    EXPECT_LT(torso->GetTransform().Position().y, torsoY - 0.5f) << "the limbs fall";
     EXPECT_LT(second->AnimatorSpeed(), animSpeed * 0.2f) << "speed decays in Static";
 
     // Respawned at the middle checkpoint with its camera point anchored anew.
@@ -156,7 +157,7 @@ TEST_F(MoverDeathTest, DeathsByTriggerAndObstacleRespawnAtTheLastCheckpointUntil
     EXPECT_EQ(third->m_numLifes, 1);
     EXPECT_TRUE(Active("CameraMiddle"));
     Frames(1);
-    EXPECT_NEAR(third->transform().GetPosition().z, 30.f, 0.01f);
+    EXPECT_NEAR(third->GetTransform().Position().z, 30.f, 0.01f);
 
     // The last life: the level fails at once, and the dead runner then stays where it fell.
     Hold();
@@ -182,7 +183,7 @@ TEST_F(MoverDeathTest, ARunnerThatPassedNoCheckpointRespawnsAtTheLevelsStart) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->m_numLifes, 2);
     Frames(1);
-    EXPECT_NEAR(second->transform().GetPosition().z, 0.5f, 0.01f);
+    EXPECT_NEAR(second->GetTransform().Position().z, 0.5f, 0.01f);
     EXPECT_EQ(level.m_state(), LevelState::Playing);
     EXPECT_FALSE(m_log.Contains(engine::LogLevel::Error, "respawn"));
 }
@@ -235,7 +236,7 @@ TEST_F(MoverDeathTest, ARivalWithLivesLeftComesBackFromTheRivalTemplateInItsLane
     EXPECT_NE(fresh->GetComponent<game::AIInput>(), nullptr);
     EXPECT_EQ(fresh->GetComponent<game::Player>(), nullptr);
     EXPECT_EQ(fresh->m_numLifes, 2);
-    EXPECT_NEAR(fresh->transform().GetPosition().x, 1.5f, 1e-3f);
+    EXPECT_NEAR(fresh->GetTransform().Position().x, 1.5f, 1e-3f);
     EXPECT_EQ(level.m_player()->m_mover(), PlayerMover()) << "the player is untouched";
 }
 
@@ -299,7 +300,7 @@ TEST_F(MoverAnimationTest, AFreeRunnersSpeedIsItsVelocityOverTheTopSpeedAndAZero
     for (int frame = 0; frame < 10; ++frame) {
         const float before = player->AnimatorSpeed();
         Frames(1, 0.02);
-        const float n = glm::length(player->MainRigidbody()->GetVelocity()) / maxSpeed;
+        const float n = glm::length(player->MainRigidbody()->Velocity()) / maxSpeed;
         EXPECT_NEAR(animator->GetFloat("speed"), before + (n - before) * 0.1f, 1e-4f) << "frame " << frame;
     }
     Data().m_freeMovementParams.maxSpeed = 0.f;

@@ -94,11 +94,11 @@ TEST_F(MoverMovementTest, AHeldRunnerAdvancesAtItsDefaultSpeedAndStopsWhenReleas
     game::Mover* player = PlayerMover();
     ASSERT_NE(player, nullptr);
     const helpers::Spline3DMovement& follower = *player->m_splineMovement();
-    const float z0 = player->transform().GetPosition().z;
+    const float z0 = player->GetTransform().Position().z;
     Hold();
     Frames(61); // the first frame sees the press and sets the speed; 60 frames move at 6 units per second
-    EXPECT_NEAR(player->transform().GetPosition().z - z0, 6.f, 0.15f);
-    EXPECT_NEAR(follower.m_currentDistance, player->transform().GetPosition().z, 0.01f);
+    EXPECT_NEAR(player->GetTransform().Position().z - z0, 6.f, 0.15f);
+    EXPECT_NEAR(follower.m_currentDistance, player->GetTransform().Position().z, 0.01f);
     Release();
     Frames(2);
     const float stopped = follower.m_currentDistance;
@@ -177,8 +177,8 @@ TEST_F(MoverMovementTest, WithoutGroundLayersAFreeRunnerIsNeverGroundedSoItNever
     for (int frame = 0; frame < 180; ++frame) {
         Frames(1);
         ASSERT_NE(player->m_animState, AnimState::Jumping) << "frame " << frame;
-        highest = std::max(highest, player->transform().GetPosition().y);
-        furthest = std::max(furthest, player->transform().GetPosition().z);
+        highest = std::max(highest, player->GetTransform().Position().y);
+        furthest = std::max(furthest, player->GetTransform().Position().z);
     }
     EXPECT_GT(furthest, 12.f) << "it ran through the jump pad";
     EXPECT_LT(highest, 0.95f);
@@ -196,7 +196,7 @@ TEST_F(MoverMovementTest,
     engine::Rigidbody* body = player->MainRigidbody();
     const game::FreeMovementParams& params = Data().m_freeMovementParams;
     Hold();
-    const engine::Vector3 facing = player->transform().Forward();
+    const engine::Vector3 facing = player->GetTransform().Forward();
     // The frame on which the follower stops at the end, or the next one, the runner leaves the
     // track as a dynamic body heading the way it faced.
     ASSERT_TRUE(RunUntil([&] { return player->m_splineMovement()->m_hasReachedEnd; }, 3.0));
@@ -205,8 +205,8 @@ TEST_F(MoverMovementTest,
     }
     EXPECT_EQ(player->m_state, MovementState::FreeMovement);
     EXPECT_EQ(player->m_animState, AnimState::Walking);
-    EXPECT_FALSE(body->isKinematic());
-    EXPECT_FALSE(player->m_splineMovement()->enabled());
+    EXPECT_FALSE(body->IsKinematic());
+    EXPECT_FALSE(player->m_splineMovement()->Enabled());
 
     // Pushed forward along that direction; the horizontal speed is held at the top speed (the clamp
     // works on the velocity before the step's own push, so one push may ride on top of it).
@@ -216,17 +216,17 @@ TEST_F(MoverMovementTest,
             if (player->m_animState == AnimState::Jumping) {
                 return true; // the jump's own forward part rides on top of the push
             }
-            fastest = std::max(fastest, Horizontal(body->GetVelocity()));
+            fastest = std::max(fastest, Horizontal(body->Velocity()));
             return false;
         },
         3.0));
     EXPECT_GT(fastest, params.maxSpeed * 0.99f);
     EXPECT_LE(fastest, params.maxSpeed + params.acceleration + 1e-3f);
-    EXPECT_NEAR(glm::dot(glm::normalize(body->GetVelocity() * engine::Vector3(1, 0, 1)), facing), 1.f, 1e-3f);
+    EXPECT_NEAR(glm::dot(glm::normalize(body->Velocity() * engine::Vector3(1, 0, 1)), facing), 1.f, 1e-3f);
     EXPECT_GE(player->JumpTriggerCount, 1);
     EXPECT_FLOAT_EQ(player->m_jumpUpScale, 6.f);
     EXPECT_FLOAT_EQ(player->m_jumpForwardScale, 2.f);
-    EXPECT_GT(body->GetVelocity().y, 4.f);
+    EXPECT_GT(body->Velocity().y, 4.f);
 
     // Released in the air: the push goes on until the ground ray hits again, despite the drag.
     Release();
@@ -236,15 +236,15 @@ TEST_F(MoverMovementTest,
         Frames(1);
         landed = player->m_animState == AnimState::Walking;
         if (!landed) {
-            EXPECT_GT(body->GetVelocity().z, params.maxSpeed * 0.95f) << "frame " << frame;
+            EXPECT_GT(body->Velocity().z, params.maxSpeed * 0.95f) << "frame " << frame;
         }
     }
     ASSERT_TRUE(landed);
     EXPECT_FALSE(player->IsDead());
-    const float landingSpeed = body->GetVelocity().z;
+    const float landingSpeed = body->Velocity().z;
     Frames(30);
-    EXPECT_LT(body->GetVelocity().z, landingSpeed * 0.5f) << "no push once grounded without input";
-    EXPECT_GT(player->transform().GetPosition().z, 15.f);
+    EXPECT_LT(body->Velocity().z, landingSpeed * 0.5f) << "no push once grounded without input";
+    EXPECT_GT(player->GetTransform().Position().z, 15.f);
 }
 
 TEST_F(MoverMovementTest, AGroundedRunnerInAJumpTriggerJumpsOnlyWhileItsInputAsks) {
@@ -261,14 +261,14 @@ TEST_F(MoverMovementTest, AGroundedRunnerInAJumpTriggerJumpsOnlyWhileItsInputAsk
     Frames(20);
     EXPECT_EQ(player->JumpTriggerCount, 1);
     EXPECT_EQ(player->m_animState, AnimState::Walking);
-    EXPECT_NEAR(body->GetVelocity().y, 0.f, 0.2f) << "no jump without input";
-    EXPECT_NEAR(body->GetVelocity().z, 0.f, 0.05f) << "no push without input";
-    EXPECT_NEAR(player->transform().GetPosition().z, 11.f, 0.05f);
+    EXPECT_NEAR(body->Velocity().y, 0.f, 0.2f) << "no jump without input";
+    EXPECT_NEAR(body->Velocity().z, 0.f, 0.05f) << "no push without input";
+    EXPECT_NEAR(player->GetTransform().Position().z, 11.f, 0.05f);
 
     // A second, overlapping jump trigger counts separately and, entered last, sets the scales; when
     // the first goes away the runner is still inside one.
     engine::GameObject* spring = engine::GameObject::Create("Spring");
-    spring->transform().SetPosition({0.f, 1.f, 10.f});
+    spring->GetTransform().SetPosition({0.f, 1.f, 10.f});
     auto* area = spring->AddComponent<engine::BoxCollider>();
     area->SetSize({2.f, 3.f, 4.f});
     area->SetIsTrigger(true);
@@ -286,8 +286,8 @@ TEST_F(MoverMovementTest, AGroundedRunnerInAJumpTriggerJumpsOnlyWhileItsInputAsk
 
     Hold();
     ASSERT_TRUE(RunUntil([&] { return player->m_animState == AnimState::Jumping; }, 0.2));
-    EXPECT_GT(body->GetVelocity().y, 2.f);
-    EXPECT_LT(body->GetVelocity().y, 3.01f) << "with the spring's up scale of 3";
+    EXPECT_GT(body->Velocity().y, 2.f);
+    EXPECT_LT(body->Velocity().y, 3.01f) << "with the spring's up scale of 3";
 }
 
 enum class Way { Deactivate, DisableCollider, Destroy };
@@ -297,7 +297,7 @@ enum class Way { Deactivate, DisableCollider, Destroy };
 void SwitchOff(Way way, engine::Collider& collider, engine::Object& doomed) {
     switch (way) {
     case Way::Deactivate:
-        collider.gameObject().SetActive(false);
+        collider.GetGameObject().SetActive(false);
         break;
     case Way::DisableCollider:
         collider.SetEnabled(false);
@@ -342,7 +342,7 @@ TEST_F(MoverMovementTest, AJumpPadOrARunnerSwitchedOffInsideItEndsTheCountSoHold
 
         if (!c.pad) {
             if (c.way != Way::Destroy) {
-                player->gameObject().SetActive(true);
+                player->GetGameObject().SetActive(true);
                 collider->SetEnabled(true);
                 Frames(2);
                 EXPECT_EQ(player->JumpTriggerCount, 1) << "back inside, counted once";
@@ -353,9 +353,9 @@ TEST_F(MoverMovementTest, AJumpPadOrARunnerSwitchedOffInsideItEndsTheCountSoHold
         for (int frame = 0; frame < 20; ++frame) {
             Frames(1);
             ASSERT_NE(player->m_animState, AnimState::Jumping) << "frame " << frame;
-            ASSERT_LT(body->GetVelocity().y, 0.5f) << "frame " << frame;
+            ASSERT_LT(body->Velocity().y, 0.5f) << "frame " << frame;
         }
-        EXPECT_GT(player->transform().GetPosition().z, 11.5f) << "runs on instead";
+        EXPECT_GT(player->GetTransform().Position().z, 11.5f) << "runs on instead";
         Release();
     }
 }
@@ -368,7 +368,7 @@ TEST_F(MoverMovementTest, AttachFromFreeMovementHangsFromTheMovingBarHonoursTheC
     ASSERT_NE(bar, nullptr);
 
     // On the track an attach is refused.
-    player->Attach(bar->transform(), 1.f, 1.f, engine::Vector3(0.f));
+    player->Attach(bar->GetTransform(), 1.f, 1.f, engine::Vector3(0.f));
     EXPECT_EQ(player->m_state, MovementState::SplineMovement);
 
     // Run off the track, jump at the pad, let go of the screen in the air: the push carries the
@@ -378,20 +378,20 @@ TEST_F(MoverMovementTest, AttachFromFreeMovementHangsFromTheMovingBarHonoursTheC
     Release();
     ASSERT_TRUE(RunUntil([&] { return player->m_state == MovementState::Attached; }, 2.0));
     EXPECT_EQ(player->m_animState, AnimState::Hanging);
-    EXPECT_TRUE(body->isKinematic());
+    EXPECT_TRUE(body->IsKinematic());
     EXPECT_FLOAT_EQ(player->m_jumpForwardScale, 3.f);
     EXPECT_FLOAT_EQ(player->m_jumpUpScale, 4.f);
-    const float ownX = player->transform().GetPosition().x;
+    const float ownX = player->GetTransform().Position().x;
     Frames(1);
     // The runner keeps its own x (the offset's x of 9 is never applied) and follows y and z.
-    engine::Vector3 p = player->transform().GetPosition();
+    engine::Vector3 p = player->GetTransform().Position();
     EXPECT_FLOAT_EQ(p.x, ownX);
     EXPECT_NEAR(p.y, 2.6f - 1.2f, 1e-4f);
     EXPECT_NEAR(p.z, 10.f + 0.1f, 1e-4f);
 
-    bar->transform().SetPosition({3.f, 3.1f, 11.f});
+    bar->GetTransform().SetPosition({3.f, 3.1f, 11.f});
     Frames(1);
-    p = player->transform().GetPosition();
+    p = player->GetTransform().Position();
     EXPECT_FLOAT_EQ(p.x, ownX);
     EXPECT_NEAR(p.y, 3.1f - 1.2f, 1e-4f);
     EXPECT_NEAR(p.z, 11.f + 0.1f, 1e-4f);
@@ -401,17 +401,17 @@ TEST_F(MoverMovementTest, AttachFromFreeMovementHangsFromTheMovingBarHonoursTheC
     Frames(1);
     EXPECT_EQ(player->m_state, MovementState::FreeMovement);
     EXPECT_EQ(player->m_animState, AnimState::Detaching);
-    EXPECT_FALSE(body->isKinematic());
+    EXPECT_FALSE(body->IsKinematic());
     Frames(1);
-    EXPECT_GT(body->GetVelocity().y, 2.f);
+    EXPECT_GT(body->Velocity().y, 2.f);
     Release();
 
     // Less than 0.5 s since the attach: another attach is ignored, even after letting go.
-    player->Attach(bar->transform(), 1.f, 1.f, engine::Vector3(0.f));
+    player->Attach(bar->GetTransform(), 1.f, 1.f, engine::Vector3(0.f));
     EXPECT_EQ(player->m_state, MovementState::FreeMovement);
     Frames(30);
     ASSERT_EQ(player->m_state, MovementState::FreeMovement);
-    player->Attach(bar->transform(), 1.f, 1.f, engine::Vector3(0.f, -1.f, 0.f));
+    player->Attach(bar->GetTransform(), 1.f, 1.f, engine::Vector3(0.f, -1.f, 0.f));
     EXPECT_EQ(player->m_state, MovementState::Attached);
 
     // The bar disappears: the runner lets go on the next frame, without a jump.
@@ -422,7 +422,7 @@ TEST_F(MoverMovementTest, AttachFromFreeMovementHangsFromTheMovingBarHonoursTheC
     EXPECT_EQ(player->m_state, MovementState::FreeMovement);
     EXPECT_EQ(player->m_animState, AnimState::Detaching);
     Frames(1);
-    EXPECT_LE(body->GetVelocity().y, 0.f);
+    EXPECT_LE(body->Velocity().y, 0.f);
 }
 
 TEST_F(MoverMovementTest, ASwitchTriggerBlendsTheRunnerOntoTheSecondTrackInATenthOfASecond) {
@@ -432,7 +432,7 @@ TEST_F(MoverMovementTest, ASwitchTriggerBlendsTheRunnerOntoTheSecondTrackInATent
     ASSERT_NE(second, nullptr);
     Hold();
     ASSERT_TRUE(RunUntil([&] { return player->m_state == MovementState::LerpToSpline; }, 8.0));
-    EXPECT_TRUE(player->MainRigidbody()->isKinematic());
+    EXPECT_TRUE(player->MainRigidbody()->IsKinematic());
     EXPECT_EQ(player->m_animState, AnimState::Walking);
     // Where the blend ends: the nearest point of the second track to where it began.
     engine::Vector3 target;
@@ -450,11 +450,11 @@ TEST_F(MoverMovementTest, ASwitchTriggerBlendsTheRunnerOntoTheSecondTrackInATent
     EXPECT_GE(blended, 0.1 - dt);
     EXPECT_LE(blended, 0.1 + dt);
     EXPECT_EQ(player->m_animState, AnimState::Walking);
-    EXPECT_TRUE(player->m_splineMovement()->enabled());
+    EXPECT_TRUE(player->m_splineMovement()->Enabled());
     EXPECT_EQ(player->m_splineMovement()->m_spline.Get(), track);
-    EXPECT_EQ(player->transform().parent(), &second->transform());
+    EXPECT_EQ(player->GetTransform().Parent(), &second->GetTransform());
     // On the new track, 2 units to the side, at the follower's lift.
-    const engine::Vector3 p = player->transform().GetPosition();
+    const engine::Vector3 p = player->GetTransform().Position();
     EXPECT_NEAR(p.x, 2.f, 0.05f);
     EXPECT_NEAR(p.y, 0.9f, 0.05f);
     EXPECT_NEAR(p.z, target.z, 0.5f);
@@ -469,7 +469,7 @@ TEST_F(MoverMovementTest, SwitchingFromATrackKeepsTheFollowerRunningAndJoinsTheN
     game::Mover* player = PlayerMover();
     Hold();
     Frames(30);
-    const float z = player->transform().GetPosition().z;
+    const float z = player->GetTransform().Position().z;
     // Curves of 10, 15 and 10 to the side; the runner stands 4 units into the third one.
     auto* other = engine::GameObject::Create("Other")->AddComponent<engine::TrackSpline>();
     auto node = [](float nodeZ) {
@@ -482,12 +482,12 @@ TEST_F(MoverMovementTest, SwitchingFromATrackKeepsTheFollowerRunningAndJoinsTheN
     player->SetOntoSpline(*other);
     Frames(2);
     EXPECT_EQ(player->m_state, MovementState::LerpToSpline);
-    EXPECT_TRUE(player->m_splineMovement()->enabled());
+    EXPECT_TRUE(player->m_splineMovement()->Enabled());
     EXPECT_FLOAT_EQ(player->Speed(), 6.f);
     ASSERT_TRUE(RunUntil([&] { return player->m_state == MovementState::SplineMovement; }, 0.5));
     EXPECT_EQ(player->m_splineMovement()->m_spline.Get(), other);
     EXPECT_NEAR(player->m_splineMovement()->m_currentDistance, 29.f, 0.01f);
-    EXPECT_NEAR(player->transform().GetPosition().x, 3.f, 1e-3f);
+    EXPECT_NEAR(player->GetTransform().Position().x, 3.f, 1e-3f);
 }
 
 TEST_F(MoverMovementTest, OnceTheLevelIsOverABlendStopsWhereItIs) {
@@ -500,10 +500,10 @@ TEST_F(MoverMovementTest, OnceTheLevelIsOverABlendStopsWhereItIs) {
     ASSERT_EQ(player->m_state, MovementState::LerpToSpline);
     level.Win();
     Frames(1);
-    const engine::Vector3 frozen = player->transform().GetPosition();
+    const engine::Vector3 frozen = player->GetTransform().Position();
     Frames(60);
     EXPECT_EQ(player->m_state, MovementState::LerpToSpline) << "the blend timer does not advance";
-    EXPECT_EQ(player->transform().GetPosition(), frozen);
+    EXPECT_EQ(player->GetTransform().Position(), frozen);
 }
 
 } // namespace

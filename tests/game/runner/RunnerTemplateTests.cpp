@@ -61,9 +61,9 @@ protected:
     }
     GameObject* Spawn(const std::string& path, const Vector3& position = Vector3(0.f, 0.9f, 0.f)) {
         auto prefab = testing_support::AssetOrNull(Assets::Load<Prefab>(path));
-        EXPECT_TRUE(prefab && prefab->root()) << path;
+        EXPECT_TRUE(prefab && prefab->Root()) << path;
         ExpectNoContentErrors();
-        if (!prefab || !prefab->root()) {
+        if (!prefab || !prefab->Root()) {
             return nullptr;
         }
         return Instantiate(*prefab, position, Quaternion(1.f, 0.f, 0.f, 0.f));
@@ -74,7 +74,7 @@ protected:
     }
     static std::vector<Rigidbody*> Limbs(Animator& animator) {
         std::vector<Rigidbody*> limbs;
-        animator.gameObject().GetComponentsInChildren(limbs, true);
+        animator.GetGameObject().GetComponentsInChildren(limbs, true);
         return limbs;
     }
 };
@@ -97,8 +97,8 @@ TEST_F(RunnerTemplateTest, EveryAnimStateHasAStateWithAClipThatMovesTheModel) {
     ASSERT_NE(runner, nullptr);
     Animator* animator = ModelAnimator(*runner);
     ASSERT_NE(animator, nullptr);
-    EXPECT_EQ(animator->GetController(), controller);
-    Transform& model = animator->transform();
+    EXPECT_EQ(animator->Controller(), controller);
+    Transform& model = animator->GetTransform();
 
     // Every clip animates objects the model really has.
     for (const auto& state : compiled.states) {
@@ -136,8 +136,8 @@ TEST_F(RunnerTemplateTest, EveryAnimStateHasAStateWithAClipThatMovesTheModel) {
         std::vector<float> pose;
         for (Transform* limb : limbs) {
             ASSERT_NE(limb, nullptr);
-            const Quaternion q = limb->GetLocalRotation();
-            pose.insert(pose.end(), {limb->GetLocalPosition().y, q.x, q.y, q.z, q.w});
+            const Quaternion q = limb->LocalRotation();
+            pose.insert(pose.end(), {limb->LocalPosition().y, q.x, q.y, q.z, q.w});
         }
         poses[c.state] = pose;
     }
@@ -157,7 +157,7 @@ TEST_F(RunnerTemplateTest, WalkingRunsWhenTheRunnerMovesAndTheCycleFollowsTheSpe
     // A bare animator: the runner's own "speed" writes would otherwise hold it at 0 off a level.
     GameObject* runner = Spawn("runners/Player.prefab.json");
     ASSERT_NE(runner, nullptr);
-    auto controller = ModelAnimator(*runner)->GetController();
+    auto controller = ModelAnimator(*runner)->Controller();
     Destroy(runner);
     Frames(1);
 
@@ -191,19 +191,19 @@ TEST_F(RunnerTemplateTest, EveryLimbButTheHipsIsJointedToItsParentLimbAndEachRun
         EXPECT_GE(limbs.size(), 10u); // head, torso, hips, two arms and two legs of two parts each
         int unjointed = 0;
         for (Rigidbody* limb : limbs) {
-            GameObject& go = limb->gameObject();
-            EXPECT_EQ(go.layer(), LayerMask::NameToLayer("Ragdoll")) << go.name();
-            EXPECT_TRUE(limb->isKinematic()) << go.name(); // inert on the animated model while alive
-            EXPECT_NE(go.GetComponent<Collider>(), nullptr) << go.name();
+            GameObject& go = limb->GetGameObject();
+            EXPECT_EQ(go.Layer(), LayerMask::NameToLayer("Ragdoll")) << go.Name();
+            EXPECT_TRUE(limb->IsKinematic()) << go.Name(); // inert on the animated model while alive
+            EXPECT_NE(go.GetComponent<Collider>(), nullptr) << go.Name();
             auto* joint = go.GetComponent<CharacterJoint>();
             if (!joint) {
                 ++unjointed;
-                EXPECT_EQ(go.name(), "Hips");
+                EXPECT_EQ(go.Name(), "Hips");
                 continue;
             }
-            Transform* parent = go.transform().parent();
+            Transform* parent = go.GetTransform().Parent();
             ASSERT_NE(parent, nullptr);
-            EXPECT_EQ(joint->connectedBody(), parent->gameObject().GetComponent<Rigidbody>()) << go.name();
+            EXPECT_EQ(joint->ConnectedBody(), parent->GetGameObject().GetComponent<Rigidbody>()) << go.Name();
         }
         EXPECT_EQ(unjointed, 1);
 
@@ -211,8 +211,8 @@ TEST_F(RunnerTemplateTest, EveryLimbButTheHipsIsJointedToItsParentLimbAndEachRun
         runner->GetComponentsInChildren(renderers, true);
         std::set<Material*> palette;
         for (MeshRenderer* r : renderers) {
-            ASSERT_TRUE(r->sharedMaterial()) << r->gameObject().name();
-            palette.insert(r->sharedMaterial().get());
+            ASSERT_TRUE(r->SharedMaterial()) << r->GetGameObject().Name();
+            palette.insert(r->SharedMaterial().get());
         }
         EXPECT_EQ(palette.size(), 2u);
         for (const auto& other : palettes) {
@@ -227,7 +227,7 @@ TEST_F(RunnerTemplateTest, EveryLimbButTheHipsIsJointedToItsParentLimbAndEachRun
 TEST_F(RunnerTemplateTest, ADeadRunnerFallsToTheGroundInOnePiece) {
     std::unique_ptr<GameObject> ground = GameObject::CreateDetached("Ground");
     ground->SetLayer(LayerMask::NameToLayer("Ground"));
-    ground->transform().SetPosition(Vector3(0.f, -0.5f, 0.f));
+    ground->GetTransform().SetPosition(Vector3(0.f, -0.5f, 0.f));
     ground->AddComponent<BoxCollider>()->SetSize(Vector3(20.f, 1.f, 20.f));
     Instantiate(*ground);
 
@@ -237,31 +237,31 @@ TEST_F(RunnerTemplateTest, ADeadRunnerFallsToTheGroundInOnePiece) {
     const std::vector<Rigidbody*> limbs = Limbs(*animator);
     std::map<Rigidbody*, Vector3> restLocal;
     for (Rigidbody* limb : limbs) {
-        restLocal[limb] = limb->transform().GetLocalPosition();
+        restLocal[limb] = limb->GetTransform().LocalPosition();
     }
-    Transform* head = animator->transform().Find("Hips/Chest/Head");
+    Transform* head = animator->GetTransform().Find("Hips/Chest/Head");
     ASSERT_NE(head, nullptr);
     Frames(5);
-    const float headStart = head->GetPosition().y;
+    const float headStart = head->Position().y;
     EXPECT_GT(headStart, 1.5f);
 
     runner->GetComponent<game::Mover>()->Die(true);
-    EXPECT_FALSE(animator->enabled());
+    EXPECT_FALSE(animator->Enabled());
     Frames(150); // 2.5 s
     for (Rigidbody* limb : limbs) {
-        const Vector3 p = limb->transform().GetPosition();
-        EXPECT_FALSE(limb->isKinematic());
+        const Vector3 p = limb->GetTransform().Position();
+        EXPECT_FALSE(limb->IsKinematic());
         // On the ground, not through it, and not flung away.
-        EXPECT_GT(p.y, -0.1f) << limb->gameObject().name();
-        EXPECT_LT(p.y, 0.8f) << limb->gameObject().name();
-        EXPECT_LT(glm::length(Vector2(p.x, p.z)), 2.5f) << limb->gameObject().name();
+        EXPECT_GT(p.y, -0.1f) << limb->GetGameObject().Name();
+        EXPECT_LT(p.y, 0.8f) << limb->GetGameObject().Name();
+        EXPECT_LT(glm::length(Vector2(p.x, p.z)), 2.5f) << limb->GetGameObject().Name();
         // Still attached where it hangs from its parent limb.
-        if (limb->gameObject().GetComponent<CharacterJoint>()) {
-            EXPECT_LT(glm::length(limb->transform().GetLocalPosition() - restLocal[limb]), 0.12f)
-                << limb->gameObject().name();
+        if (limb->GetGameObject().GetComponent<CharacterJoint>()) {
+            EXPECT_LT(glm::length(limb->GetTransform().LocalPosition() - restLocal[limb]), 0.12f)
+                << limb->GetGameObject().Name();
         }
     }
-    EXPECT_LT(head->GetPosition().y, 0.6f);
+    EXPECT_LT(head->Position().y, 0.6f);
 }
 
 } // namespace

@@ -64,7 +64,7 @@ protected:
         EXPECT_TRUE(data && data->m_clip) << soundId << " is in the sound table";
         int count = 0;
         for (const auto& r : m_recorder->Records()) {
-            count += data && data->m_clip && r.clip == data->m_clip->path() && r.volume == data->m_volume;
+            count += data && data->m_clip && r.clip == data->m_clip->Path() && r.volume == data->m_volume;
         }
         return count;
     }
@@ -72,7 +72,7 @@ protected:
     template <class Window> Window* Opened(const std::string& name) {
         for (int frame = 0; frame < 200; ++frame) {
             auto* shown = static_cast<Window*>(GameUIManager::Instance()->GetUIElement(name));
-            if (shown && shown->gameObject().activeInHierarchy() && !shown->IsPlayingAnimation()) {
+            if (shown && shown->GetGameObject().ActiveInHierarchy() && !shown->IsPlayingAnimation()) {
                 return shown;
             }
             Frames(1, 1.0 / 20.0);
@@ -83,7 +83,7 @@ protected:
     /// A finger down on the button and up again: the click on the press frame, the release sound
     /// on the release frame.
     void ExpectPressAndReleaseSound(Button& button) {
-        const Vector2 centre = button.GetComponent<RectTransform>()->ScreenRect().center();
+        const Vector2 centre = button.GetComponent<RectTransform>()->ScreenRect().Center();
         const int clicks = Plays(names::button_click);
         const int releases = Plays(names::button_click_release);
         m_input->PointerDown(centre);
@@ -116,13 +116,13 @@ TEST(ButtonSoundContent, EveryButtonOfTheGameScreensCarriesASoundHandler) {
         }
         SCOPED_TRACE(file);
         auto prefab = testing_support::AssetOrNull(Assets::Load<Prefab>("ui/" + file));
-        ASSERT_TRUE(prefab && prefab->root());
+        ASSERT_TRUE(prefab && prefab->Root());
         std::vector<Button*> found;
-        prefab->root()->GetComponentsInChildren(found, true);
+        prefab->Root()->GetComponentsInChildren(found, true);
         for (Button* button : found) {
             ++buttons;
             EXPECT_NE(button->GetComponent<helpers::ButtonSoundHandler>(), nullptr)
-                << button->gameObject().name() << " is silent";
+                << button->GetGameObject().Name() << " is silent";
         }
     }
     EXPECT_GE(buttons, 7) << "restart, continue, retry and the four answers";
@@ -165,7 +165,7 @@ TEST_F(ButtonSounds, EveryScreenButtonPlaysItsPressAndReleaseSounds) {
     ASSERT_NE(box, nullptr);
     Frames(10, 1.0 / 20.0);
     for (const auto& button : box->m_buttons) {
-        SCOPED_TRACE("message box " + button->gameObject().name());
+        SCOPED_TRACE("message box " + button->GetGameObject().Name());
         ExpectPressAndReleaseSound(*button);
     }
     EXPECT_EQ(answers, (std::vector<int>{1, 2, 4, 8})) << "each press was a click of its answer";

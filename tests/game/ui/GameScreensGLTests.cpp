@@ -85,8 +85,8 @@ protected:
     /// Pixels of a screen rectangle (origin bottom-left) close to a colour.
     int CountNear(const std::vector<uint8_t>& rgba, const Rect& r, Color c, float tolerance = 0.12f) const {
         int count = 0;
-        for (int y = int(r.y); y < int(r.yMax()); ++y) {
-            for (int x = int(r.x); x < int(r.xMax()); ++x) {
+        for (int y = int(r.y); y < int(r.YMax()); ++y) {
+            for (int x = int(r.x); x < int(r.XMax()); ++x) {
                 if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
                     continue;
                 }
@@ -132,7 +132,7 @@ TEST_F(GameScreensRender, HudWinAndLoseScreensShowTheirTextsAndButtons) {
     auto hudFrame = Capture("hud");
     const Rect label = ScreenRectOf(*hud.m_textLevel);
     EXPECT_GT(label.y, kHeight * 0.8f) << "the level number is at the top";
-    EXPECT_NEAR(label.center().x, kWidth / 2.f, 1.f);
+    EXPECT_NEAR(label.Center().x, kWidth / 2.f, 1.f);
     EXPECT_GT(CountNear(hudFrame, label, white), 400) << "LEVEL 1 drawn in white";
     EXPECT_GT(CountNear(hudFrame, label, sky), 400) << "over the scene";
     const Rect restart = ScreenRectOf(*hud.m_buttonRestart);
@@ -146,7 +146,7 @@ TEST_F(GameScreensRender, HudWinAndLoseScreensShowTheirTextsAndButtons) {
     for (int frame = 0; frame < 240 && !win; ++frame) {
         m_host.Engine().StepFrames(1);
         auto* shown = static_cast<UIWinScreen*>(GameUIManager::Instance()->GetUIElement("WinScreen"));
-        win = shown && shown->gameObject().activeInHierarchy() ? shown : nullptr;
+        win = shown && shown->GetGameObject().ActiveInHierarchy() ? shown : nullptr;
     }
     ASSERT_NE(win, nullptr);
     // Part-way through its fade-in the button fades with the panel: nowhere at full strength.
@@ -159,13 +159,13 @@ TEST_F(GameScreensRender, HudWinAndLoseScreensShowTheirTextsAndButtons) {
     auto winFrame = Capture("win");
     const Rect panel = ScreenRectOf(*win);
     EXPECT_NEAR(panel.width, 920.f * 0.5f, 1.f) << "scaled from the 1080 × 1920 reference";
-    EXPECT_GT(CountNear(winFrame, {panel.x + 10, panel.center().y, 20, 20}, white, 0.05f), 350)
+    EXPECT_GT(CountNear(winFrame, {panel.x + 10, panel.Center().y, 20, 20}, white, 0.05f), 350)
         << "the panel";
     const Rect continueRect = ScreenRectOf(*win->m_buttonContinue);
     EXPECT_GT(CountNear(winFrame, continueRect, green), int(continueRect.width * continueRect.height * 0.5f));
     EXPECT_GT(CountNear(winFrame, continueRect, white), 200) << "CONTINUE";
     const Color titleGreen(0.12f, 0.62f, 0.35f);
-    EXPECT_GT(CountNear(winFrame, {panel.x, panel.yMax() - 200, panel.width, 200}, titleGreen), 800)
+    EXPECT_GT(CountNear(winFrame, {panel.x, panel.YMax() - 200, panel.width, 200}, titleGreen), 800)
         << "the title";
     // Around the panel the scene is dimmed.
     EXPECT_EQ(CountNear(winFrame, {0, 0, 40, 40}, sky, 0.05f), 0);
@@ -176,14 +176,14 @@ TEST_F(GameScreensRender, HudWinAndLoseScreensShowTheirTextsAndButtons) {
     m_host.Engine().StepFrames(120);
     auto* lose = static_cast<UILoseScreen*>(GameUIManager::Instance()->GetUIElement("LoseScreen"));
     ASSERT_NE(lose, nullptr);
-    ASSERT_TRUE(lose->gameObject().activeInHierarchy());
+    ASSERT_TRUE(lose->GetGameObject().ActiveInHierarchy());
     auto loseFrame = Capture("lose");
     const Color orange(0.95f, 0.61f, 0.07f);
     const Rect retry = ScreenRectOf(*lose->m_buttonRetry);
     EXPECT_GT(CountNear(loseFrame, retry, orange), int(retry.width * retry.height * 0.5f));
     const Color red(0.84f, 0.27f, 0.25f);
     const Rect losePanel = ScreenRectOf(*lose);
-    EXPECT_GT(CountNear(loseFrame, {losePanel.x, losePanel.yMax() - 200, losePanel.width, 200}, red), 800);
+    EXPECT_GT(CountNear(loseFrame, {losePanel.x, losePanel.YMax() - 200, losePanel.width, 200}, red), 800);
     EXPECT_EQ(
         CountNear(loseFrame, {win->m_buttonContinue->GetComponent<RectTransform>()->ScreenRect()}, green), 0)
         << "the win screen is closed";
@@ -249,8 +249,8 @@ protected:
     void ExpectInsideWindow(const Rect& r, const std::string& what) const {
         EXPECT_GE(r.x, -1.f) << what;
         EXPECT_GE(r.y, -1.f) << what;
-        EXPECT_LE(r.xMax(), float(m_width) + 1.f) << what;
-        EXPECT_LE(r.yMax(), float(m_height) + 1.f) << what;
+        EXPECT_LE(r.XMax(), float(m_width) + 1.f) << what;
+        EXPECT_LE(r.YMax(), float(m_height) + 1.f) << what;
     }
 
     /// Every shown label of the screen under root: drawn, inside its box, and its box inside the
@@ -262,26 +262,27 @@ protected:
         root.GetComponentsInChildren(labels, false);
         int checked = 0;
         for (Text* label : labels) {
-            if (label->text().empty() || !label->enabled() || label->DrawColor().a <= 0.f) {
+            if (label->GetText().empty() || !label->Enabled() || label->DrawColor().a <= 0.f) {
                 continue;
             }
-            const std::string what = screen + " '" + label->gameObject().name() + "' (" + label->text() + ")";
+            const std::string what =
+                screen + " '" + label->GetGameObject().Name() + "' (" + label->GetText() + ")";
             SCOPED_TRACE(what);
             ++checked;
             const Rect box = ScreenRectOf(*label);
             ExpectInsideWindow(box, "its box");
             // The laid-out lines (line height included, not only the ink) fit the box as well.
-            Canvas* canvas = label->canvas();
+            Canvas* canvas = label->GetCanvas();
             ASSERT_NE(canvas, nullptr);
-            const Rect laidOut = label->Render(box, canvas->scaleFactor()).area;
+            const Rect laidOut = label->Render(box, canvas->ScaleFactor()).area;
             EXPECT_LE(laidOut.width, std::ceil(box.width) + 1.f) << "its lines are wider than its box";
             EXPECT_LE(laidOut.height, std::ceil(box.height) + 1.f) << "its lines are taller than its box";
             const Ink ink = InkOf(*label, frame);
             ASSERT_GT(ink.pixels, 20) << "the label is drawn";
             EXPECT_GE(float(ink.xMin), std::floor(box.x) - 1.f) << "left of its box";
-            EXPECT_LE(float(ink.xMax + 1), std::ceil(box.xMax()) + 1.f) << "right of its box";
+            EXPECT_LE(float(ink.xMax + 1), std::ceil(box.XMax()) + 1.f) << "right of its box";
             EXPECT_GE(float(ink.yMin), std::floor(box.y) - 1.f) << "below its box";
-            EXPECT_LE(float(ink.yMax + 1), std::ceil(box.yMax()) + 1.f) << "above its box";
+            EXPECT_LE(float(ink.yMax + 1), std::ceil(box.YMax()) + 1.f) << "above its box";
         }
         EXPECT_GT(checked, 0) << screen << " shows no text";
         if (HasFailure() && !failedBefore) {
@@ -296,7 +297,7 @@ protected:
         const Rect r = ScreenRectOf(panel);
         ExpectInsideWindow(r, "the panel");
         const Rect label = ScreenRectOf(*m_hud->m_textLevel);
-        EXPECT_TRUE(r.yMax() <= label.y || r.y >= label.yMax() || r.xMax() <= label.x || r.x >= label.xMax())
+        EXPECT_TRUE(r.YMax() <= label.y || r.y >= label.YMax() || r.XMax() <= label.x || r.x >= label.XMax())
             << "the panel overlaps the level label";
         const Ink ink = InkOf(*m_hud->m_textLevel, Capture());
         EXPECT_GE(ink.pixels, m_levelInk * 95 / 100) << "the level label is partly hidden";
@@ -306,7 +307,7 @@ protected:
     void CheckHud() {
         m_hud = GameUIManager::Instance()->m_hud();
         ASSERT_NE(m_hud, nullptr);
-        ExpectTextsFit(m_hud->gameObject(), "hud");
+        ExpectTextsFit(m_hud->GetGameObject(), "hud");
         m_levelInk = InkOf(*m_hud->m_textLevel, Capture()).pixels;
     }
 
@@ -316,7 +317,7 @@ protected:
         StepUntil(
             [&] {
                 shown = static_cast<Window*>(GameUIManager::Instance()->GetUIElement(name));
-                return shown && shown->gameObject().activeInHierarchy();
+                return shown && shown->GetGameObject().ActiveInHierarchy();
             },
             200, 1.0 / 20.0);
         if (shown) {
@@ -337,7 +338,7 @@ TEST_P(GameScreensFit, EveryTextAndPanelFitsTheWindow) {
     GameUIManager::Instance()->OnLevelCompleted(0);
     auto* win = OpenedScreen<UIWinScreen>("WinScreen");
     ASSERT_NE(win, nullptr);
-    ExpectTextsFit(win->gameObject(), "win");
+    ExpectTextsFit(win->GetGameObject(), "win");
     ExpectPanelClearOfLevelLabel(*win, "win");
     win->OnClickedContinue();
     m_host.Engine().StepFrames(10, 1.0 / 20.0);
@@ -345,7 +346,7 @@ TEST_P(GameScreensFit, EveryTextAndPanelFitsTheWindow) {
     GameUIManager::Instance()->OnLevelFailed(0);
     auto* lose = OpenedScreen<UILoseScreen>("LoseScreen");
     ASSERT_NE(lose, nullptr);
-    ExpectTextsFit(lose->gameObject(), "lose");
+    ExpectTextsFit(lose->GetGameObject(), "lose");
     ExpectPanelClearOfLevelLabel(*lose, "lose");
     lose->OnClickedRetry();
     m_host.Engine().StepFrames(10, 1.0 / 20.0);
@@ -358,14 +359,14 @@ TEST_P(GameScreensFit, EveryTextAndPanelFitsTheWindow) {
         15, nullptr, {}, true);
     ASSERT_NE(box, nullptr);
     m_host.Engine().StepFrames(10, 1.0 / 20.0);
-    ExpectTextsFit(box->gameObject(), "messagebox");
+    ExpectTextsFit(box->GetGameObject(), "messagebox");
     ExpectPanelClearOfLevelLabel(*box, "messagebox");
     for (const auto& button : box->m_buttons) {
         ASSERT_TRUE(button);
         const Rect b = ScreenRectOf(*button);
         const Rect panel = ScreenRectOf(*box);
-        EXPECT_TRUE(b.x >= panel.x && b.y >= panel.y && b.xMax() <= panel.xMax() && b.yMax() <= panel.yMax())
-            << button->gameObject().name() << " lies outside the box";
+        EXPECT_TRUE(b.x >= panel.x && b.y >= panel.y && b.XMax() <= panel.XMax() && b.YMax() <= panel.YMax())
+            << button->GetGameObject().Name() << " lies outside the box";
     }
     GameUIManager::Instance()->CloseMessageBox(box);
     m_host.Engine().StepFrames(10, 1.0 / 20.0);

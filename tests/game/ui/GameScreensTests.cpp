@@ -93,7 +93,7 @@ protected:
         Input::QueueEvent({InputEvent::Type::MouseUp, 0, KeyCode::None, p});
         Frames(1);
     }
-    static Vector2 CenterOf(Component& c) { return c.GetComponent<RectTransform>()->ScreenRect().center(); }
+    static Vector2 CenterOf(Component& c) { return c.GetComponent<RectTransform>()->ScreenRect().Center(); }
 
     GameUIManager& UI() { return *GameUIManager::Instance(); }
     HUD& Hud() { return *UI().m_hud(); }
@@ -114,7 +114,7 @@ protected:
     /// The screen's live copy when it is shown, else null.
     helpers::UIElement* Shown(const std::string& name) {
         helpers::UIElement* e = UI().GetUIElement(name);
-        return e && e->gameObject().activeInHierarchy() ? e : nullptr;
+        return e && e->GetGameObject().ActiveInHierarchy() ? e : nullptr;
     }
 
     testing_support::ScratchDir m_dataDir{"holdrun-gamescreens"};
@@ -126,16 +126,16 @@ protected:
 
 TEST_F(GameScreens, TheFirstTouchOnTheBackgroundStartsTheLevel) {
     ASSERT_NE(UI().m_hud(), nullptr);
-    EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 1") << "a fresh save";
+    EXPECT_EQ(Hud().m_textLevel->GetText(), "LEVEL 1") << "a fresh save";
     ASSERT_EQ(Hud().m_menuObjs.size(), 1u);
-    EXPECT_TRUE(Hud().m_menuObjs[0]->activeSelf()) << "shown after the level load";
+    EXPECT_TRUE(Hud().m_menuObjs[0]->ActiveSelf()) << "shown after the level load";
     EXPECT_EQ(Level().m_state(), LevelState::WaitingToStart);
 
     Vector2 touch;
     ASSERT_TRUE(UI().TryGetHudTouchPosition(touch));
     Click(touch);
     EXPECT_EQ(Level().m_state(), LevelState::Playing);
-    EXPECT_FALSE(Hud().m_menuObjs[0]->activeSelf());
+    EXPECT_FALSE(Hud().m_menuObjs[0]->ActiveSelf());
 }
 
 TEST_F(GameScreens, TheRestartButtonReloadsTheLevel) {
@@ -146,7 +146,7 @@ TEST_F(GameScreens, TheRestartButtonReloadsTheLevel) {
     EXPECT_FALSE(before) << "the old copy is gone";
     EXPECT_EQ(Level().m_state(), LevelState::WaitingToStart);
     EXPECT_EQ(GameManager::CurrentLevelIndex(), 0);
-    EXPECT_TRUE(Hud().m_menuObjs[0]->activeSelf());
+    EXPECT_TRUE(Hud().m_menuObjs[0]->ActiveSelf());
 }
 
 TEST_F(GameScreens, WinScreenOpensAfterItsDelayInRealTimeAndContinueGoesOn) {
@@ -177,8 +177,8 @@ TEST_F(GameScreens, WinScreenOpensAfterItsDelayInRealTimeAndContinueGoesOn) {
     EXPECT_EQ(UI().GetUIElement("WinScreen"), win) << "kept for the next level";
     EXPECT_EQ(Shown("BlackBackground"), nullptr);
     EXPECT_EQ(GameManager::CurrentLevelIndex(), 1);
-    EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 2");
-    EXPECT_TRUE(Hud().m_menuObjs[0]->activeSelf());
+    EXPECT_EQ(Hud().m_textLevel->GetText(), "LEVEL 2");
+    EXPECT_TRUE(Hud().m_menuObjs[0]->ActiveSelf());
 }
 
 TEST_F(GameScreens, TheWinScreenFadesInAndOutAsOne) {
@@ -189,12 +189,12 @@ TEST_F(GameScreens, TheWinScreenFadesInAndOutAsOne) {
     auto* win = static_cast<UIWinScreen*>(Shown("WinScreen"));
     ASSERT_NE(win, nullptr);
     std::vector<Graphic*> graphics;
-    win->gameObject().GetComponentsInChildren(graphics);
+    win->GetGameObject().GetComponentsInChildren(graphics);
     ASSERT_GE(graphics.size(), 4u) << "panel, title, text, button";
     auto alphas = [&] {
         std::vector<float> out;
         for (Graphic* g : graphics) {
-            out.push_back(g->color().a);
+            out.push_back(g->GetColor().a);
         }
         return out;
     };
@@ -204,7 +204,7 @@ TEST_F(GameScreens, TheWinScreenFadesInAndOutAsOne) {
         EXPECT_GT(fade, 0.05f);
         EXPECT_LT(fade, 0.95f);
         for (size_t i = 1; i < graphics.size(); ++i) {
-            EXPECT_NEAR(now[i], fade * full[i], 1e-4f) << graphics[i]->gameObject().name();
+            EXPECT_NEAR(now[i], fade * full[i], 1e-4f) << graphics[i]->GetGameObject().Name();
         }
     };
     Frames(8); // part-way through the fade-in
@@ -235,7 +235,7 @@ TEST_F(GameScreens, LoseScreenRetryLoadsTheSameLevel) {
     EXPECT_FALSE(before);
     EXPECT_EQ(GameManager::CurrentLevelIndex(), 0);
     EXPECT_EQ(Level().m_state(), LevelState::WaitingToStart);
-    EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 1");
+    EXPECT_EQ(Hud().m_textLevel->GetText(), "LEVEL 1");
 }
 
 TEST_F(GameScreens, ScreenDelaysOpenOnALaterFrameAndRestartOnANewEnd) {
@@ -285,7 +285,7 @@ TEST_F(GameScreens, WinningAgainAfterARestartUnderTheWinScreenShowsItOnceAndCont
     Click(CenterOf(*Hud().m_buttonRestart)); // the HUD stays usable under the win screen
     Frames(30);
     ExpectNoScreen();
-    EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 1") << "the won level is played again";
+    EXPECT_EQ(Hud().m_textLevel->GetText(), "LEVEL 1") << "the won level is played again";
 
     StartLevel();
     Level().Win();
@@ -300,7 +300,7 @@ TEST_F(GameScreens, WinningAgainAfterARestartUnderTheWinScreenShowsItOnceAndCont
     Frames(30);
     ExpectNoScreen();
     EXPECT_EQ(GameManager::CurrentLevelIndex(), 1);
-    EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 2");
+    EXPECT_EQ(Hud().m_textLevel->GetText(), "LEVEL 2");
 }
 
 TEST_F(GameScreens, ARestartClosesThePreviousAttemptsScreensAndCancelsTheirDelays) {
@@ -342,7 +342,7 @@ TEST_F(GameScreens, UnderAMessageBoxTheHudsBackgroundAndButtonsStayLocked) {
     // A point of the HUD's bare background, clear of the boxes.
     const Vector2 background{270, 60};
     Graphic* hit = EventSystem::RaycastTopmost(background);
-    ASSERT_TRUE(hit && &hit->gameObject() == &Hud().gameObject());
+    ASSERT_TRUE(hit && &hit->GetGameObject() == &Hud().GetGameObject());
     Ref<LevelManager> level = &Level();
     auto expectLocked = [&] {
         Click(background);
@@ -350,7 +350,7 @@ TEST_F(GameScreens, UnderAMessageBoxTheHudsBackgroundAndButtonsStayLocked) {
         Frames(1);
         EXPECT_EQ(level.Get(), LevelManager::Instance()) << "not restarted";
         EXPECT_EQ(Level().m_state(), LevelState::WaitingToStart) << "not started";
-        EXPECT_TRUE(Hud().m_menuObjs[0]->activeSelf());
+        EXPECT_TRUE(Hud().m_menuObjs[0]->ActiveSelf());
     };
     expectLocked();
     UI().CloseMessageBox(older); // the older one first: the newer one still holds the HUD
@@ -389,17 +389,17 @@ TEST_F(GameScreens, LeftOnTheWinScreenTheGameComesBackNumberingTheLevelItPlays) 
         std::filesystem::remove(savePath);
         Quit();
         Launch();
-        EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 1");
+        EXPECT_EQ(Hud().m_textLevel->GetText(), "LEVEL 1");
         StartLevel();
         Level().Win();
         c.beforeQuit();
-        EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 1") << "the won level is still on screen";
+        EXPECT_EQ(Hud().m_textLevel->GetText(), "LEVEL 1") << "the won level is still on screen";
         Quit();
         EXPECT_EQ(std::filesystem::file_size(savePath), 445u);
 
         Launch();
         EXPECT_EQ(GameManager::CurrentLevelIndex(), 1);
-        EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 2");
+        EXPECT_EQ(Hud().m_textLevel->GetText(), "LEVEL 2");
         // And it stays in step with the levels played.
         StartLevel();
         Level().Win();
@@ -409,6 +409,6 @@ TEST_F(GameScreens, LeftOnTheWinScreenTheGameComesBackNumberingTheLevelItPlays) 
         Click(CenterOf(*win->m_buttonContinue));
         Frames(30);
         EXPECT_EQ(GameManager::CurrentLevelIndex(), 2);
-        EXPECT_EQ(Hud().m_textLevel->text(), "LEVEL 3");
+        EXPECT_EQ(Hud().m_textLevel->GetText(), "LEVEL 3");
     }
 }

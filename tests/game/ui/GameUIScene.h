@@ -30,8 +30,8 @@ inline void BuildGameScene() {
             Assets::Load<Prefab>("levels/Level_" + std::to_string(i) + ".prefab.json")));
     }
     auto canvas = testing_support::AssetOrNull(Assets::Load<Prefab>("ui/UICanvas.prefab.json"));
-    ASSERT_TRUE(canvas && canvas->root());
-    manager->AdoptChild(CloneDetached(*canvas->root()));
+    ASSERT_TRUE(canvas && canvas->Root());
+    manager->AdoptChild(CloneDetached(*canvas->Root()));
     for (const auto& e : Assets::TakeErrors()) {
         ADD_FAILURE() << e.ToString();
     }

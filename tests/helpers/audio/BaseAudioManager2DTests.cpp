@@ -90,7 +90,7 @@ protected:
 
     int SourceCount(const BaseAudioManager2D& manager) {
         std::vector<AudioSource*> sources;
-        manager.gameObject().GetComponents(sources);
+        manager.GetGameObject().GetComponents(sources);
         return static_cast<int>(sources.size());
     }
     /// Clip names of the plays recorded so far, in order.
@@ -141,7 +141,7 @@ TEST_F(BaseAudioManager2DTest, OneShotsThatEndAtDifferentTimesAreRemovedOneByOne
     ASSERT_EQ(audio.OneShotSources().size(), 2u);
     for (const auto& source : audio.OneShotSources()) {
         ASSERT_TRUE(source);
-        EXPECT_EQ(source->clip()->name(), "hum");
+        EXPECT_EQ(source->Clip()->Name(), "hum");
     }
     Frames(30);
     EXPECT_TRUE(audio.OneShotSources().empty());
@@ -151,7 +151,7 @@ TEST_F(BaseAudioManager2DTest, OneShotsThatEndAtDifferentTimesAreRemovedOneByOne
 TEST_F(BaseAudioManager2DTest, UnknownAndEmptyIdsAreIgnored) {
     BaseAudioManager2D& audio = CreateManager(Tone("theme", 2.f));
     Frames(1);
-    ASSERT_TRUE(audio.MusicSource()->isPlaying());
+    ASSERT_TRUE(audio.MusicSource()->IsPlaying());
     m_recorder->ClearRecords();
 
     for (const char* id : {"", "nope"}) {
@@ -166,7 +166,7 @@ TEST_F(BaseAudioManager2DTest, UnknownAndEmptyIdsAreIgnored) {
     EXPECT_EQ(SourceCount(audio), 1);
 
     audio.PlayMusic("nope"); // an unknown music id stops the music
-    EXPECT_FALSE(audio.MusicSource()->isPlaying());
+    EXPECT_FALSE(audio.MusicSource()->IsPlaying());
     EXPECT_FALSE(m_log.Contains(LogLevel::Error, ""));
 }
 
@@ -175,25 +175,25 @@ TEST_F(BaseAudioManager2DTest, ALoopedSoundKeepsOneSourceThatStopAndStartReuse) 
     audio.StartLoopSound("hum");
     AudioSource* loop = audio.LoopSource("hum");
     ASSERT_NE(loop, nullptr);
-    EXPECT_TRUE(loop->isPlaying());
-    EXPECT_TRUE(loop->loop());
+    EXPECT_TRUE(loop->IsPlaying());
+    EXPECT_TRUE(loop->Loop());
 
     audio.StartLoopSound("hum"); // already playing: nothing
     Frames(45);                  // 0.75 s: past the clip's end, it loops
     EXPECT_EQ(audio.LoopSource("hum"), loop);
-    EXPECT_TRUE(loop->isPlaying());
+    EXPECT_TRUE(loop->IsPlaying());
     EXPECT_EQ(SourceCount(audio), 2);
     EXPECT_EQ(m_recorder->Records().size(), 1u);
     EXPECT_TRUE(audio.OneShotSources().empty()); // loops are not one-shots: the cleanup leaves them
 
     audio.StopLoopSound("hum");
-    EXPECT_FALSE(loop->isPlaying());
+    EXPECT_FALSE(loop->IsPlaying());
     Frames(2);
     ASSERT_EQ(audio.LoopSource("hum"), loop); // stays for reuse
 
     audio.StartLoopSound("hum");
     EXPECT_EQ(audio.LoopSource("hum"), loop);
-    EXPECT_TRUE(loop->isPlaying());
+    EXPECT_TRUE(loop->IsPlaying());
     EXPECT_EQ(SourceCount(audio), 2);
     ASSERT_EQ(m_recorder->Records().size(), 2u);
     EXPECT_EQ(m_recorder->Records()[0].outcome, RecordingAudioBackend::Outcome::Stopped);
@@ -213,15 +213,15 @@ TEST_F(BaseAudioManager2DTest, TheEffectsGateStopsNewSoundsButNotStopsNorMusic) 
     EXPECT_EQ(audio.OneShotSources().size(), 1u);
     EXPECT_EQ(audio.LoopSource("click"), nullptr);
     EXPECT_EQ(m_recorder->Records().size(), 2u);
-    EXPECT_TRUE(audio.OneShotSources()[0]->isPlaying()); // what plays goes on
+    EXPECT_TRUE(audio.OneShotSources()[0]->IsPlaying()); // what plays goes on
 
     audio.StopLoopSound("hum"); // not gated
-    EXPECT_FALSE(loop->isPlaying());
+    EXPECT_FALSE(loop->IsPlaying());
     audio.StartLoopSound("hum"); // gated: the stopped loop stays stopped
-    EXPECT_FALSE(loop->isPlaying());
+    EXPECT_FALSE(loop->IsPlaying());
 
     audio.PlayMusic("song"); // not gated
-    EXPECT_TRUE(audio.MusicSource()->isPlaying());
+    EXPECT_TRUE(audio.MusicSource()->IsPlaying());
 
     audio.allowed = true;
     audio.PlaySound("click");
@@ -232,48 +232,48 @@ TEST_F(BaseAudioManager2DTest, MusicSwitchesClipsOnlyWhenAskedForAnotherAndFollo
     BaseAudioManager2D& audio = CreateManager();
     AudioSource* music = audio.MusicSource();
     ASSERT_NE(music, nullptr);
-    EXPECT_TRUE(music->loop()); // set on creation
+    EXPECT_TRUE(music->Loop()); // set on creation
 
     audio.PlayMusic("song");
-    EXPECT_TRUE(music->isPlaying());
-    EXPECT_FLOAT_EQ(music->volume(), 0.8f);
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_FLOAT_EQ(music->Volume(), 0.8f);
     Frames(30);
     audio.PlayMusic("song"); // the same clip already plays: it goes on
     EXPECT_EQ(m_recorder->Records().size(), 1u);
-    EXPECT_GT(music->time(), 0.4f);
+    EXPECT_GT(music->GetTime(), 0.4f);
 
     audio.PlayMusic("song2");
     ASSERT_EQ(m_recorder->Records().size(), 2u);
     EXPECT_EQ(m_recorder->Records()[0].outcome, RecordingAudioBackend::Outcome::Stopped);
     EXPECT_EQ(m_recorder->Records()[1].clip, "song2");
     EXPECT_TRUE(m_recorder->Records()[1].loop);
-    EXPECT_FLOAT_EQ(music->volume(), 1.f);
+    EXPECT_FLOAT_EQ(music->Volume(), 1.f);
 
     audio.SetMusicEnabled(false);
-    EXPECT_FALSE(music->enabled());
-    EXPECT_FALSE(music->isPlaying());
+    EXPECT_FALSE(music->Enabled());
+    EXPECT_FALSE(music->IsPlaying());
     Frames(10);
     audio.SetMusicEnabled(true);
-    EXPECT_TRUE(music->isPlaying());
+    EXPECT_TRUE(music->IsPlaying());
     EXPECT_EQ(m_recorder->Records().size(), 2u); // resumed, not restarted
 
     audio.OnApplicationFocus(false);
-    EXPECT_FALSE(music->isPlaying());
+    EXPECT_FALSE(music->IsPlaying());
     audio.OnApplicationFocus(true);
-    EXPECT_TRUE(music->isPlaying());
+    EXPECT_TRUE(music->IsPlaying());
 
     audio.StopMusic();
-    EXPECT_FALSE(music->isPlaying());
+    EXPECT_FALSE(music->IsPlaying());
     audio.PlayMusic("song2");
     audio.PlayMusic("");
-    EXPECT_FALSE(music->isPlaying());
+    EXPECT_FALSE(music->IsPlaying());
 }
 
 TEST_F(BaseAudioManager2DTest, APlayOnAwakeMusicSourceLoopsEvenWhenItsTemplateDoesNot) {
     BaseAudioManager2D& audio = CreateManager(Tone("theme", 1.f)); // its source was not set to loop
     Frames(90);                                                    // 1.5 s
-    EXPECT_TRUE(audio.MusicSource()->isPlaying());
-    EXPECT_TRUE(audio.MusicSource()->loop());
+    EXPECT_TRUE(audio.MusicSource()->IsPlaying());
+    EXPECT_TRUE(audio.MusicSource()->Loop());
     EXPECT_EQ(m_recorder->ActiveVoiceCount(), 1);
 }
 
@@ -283,9 +283,9 @@ TEST_F(BaseAudioManager2DTest, FocusLossPausesOnlyTheMusic) {
     audio.StartLoopSound("hum");
     audio.PlaySound("hum");
     audio.OnApplicationFocus(false);
-    EXPECT_FALSE(audio.MusicSource()->isPlaying());
-    EXPECT_TRUE(audio.LoopSource("hum")->isPlaying());
-    EXPECT_TRUE(audio.OneShotSources()[0]->isPlaying());
+    EXPECT_FALSE(audio.MusicSource()->IsPlaying());
+    EXPECT_TRUE(audio.LoopSource("hum")->IsPlaying());
+    EXPECT_TRUE(audio.OneShotSources()[0]->IsPlaying());
 }
 
 TEST_F(BaseAudioManager2DTest, EventsOfTheBusBecomeTheirStandardSounds) {
@@ -347,12 +347,12 @@ TEST_F(BaseAudioManager2DTest, EventSoundsPassTheEffectsGate) {
 TEST_F(BaseAudioManager2DTest, LookupsFindTheFirstOfDuplicateIds) {
     m_table->m_dataArray.push_back(Entry("click", Tone("click-again", 0.1f)));
     ASSERT_NE(m_table->GetById("click"), nullptr);
-    EXPECT_EQ(m_table->GetById("click")->m_clip->name(), "click");
+    EXPECT_EQ(m_table->GetById("click")->m_clip->Name(), "click");
     EXPECT_EQ(m_table->GetById("missing"), nullptr);
 
     BaseAudioManager2D& audio = CreateManager();
     ASSERT_NE(audio.GetSoundData("click"), nullptr);
-    EXPECT_EQ(audio.GetSoundData("click")->m_clip->name(), "click");
+    EXPECT_EQ(audio.GetSoundData("click")->m_clip->Name(), "click");
     EXPECT_FLOAT_EQ(audio.GetSoundData("click")->m_volume, 0.5f);
     // The map is built once: later table edits do not change what plays.
     m_table->m_dataArray.clear();
@@ -389,7 +389,7 @@ TEST_F(BaseAudioManager2DTest, ButtonSoundsGoThroughTheLiveManager) {
 
 TEST_F(BaseAudioManager2DTest, ADestroyedManagerIsNoLongerTheInstanceNorAListener) {
     BaseAudioManager2D& audio = CreateManager();
-    Destroy(&audio.gameObject());
+    Destroy(&audio.GetGameObject());
     Frames(1);
     EXPECT_EQ(BaseAudioManager2D::InstanceBase(), nullptr);
     helpers::UIWindowStateEvent open(true, true, "Shop");

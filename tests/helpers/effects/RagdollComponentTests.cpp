@@ -46,7 +46,7 @@ protected:
         Engine().AddSystem(std::make_unique<engine::PhysicsWorld>());
 
         engine::GameObject* floor = engine::GameObject::Create("Floor");
-        floor->transform().SetPosition({0.f, -0.5f, 0.f});
+        floor->GetTransform().SetPosition({0.f, -0.5f, 0.f});
         floor->AddComponent<engine::BoxCollider>()->SetSize({40.f, 1.f, 40.f});
     }
 
@@ -62,22 +62,22 @@ protected:
     /// Character root (animator + ragdoll) with hips (2 kg box), head (1 kg sphere) and an inactive arm.
     void BuildCharacter(bool withLimbs = true) {
         m_root = engine::GameObject::Create("Character");
-        m_root->transform().SetPosition({0.f, 0.f, 0.f});
+        m_root->GetTransform().SetPosition({0.f, 0.f, 0.f});
         m_animator = m_root->AddComponent<engine::Animator>();
         if (withLimbs) {
-            engine::GameObject* hips = engine::GameObject::Create("Hips", &m_root->transform());
-            hips->transform().SetPosition({0.f, 1.f, 0.f});
+            engine::GameObject* hips = engine::GameObject::Create("Hips", &m_root->GetTransform());
+            hips->GetTransform().SetPosition({0.f, 1.f, 0.f});
             hips->AddComponent<engine::BoxCollider>()->SetSize({0.4f, 0.4f, 0.3f});
             m_hips = Limb(*hips, 2.f);
 
-            engine::GameObject* head = engine::GameObject::Create("Head", &hips->transform());
-            head->transform().SetPosition({0.f, 1.6f, 0.f});
-            head->transform().SetRotation(engine::Quat::Euler(0.f, 30.f, 0.f));
+            engine::GameObject* head = engine::GameObject::Create("Head", &hips->GetTransform());
+            head->GetTransform().SetPosition({0.f, 1.6f, 0.f});
+            head->GetTransform().SetRotation(engine::Quat::Euler(0.f, 30.f, 0.f));
             head->AddComponent<engine::SphereCollider>()->SetRadius(0.2f);
             m_head = Limb(*head, 1.f);
 
-            engine::GameObject* arm = engine::GameObject::Create("Arm", &hips->transform());
-            arm->transform().SetPosition({0.5f, 1.2f, 0.f});
+            engine::GameObject* arm = engine::GameObject::Create("Arm", &hips->GetTransform());
+            arm->GetTransform().SetPosition({0.5f, 1.2f, 0.f});
             arm->AddComponent<engine::BoxCollider>()->SetSize({0.4f, 0.1f, 0.1f});
             Limb(*arm, 0.5f);
             arm->SetActive(false);
@@ -94,17 +94,17 @@ protected:
     void ExpectAnimatedAtStart(const std::string& when) {
         SCOPED_TRACE(when);
         for (Rigidbody* body : {m_hips, m_head}) {
-            SCOPED_TRACE(body->gameObject().name());
-            EXPECT_TRUE(body->isKinematic());
-            EXPECT_EQ(body->gameObject().layer(), kNoCollisionLayer);
-            EXPECT_LT(glm::length(body->GetVelocity()), 1e-4f);
-            EXPECT_LT(glm::length(body->GetAngularVelocity()), 1e-3f);
+            SCOPED_TRACE(body->GetGameObject().Name());
+            EXPECT_TRUE(body->IsKinematic());
+            EXPECT_EQ(body->GetGameObject().Layer(), kNoCollisionLayer);
+            EXPECT_LT(glm::length(body->Velocity()), 1e-4f);
+            EXPECT_LT(glm::length(body->AngularVelocity()), 1e-3f);
         }
-        EXPECT_LT(glm::length(m_hips->GetPosition() - Vector3(0.f, 1.f, 0.f)), 1e-4f);
-        EXPECT_LT(glm::length(m_head->GetPosition() - Vector3(0.f, 1.6f, 0.f)), 1e-4f);
-        EXPECT_LT(AngleDegrees(m_hips->GetRotation(), engine::Quat::Identity()), 0.05f);
-        EXPECT_LT(AngleDegrees(m_head->GetRotation(), engine::Quat::Euler(0.f, 30.f, 0.f)), 0.05f);
-        EXPECT_TRUE(m_animator->enabled());
+        EXPECT_LT(glm::length(m_hips->Position() - Vector3(0.f, 1.f, 0.f)), 1e-4f);
+        EXPECT_LT(glm::length(m_head->Position() - Vector3(0.f, 1.6f, 0.f)), 1e-4f);
+        EXPECT_LT(AngleDegrees(m_hips->Rotation(), engine::Quat::Identity()), 0.05f);
+        EXPECT_LT(AngleDegrees(m_head->Rotation(), engine::Quat::Euler(0.f, 30.f, 0.f)), 0.05f);
+        EXPECT_TRUE(m_animator->Enabled());
         EXPECT_FALSE(m_ragdoll->IsResetting());
         EXPECT_FALSE(m_ragdoll->IsRagdollActive());
     }
@@ -131,23 +131,23 @@ TEST_F(RagdollTest, StartIsAppliedInTheNextPhysicsStepWithOneImpulseForEveryLimb
     // The second request replaces the first force.
     EXPECT_TRUE(m_ragdoll->StartRagdoll({4.f, 6.f, 0.f}));
     EXPECT_TRUE(m_ragdoll->IsRagdollPending());
-    EXPECT_TRUE(m_hips->isKinematic());
+    EXPECT_TRUE(m_hips->IsKinematic());
     EXPECT_FALSE(m_ragdoll->IsRagdollActive());
 
     Steps(1);
     EXPECT_FALSE(m_ragdoll->IsRagdollPending());
     EXPECT_TRUE(m_ragdoll->IsRagdollActive());
-    EXPECT_FALSE(m_animator->enabled());
+    EXPECT_FALSE(m_animator->Enabled());
     const Vector3 impulse{4.f, 6.f, 2.f};
     const Vector3 gravityStep{0.f, -kGravity * static_cast<float>(kStep), 0.f};
     for (Rigidbody* body : {m_hips, m_head}) {
-        SCOPED_TRACE(body->gameObject().name());
-        EXPECT_FALSE(body->isKinematic());
-        EXPECT_EQ(body->gameObject().layer(), kRagdollLayer);
+        SCOPED_TRACE(body->GetGameObject().Name());
+        EXPECT_FALSE(body->IsKinematic());
+        EXPECT_EQ(body->GetGameObject().Layer(), kRagdollLayer);
         // The same impulse on each limb: the lighter one flies faster.
-        const Vector3 expected = impulse / body->mass() + gravityStep;
-        EXPECT_LT(glm::length(body->GetVelocity() - expected), 0.02f)
-            << body->GetVelocity().x << " " << body->GetVelocity().y << " " << body->GetVelocity().z;
+        const Vector3 expected = impulse / body->Mass() + gravityStep;
+        EXPECT_LT(glm::length(body->Velocity() - expected), 0.02f)
+            << body->Velocity().x << " " << body->Velocity().y << " " << body->Velocity().z;
     }
 
     EXPECT_FALSE(m_ragdoll->StartRagdoll({1.f, 0.f, 0.f}));
@@ -161,25 +161,25 @@ TEST_F(RagdollTest, AFlungLimbIsBackAtItsStartPoseAtRestTwoPhysicsStepsAfterRese
     m_head->SetAngularVelocity({0.f, 0.f, 360.f});
     m_hips->SetAngularVelocity({360.f, 0.f, 0.f});
     Steps(30);
-    ASSERT_GT(glm::length(m_head->GetPosition() - Vector3(0.f, 1.6f, 0.f)), 2.f);
-    ASSERT_GT(AngleDegrees(m_hips->GetRotation(), engine::Quat::Identity()), 5.f);
+    ASSERT_GT(glm::length(m_head->Position() - Vector3(0.f, 1.6f, 0.f)), 2.f);
+    ASSERT_GT(AngleDegrees(m_hips->Rotation(), engine::Quat::Identity()), 5.f);
 
     m_ragdoll->ResetRagdoll();
     // The first step runs at once: kinematic, out of collisions, start rotation, not yet moved.
     EXPECT_TRUE(m_ragdoll->IsResetting());
     EXPECT_FALSE(m_ragdoll->IsRagdollActive());
     for (Rigidbody* body : {m_hips, m_head}) {
-        EXPECT_TRUE(body->isKinematic());
-        EXPECT_EQ(body->gameObject().layer(), kNoCollisionLayer);
+        EXPECT_TRUE(body->IsKinematic());
+        EXPECT_EQ(body->GetGameObject().Layer(), kNoCollisionLayer);
     }
-    EXPECT_LT(AngleDegrees(m_hips->GetRotation(), engine::Quat::Identity()), 0.05f);
-    EXPECT_GT(glm::length(m_head->GetPosition() - Vector3(0.f, 1.6f, 0.f)), 2.f);
-    EXPECT_FALSE(m_animator->enabled());
+    EXPECT_LT(AngleDegrees(m_hips->Rotation(), engine::Quat::Identity()), 0.05f);
+    EXPECT_GT(glm::length(m_head->Position() - Vector3(0.f, 1.6f, 0.f)), 2.f);
+    EXPECT_FALSE(m_animator->Enabled());
 
     Steps(1);
     EXPECT_TRUE(m_ragdoll->IsResetting());
-    EXPECT_LT(glm::length(m_head->GetPosition() - Vector3(0.f, 1.6f, 0.f)), 1e-4f);
-    EXPECT_FALSE(m_animator->enabled());
+    EXPECT_LT(glm::length(m_head->Position() - Vector3(0.f, 1.6f, 0.f)), 1e-4f);
+    EXPECT_FALSE(m_animator->Enabled());
     // A reset during the reset is ignored: the running one still ends on time.
     m_ragdoll->ResetRagdoll();
 
@@ -203,9 +203,9 @@ TEST_F(RagdollTest, AStartDuringAResetIsAppliedInTheFirstStepAfterIt) {
 
     Steps(1);
     EXPECT_TRUE(m_ragdoll->IsRagdollActive());
-    EXPECT_FALSE(m_animator->enabled());
-    EXPECT_FALSE(m_head->isKinematic());
-    EXPECT_GT(m_head->GetVelocity().y, 2.5f);
+    EXPECT_FALSE(m_animator->Enabled());
+    EXPECT_FALSE(m_head->IsKinematic());
+    EXPECT_GT(m_head->Velocity().y, 2.5f);
 }
 
 TEST_F(RagdollTest, DisablingDuringAResetStopsItAndALaterResetRunsAgain) {
@@ -216,7 +216,7 @@ TEST_F(RagdollTest, DisablingDuringAResetStopsItAndALaterResetRunsAgain) {
     m_ragdoll->SetEnabled(false);
     Steps(3);
     EXPECT_FALSE(m_ragdoll->IsResetting());
-    EXPECT_GT(glm::length(m_hips->GetPosition() - Vector3(0.f, 1.f, 0.f)),
+    EXPECT_GT(glm::length(m_hips->Position() - Vector3(0.f, 1.f, 0.f)),
               0.5f); // stopped before moving back
 
     m_ragdoll->SetEnabled(true);
@@ -229,15 +229,15 @@ TEST_F(RagdollTest, ACharacterWithoutBodiesAcceptsStartsAndOnlyStopsItsAnimation
     BuildCharacter(/*withLimbs=*/false);
     EXPECT_TRUE(m_ragdoll->Rigidbodies().empty());
     EXPECT_TRUE(m_ragdoll->StartRagdoll({1.f, 0.f, 0.f}));
-    EXPECT_TRUE(m_animator->enabled());
+    EXPECT_TRUE(m_animator->Enabled());
     Steps(1);
-    EXPECT_FALSE(m_animator->enabled());
+    EXPECT_FALSE(m_animator->Enabled());
     EXPECT_FALSE(m_ragdoll->IsRagdollActive());
     EXPECT_TRUE(m_ragdoll->StartRagdoll({1.f, 0.f, 0.f}));
 
     m_ragdoll->ResetRagdoll();
     Steps(2);
-    EXPECT_TRUE(m_animator->enabled());
+    EXPECT_TRUE(m_animator->Enabled());
     EXPECT_FALSE(m_ragdoll->IsResetting());
 }
 
@@ -246,8 +246,8 @@ TEST_F(RagdollTest, AnUnknownLayerNameIsReportedAndTheLimbsKeepTheirLayer) {
     m_ragdoll->m_layerRagdoll = "NoSuchLayer";
     EXPECT_TRUE(m_ragdoll->StartRagdoll({0.f, 1.f, 0.f}));
     Steps(1);
-    EXPECT_EQ(m_hips->gameObject().layer(), 0);
-    EXPECT_FALSE(m_hips->isKinematic());
+    EXPECT_EQ(m_hips->GetGameObject().Layer(), 0);
+    EXPECT_FALSE(m_hips->IsKinematic());
     EXPECT_FALSE(m_ragdoll->IsRagdollActive());
     EXPECT_TRUE(m_log.Contains(engine::LogLevel::Error, "unknown physics layer 'NoSuchLayer'"));
 }

@@ -23,7 +23,7 @@ TEST_F(UIFixture, ScreenRectanglesOfUIRectangles) {
     EXPECT_FLOAT_EQ(r.height, 100.f);
     // World scale counts; the pivot places it.
     rt->SetPivot({0.f, 1.f});
-    rt->transform().SetLocalScale({2.f, 2.f, 1.f});
+    rt->GetTransform().SetLocalScale({2.f, 2.f, 1.f});
     const Rect scaled = HelperFunctions::GetRect(*rt);
     EXPECT_FLOAT_EQ(scaled.x, 540.f);
     EXPECT_FLOAT_EQ(scaled.y, 960.f);
@@ -46,7 +46,7 @@ TEST_F(UIFixture, PointTestsFollowTheRectangleAsDrawn) {
     // A rectangle centred on the screen (540, 960) under a parent that may stretch it.
     RectTransform* parent = MakeRect("Parent", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
     RectTransform* rt =
-        MakeRect("Box", &parent->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
+        MakeRect("Box", &parent->GetGameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
     struct Probe {
         Vector2 point;
         bool inside;
@@ -120,10 +120,10 @@ TEST_F(UIFixture, PointTestsFollowTheRectangleAsDrawn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        parent->transform().SetLocalScale(c.parentScale);
+        parent->GetTransform().SetLocalScale(c.parentScale);
         rt->SetSizeDelta(c.size);
-        rt->transform().SetLocalEulerAngles(c.eulerDegrees);
-        rt->transform().SetLocalScale(c.scale);
+        rt->GetTransform().SetLocalEulerAngles(c.eulerDegrees);
+        rt->GetTransform().SetLocalScale(c.scale);
         for (const Probe& probe : c.probes) {
             EXPECT_EQ(HelperFunctions::IsScreenPositionInRectangleBounds(probe.point, *rt), probe.inside)
                 << ToString(probe.point);
@@ -132,7 +132,7 @@ TEST_F(UIFixture, PointTestsFollowTheRectangleAsDrawn) {
 }
 
 TEST_F(UIFixture, TouchPositionsAndTheCanvasOfTheScene) {
-    EXPECT_EQ(HelperFunctions::FindCanvasTransform(), &m_canvasObject->transform());
+    EXPECT_EQ(HelperFunctions::FindCanvasTransform(), &m_canvasObject->GetTransform());
     InputEvent down;
     down.type = InputEvent::Type::TouchDown;
     down.id = 3;
@@ -156,13 +156,13 @@ TEST_F(UIFixture, TouchPositionsAndTheCanvasOfTheScene) {
 
 TEST_F(UIFixture, TheSafeAreaSetsTheAnchors) {
     RectTransform* rt = MakeRect("Safe", nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    auto* safe = rt->gameObject().AddComponent<UISafeArea>();
+    auto* safe = rt->GetGameObject().AddComponent<UISafeArea>();
     EXPECT_EQ(safe->LastSafeArea(), (Rect{0, 0, 1080, 1920}));
-    EXPECT_EQ(rt->anchorMax(), (Vector2{1, 1}));
+    EXPECT_EQ(rt->AnchorMax(), (Vector2{1, 1}));
     Screen::SetSafeArea({0, 96, 1080, 1728});
     Frames(1);
-    EXPECT_EQ(rt->anchorMin(), (Vector2{0.f, 0.05f}));
-    EXPECT_EQ(rt->anchorMax(), (Vector2{1.f, 0.95f}));
+    EXPECT_EQ(rt->AnchorMin(), (Vector2{0.f, 0.05f}));
+    EXPECT_EQ(rt->AnchorMax(), (Vector2{1.f, 0.95f}));
     const Rect screen = rt->ScreenRect();
     EXPECT_NEAR(screen.y, 96.f, 1e-3f);
     EXPECT_NEAR(screen.height, 1728.f, 1e-3f);

@@ -87,7 +87,7 @@ protected:
         std::vector<std::string> names;
         engine::GameObject* parent = m_manager->ParentOfElements();
         for (size_t i = 0; i < parent->ChildCount(); ++i) {
-            names.push_back(parent->ChildAt(i)->name());
+            names.push_back(parent->ChildAt(i)->Name());
         }
         return names;
     }

@@ -21,7 +21,7 @@ std::shared_ptr<Prefab> Empty(const std::string& name) {
 
 TEST_F(UIManagerFixture, InitFixesTheParentAndTheConsentFlag) {
     EXPECT_EQ(UIManager::InstanceBase(), nullptr);
-    GameObject::Create("Before", &m_canvasObject->transform());
+    GameObject::Create("Before", &m_canvasObject->GetTransform());
     Init();
     EXPECT_EQ(UIManager::InstanceBase(), m_manager);
     EXPECT_EQ(m_manager->Canvas(), m_canvas);
@@ -62,7 +62,7 @@ TEST_F(UIManagerFixture, UniqueElementsAreReusedUntilRemoved) {
     auto* first = static_cast<TestWindow*>(
         m_manager->ActivateUniqueUIElement(win.get(), UILifeTime::Permanent, false, 0));
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->gameObject().name(), "Win");
+    EXPECT_EQ(first->GetGameObject().Name(), "Win");
     EXPECT_EQ(first->enables, 1);
     first->SetHasDisabledOthers(true);
     first->SetInteractable(false);
@@ -88,7 +88,7 @@ TEST_F(UIManagerFixture, UniqueElementsAreReusedUntilRemoved) {
     EXPECT_EQ(m_manager->GetUIElement("Item"), a);
     m_manager->RemoveUIElement(b);
     EXPECT_EQ(m_manager->GetUIElement("Item"), nullptr);
-    EXPECT_TRUE(a->gameObject().activeSelf());
+    EXPECT_TRUE(a->GetGameObject().ActiveSelf());
     m_manager->RemoveUIElement(b); // a second removal does nothing
 }
 
@@ -111,14 +111,14 @@ TEST_F(UIManagerFixture, PopupsBringUpOneDimmingBackground) {
     EXPECT_EQ(m_manager->ParentOfElements()->ChildCount(), 4u) << "no second background";
 
     m_manager->DeactivateUIElement(w);
-    EXPECT_TRUE(background->gameObject().activeSelf());
+    EXPECT_TRUE(background->GetGameObject().ActiveSelf());
     m_manager->DeactivateUIElement(l);
     EXPECT_EQ(m_manager->PopupWindowCount(), 0);
-    EXPECT_FALSE(background->gameObject().activeSelf()) << "deactivated";
+    EXPECT_FALSE(background->GetGameObject().ActiveSelf()) << "deactivated";
     EXPECT_EQ(m_manager->GetUIElement("BlackBackground"), background) << "kept for reuse";
 
     m_manager->ActivateUniqueUIElement(win.get(), UILifeTime::Permanent, false, 1);
-    EXPECT_TRUE(background->gameObject().activeSelf()) << "the same background again";
+    EXPECT_TRUE(background->GetGameObject().ActiveSelf()) << "the same background again";
     m_manager->DeactivateUIElement(m_manager->GetUIElement("Win"));
 
     // A closing without an opening: logged and clamped; deactivating an inactive element does nothing.
@@ -189,7 +189,7 @@ TEST_F(UIManagerFixture, ASceneChangeDestroysCurrentSceneElementsOnly) {
     EXPECT_EQ(m_manager->PopupWindowCount(), 0) << "a destroyed popup is no open popup";
     Frames(1);
     EXPECT_FALSE(sceneRef) << "destroyed at the end of the frame";
-    EXPECT_TRUE(keep->gameObject().activeSelf());
+    EXPECT_TRUE(keep->GetGameObject().ActiveSelf());
 }
 
 TEST_F(UIManagerFixture, ADestroyedManagerLeavesTheSceneNotification) {
@@ -212,7 +212,7 @@ TEST_F(UIManagerFixture, TheCountAndTheBackgroundFollowTheOpenPopupsWhateverTheO
     });
     auto backgroundShown = [&] {
         UIElement* b = m_manager->GetUIElement("BlackBackground");
-        return b && b->gameObject().activeSelf();
+        return b && b->GetGameObject().ActiveSelf();
     };
     auto show = [&](const std::shared_ptr<Prefab>& t, UILifeTime lifeTime = UILifeTime::Permanent) {
         UIElement* e = m_manager->ActivateUniqueUIElement(t.get(), lifeTime, false, 1);
@@ -249,7 +249,7 @@ TEST_F(UIManagerFixture, TheCountAndTheBackgroundFollowTheOpenPopupsWhateverTheO
          }},
         {"destroyed behind the manager's back",
          [&] {
-             Destroy(&show(plainT)->gameObject());
+             Destroy(&show(plainT)->GetGameObject());
              Frames(2);
          }},
     };

@@ -62,7 +62,7 @@ std::shared_ptr<Prefab> BoxTemplate() {
 }
 
 Vector2 ButtonCenter(UIMessageBox& box, int index) {
-    return box.m_buttons[size_t(index)]->GetComponent<RectTransform>()->ScreenRect().center();
+    return box.m_buttons[size_t(index)]->GetComponent<RectTransform>()->ScreenRect().Center();
 }
 
 /// A full-screen HUD with a restart button in its top-left corner, clear of any box.
@@ -88,9 +88,9 @@ TEST_F(UIManagerFixture, AMessageBoxAnswersItsCallbackAndClosesFromIt) {
     int behindClicks = 0;
     auto hudT = HudTemplate();
     UIElement* hud = m_manager->ActivateUniqueUIElement(hudT.get(), UILifeTime::Permanent, false, 0);
-    Button* restart = hud->gameObject().GetComponentInChildren<Button>();
-    restart->onClick().AddListener([&] { ++behindClicks; });
-    const Vector2 restartAt = restart->GetComponent<RectTransform>()->ScreenRect().center();
+    Button* restart = hud->GetGameObject().GetComponentInChildren<Button>();
+    restart->OnClick().AddListener([&] { ++behindClicks; });
+    const Vector2 restartAt = restart->GetComponent<RectTransform>()->ScreenRect().Center();
 
     std::vector<std::string> answers;
     UIMessageBox* box = m_manager->OpenMessageBox(
@@ -100,7 +100,7 @@ TEST_F(UIManagerFixture, AMessageBoxAnswersItsCallbackAndClosesFromIt) {
             if (r == MessageBoxResponse::No) {
                 UIManager::InstanceBase()->CloseMessageBox(b);
                 EXPECT_TRUE(b->Removed()) << "closing starts inside the callback";
-                EXPECT_FALSE(b->m_buttons[2]->interactable());
+                EXPECT_FALSE(b->m_buttons[2]->Interactable());
             }
         },
         std::string("ctx"), true);
@@ -110,12 +110,12 @@ TEST_F(UIManagerFixture, AMessageBoxAnswersItsCallbackAndClosesFromIt) {
     EXPECT_EQ(m_manager->NumOpenMessageBoxes(), 1);
     EXPECT_FALSE(box->SoundsEnabled());
     // Mask 12: Yes and No only.
-    EXPECT_FALSE(box->m_buttons[0]->gameObject().activeSelf());
-    EXPECT_FALSE(box->m_buttons[1]->gameObject().activeSelf());
-    EXPECT_TRUE(box->m_buttons[2]->gameObject().activeSelf());
-    EXPECT_TRUE(box->m_buttons[3]->gameObject().activeSelf());
+    EXPECT_FALSE(box->m_buttons[0]->GetGameObject().ActiveSelf());
+    EXPECT_FALSE(box->m_buttons[1]->GetGameObject().ActiveSelf());
+    EXPECT_TRUE(box->m_buttons[2]->GetGameObject().ActiveSelf());
+    EXPECT_TRUE(box->m_buttons[3]->GetGameObject().ActiveSelf());
     box->SetButtonText(MessageBoxResponse::No, "Stay");
-    EXPECT_EQ(box->m_buttons[3]->gameObject().GetComponentInChildren<Text>()->text(), "Stay");
+    EXPECT_EQ(box->m_buttons[3]->GetGameObject().GetComponentInChildren<Text>()->GetText(), "Stay");
 
     // The box is modal: the HUD's button does not react while it is open.
     Click(restartAt);
@@ -155,7 +155,7 @@ TEST_F(UIManagerFixture, AClickWithoutCallbackStillQueuesItsEvent) {
     // A mask without answer bits shows no button.
     UIMessageBox* silent = m_manager->OpenMessageBox("t", "m", 0, nullptr, {}, false);
     for (const auto& b : silent->m_buttons) {
-        EXPECT_FALSE(b->gameObject().activeSelf());
+        EXPECT_FALSE(b->GetGameObject().ActiveSelf());
     }
 }
 
@@ -165,10 +165,10 @@ TEST_F(UIManagerFixture, TwoBoxesClosedOldestFirstKeepTheHudLockedUntilBothAreCl
     Init();
     auto hudT = HudTemplate();
     UIElement* hud = m_manager->ActivateUniqueUIElement(hudT.get(), UILifeTime::Permanent, false, 0);
-    Button* restart = hud->gameObject().GetComponentInChildren<Button>();
+    Button* restart = hud->GetGameObject().GetComponentInChildren<Button>();
     int behindClicks = 0;
-    restart->onClick().AddListener([&] { ++behindClicks; });
-    const Vector2 restartAt = restart->GetComponent<RectTransform>()->ScreenRect().center();
+    restart->OnClick().AddListener([&] { ++behindClicks; });
+    const Vector2 restartAt = restart->GetComponent<RectTransform>()->ScreenRect().Center();
 
     const int ok = int(MessageBoxResponse::OK);
     UIMessageBox* older = m_manager->OpenMessageBox("1", "first", ok, nullptr, {}, false);

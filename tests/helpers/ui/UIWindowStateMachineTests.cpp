@@ -65,9 +65,9 @@ TEST_F(UIManagerFixture, AStateMachineWindowClosesWhenItRestsInIdle) {
     EXPECT_FALSE(animator->GetBool("IsOpen"));
     EXPECT_TRUE(w->IsClosing());
     Frames(6);
-    EXPECT_TRUE(w->gameObject().activeSelf()) << "still closing";
+    EXPECT_TRUE(w->GetGameObject().ActiveSelf()) << "still closing";
     Frames(30);
-    EXPECT_FALSE(w->gameObject().activeSelf());
+    EXPECT_FALSE(w->GetGameObject().ActiveSelf());
     EXPECT_EQ(log.entries, (std::vector<std::string>{"open:Win", "close:Win"}));
 
     // Shown again: the parameter opens it again.

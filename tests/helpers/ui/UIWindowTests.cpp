@@ -16,7 +16,7 @@ TEST_F(UIManagerFixture, AWindowWithoutAnimationClosesInTheSameCall) {
         m_manager->ActivateUniqueUIElement(t.get(), UILifeTime::Permanent, false, 1));
     EXPECT_EQ(log.entries, (std::vector<std::string>{"open:Win"}));
     w->StartClose(FinalAction::DisableSelf);
-    EXPECT_FALSE(w->gameObject().activeSelf());
+    EXPECT_FALSE(w->GetGameObject().ActiveSelf());
     EXPECT_EQ(log.entries, (std::vector<std::string>{"open:Win", "close:Win"}));
     EXPECT_FALSE(w->IsClosing());
 
@@ -51,16 +51,16 @@ TEST_F(UIManagerFixture, AStepAnimatedWindowClosesAfterItsClosingAnimation) {
     w->StartClose(FinalAction::DestroySelf); // ignored too
     EXPECT_EQ(log.entries, (std::vector<std::string>{"open:Win", "close:Win"}));
     Frames(10, 0.02);
-    EXPECT_TRUE(w->gameObject().activeSelf()) << "still closing at 0.2 s";
-    EXPECT_LT(w->transform().GetLocalScale().x, 0.5f);
+    EXPECT_TRUE(w->GetGameObject().ActiveSelf()) << "still closing at 0.2 s";
+    EXPECT_LT(w->GetTransform().LocalScale().x, 0.5f);
     Frames(10, 0.02);
-    EXPECT_FALSE(w->gameObject().activeSelf());
+    EXPECT_FALSE(w->GetGameObject().ActiveSelf());
     EXPECT_FALSE(w->IsClosing());
 
     // Shown again: the opening plays from the designed pose.
     m_manager->ActivateUniqueUIElement(t.get(), UILifeTime::Permanent, false, 1);
     Frames(15, 0.02);
-    EXPECT_NEAR(w->transform().GetLocalScale().x, 1.f, 1e-5f);
+    EXPECT_NEAR(w->GetTransform().LocalScale().x, 1.f, 1e-5f);
     EXPECT_EQ(log.entries.back(), "open:Win");
 }
 
@@ -77,7 +77,7 @@ TEST_F(UIManagerFixture, WindowAnimationsIgnoreTheTimeScale) {
     m_manager->DeactivateUIElement(w);
     Frames(20, 0.02);
     Time::SetTimeScale(1.f);
-    EXPECT_FALSE(w->gameObject().activeSelf());
+    EXPECT_FALSE(w->GetGameObject().ActiveSelf());
 }
 
 TEST_F(UIManagerFixture, ClicksOutsideCloseTheWindowWhenAsked) {
@@ -92,16 +92,16 @@ TEST_F(UIManagerFixture, ClicksOutsideCloseTheWindowWhenAsked) {
     // Press inside, release outside: stays.
     PointerDown(inside);
     PointerUp(outside);
-    EXPECT_TRUE(w->gameObject().activeSelf());
+    EXPECT_TRUE(w->GetGameObject().ActiveSelf());
     // Not interactable: outside clicks are ignored.
     w->SetInteractable(false);
     Click(outside);
-    EXPECT_TRUE(w->gameObject().activeSelf());
+    EXPECT_TRUE(w->GetGameObject().ActiveSelf());
     w->SetInteractable(true);
     // Press outside, release inside: closes through the manager.
     PointerDown(outside);
     PointerUp(inside);
-    EXPECT_FALSE(w->gameObject().activeSelf());
+    EXPECT_FALSE(w->GetGameObject().ActiveSelf());
     EXPECT_EQ(m_manager->PopupWindowCount(), 0) << "closed as the manager closes";
 
     // Destroy removes it for good.
@@ -140,18 +140,18 @@ TEST_F(UIManagerFixture, TheGridSpawnerFillsRowsLeftToRightThenDown) {
         ASSERT_EQ(w->SpawnedElements().size(), 7u);
         for (size_t i = 0; i < 7; ++i) {
             GameObject* copy = w->SpawnedElements()[i].Get();
-            EXPECT_EQ(copy->parent(), &w->gameObject());
-            EXPECT_EQ(copy->GetComponent<RectTransform>()->anchoredPosition(), c.expected[i]) << i;
+            EXPECT_EQ(copy->Parent(), &w->GetGameObject());
+            EXPECT_EQ(copy->GetComponent<RectTransform>()->AnchoredPosition(), c.expected[i]) << i;
         }
-        w->gameObject().SetActive(false); // disabling destroys the items
+        w->GetGameObject().SetActive(false); // disabling destroys the items
         EXPECT_TRUE(w->SpawnedElements().empty());
-        w->gameObject().SetActive(true);
+        w->GetGameObject().SetActive(true);
     }
     // From the template's own position, and kept on disabling when asked.
     w->SpawnUIElements(*item, {0, 0}, {100, 50}, 2, 3, false, nullptr, true);
-    EXPECT_EQ(w->SpawnedElements()[1].Get()->GetComponent<RectTransform>()->anchoredPosition(),
+    EXPECT_EQ(w->SpawnedElements()[1].Get()->GetComponent<RectTransform>()->AnchoredPosition(),
               (Vector2{105, 7}));
     w->SetAutoDestroySpawnedElementsOnDisable(false);
-    w->gameObject().SetActive(false);
+    w->GetGameObject().SetActive(false);
     EXPECT_EQ(w->SpawnedElements().size(), 2u);
 }
