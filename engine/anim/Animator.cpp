@@ -14,14 +14,6 @@
 
 namespace engine {
 
-namespace {
-/// The animation system of the running engine, or null.
-AnimationSystem* RunningAnimationSystem() {
-    Engine* engine = Engine::Current();
-    return engine ? engine->GetSystem<AnimationSystem>() : nullptr;
-}
-} // namespace
-
 void Animator::Reflect(TypeBuilder<Animator>& t) {
     t.Field("m_controller", &Animator::m_controller)
         .Field("m_speed", &Animator::m_speed)
@@ -31,13 +23,13 @@ void Animator::Reflect(TypeBuilder<Animator>& t) {
 Animator::Animator() = default;
 
 Animator::~Animator() {
-    if (AnimationSystem* system = RunningAnimationSystem(); system && m_systemIndex >= 0) {
+    if (AnimationSystem* system = Engine::RunningSystem<AnimationSystem>(); system && m_systemIndex >= 0) {
         system->Remove(*this);
     }
 }
 
 void Animator::OnEnable() {
-    AnimationSystem* system = RunningAnimationSystem();
+    AnimationSystem* system = Engine::RunningSystem<AnimationSystem>();
     if (!system) {
         if (FirstWarning(kWarnNoSystem)) {
             Debug::LogWarning("Animator '" + GetGameObject().Name() +
@@ -50,7 +42,7 @@ void Animator::OnEnable() {
 }
 
 void Animator::OnDisable() {
-    if (AnimationSystem* system = RunningAnimationSystem(); system && m_systemIndex >= 0) {
+    if (AnimationSystem* system = Engine::RunningSystem<AnimationSystem>(); system && m_systemIndex >= 0) {
         system->Remove(*this);
     }
 }

@@ -16,8 +16,7 @@ bool s_warnedNoAudio = false;
 
 /// The running engine's backend, or null (without a warning).
 IAudioBackend* CurrentBackend() {
-    Engine* engine = Engine::Current();
-    AudioSystem* system = engine ? engine->GetSystem<AudioSystem>() : nullptr;
+    AudioSystem* system = Engine::RunningSystem<AudioSystem>();
     return system ? &system->Backend() : nullptr;
 }
 } // namespace

@@ -105,6 +105,8 @@ public:
         const size_t id = SystemTypeId<S>();
         return id < m_systemsByType.size() ? static_cast<S*>(m_systemsByType[id]) : nullptr;
     }
+    /// GetSystem<S>() of the running engine, for code that holds no engine: null when no engine runs.
+    template <class S> static S* RunningSystem() { return s_current ? s_current->GetSystem<S>() : nullptr; }
     /// The systems in the order the frame calls them.
     std::span<const std::unique_ptr<EngineSystem>> Systems() const { return m_systems; }
 

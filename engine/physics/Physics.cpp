@@ -9,14 +9,8 @@
 namespace engine {
 
 namespace {
-/// The world of the running engine, or null when no engine or no world is running.
-PhysicsWorld* RunningWorld() {
-    Engine* engine = Engine::Current();
-    return engine ? engine->GetSystem<PhysicsWorld>() : nullptr;
-}
-
 PhysicsWorld* WorldOrComplain() {
-    PhysicsWorld* world = RunningWorld();
+    PhysicsWorld* world = Engine::RunningSystem<PhysicsWorld>();
     static bool s_complained = false;
     if (!world && !s_complained) {
         Debug::LogError(
@@ -46,7 +40,7 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
 }
 
 Vector3 Physics::Gravity() {
-    PhysicsWorld* world = RunningWorld();
+    PhysicsWorld* world = Engine::RunningSystem<PhysicsWorld>();
     return world ? world->Gravity() : ProjectSettings::Current().gravity;
 }
 
@@ -57,7 +51,7 @@ void Physics::SetGravity(const Vector3& gravity) {
 }
 
 bool Physics::QueriesHitTriggers() {
-    PhysicsWorld* world = RunningWorld();
+    PhysicsWorld* world = Engine::RunningSystem<PhysicsWorld>();
     return world ? world->QueriesHitTriggers() : ProjectSettings::Current().queriesHitTriggers;
 }
 

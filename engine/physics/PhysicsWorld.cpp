@@ -30,8 +30,7 @@ double MicrosBetween(Clock::time_point from, Clock::time_point to) {
 } // namespace
 
 PhysicsWorld* detail::WorldToJoin(const Component& component, const char* withoutWorld) {
-    Engine* engine = Engine::Current();
-    PhysicsWorld* world = engine ? engine->GetSystem<PhysicsWorld>() : nullptr;
+    PhysicsWorld* world = Engine::RunningSystem<PhysicsWorld>();
     if (!world) {
         Debug::LogError(std::string(component.GetType().name) + " on '" + component.GetGameObject().Name() +
                         "' " + withoutWorld +

@@ -7,7 +7,7 @@
 namespace engine {
 
 Sequence& Sequence::Append(Tween tween) {
-    if (TweenSystem* system = RunningTweenSystem()) {
+    if (TweenSystem* system = Engine::RunningSystem<TweenSystem>()) {
         system->AddToSequence(m_slot, m_serial, TweenSystem::Placement::Append, 0.f, tween.m_slot,
                               tween.m_serial, nullptr, "Append");
     }
@@ -15,7 +15,7 @@ Sequence& Sequence::Append(Tween tween) {
 }
 
 Sequence& Sequence::Join(Tween tween) {
-    if (TweenSystem* system = RunningTweenSystem()) {
+    if (TweenSystem* system = Engine::RunningSystem<TweenSystem>()) {
         system->AddToSequence(m_slot, m_serial, TweenSystem::Placement::Join, 0.f, tween.m_slot,
                               tween.m_serial, nullptr, "Join");
     }
@@ -23,7 +23,7 @@ Sequence& Sequence::Join(Tween tween) {
 }
 
 Sequence& Sequence::Insert(float atTime, Tween tween) {
-    if (TweenSystem* system = RunningTweenSystem()) {
+    if (TweenSystem* system = Engine::RunningSystem<TweenSystem>()) {
         system->AddToSequence(m_slot, m_serial, TweenSystem::Placement::Insert, atTime, tween.m_slot,
                               tween.m_serial, nullptr, "Insert");
     }
@@ -31,14 +31,14 @@ Sequence& Sequence::Insert(float atTime, Tween tween) {
 }
 
 Sequence& Sequence::AppendInterval(float seconds) {
-    if (TweenSystem* system = RunningTweenSystem()) {
+    if (TweenSystem* system = Engine::RunningSystem<TweenSystem>()) {
         system->AddInterval(m_slot, m_serial, seconds);
     }
     return *this;
 }
 
 Sequence& Sequence::AppendCallback(std::function<void()> callback) {
-    if (TweenSystem* system = RunningTweenSystem()) {
+    if (TweenSystem* system = Engine::RunningSystem<TweenSystem>()) {
         system->AddToSequence(m_slot, m_serial, TweenSystem::Placement::Append, 0.f, TweenSystem::kNoSlot, 0,
                               &callback, "AppendCallback");
     }
@@ -46,7 +46,7 @@ Sequence& Sequence::AppendCallback(std::function<void()> callback) {
 }
 
 Sequence& Sequence::InsertCallback(float atTime, std::function<void()> callback) {
-    if (TweenSystem* system = RunningTweenSystem()) {
+    if (TweenSystem* system = Engine::RunningSystem<TweenSystem>()) {
         system->AddToSequence(m_slot, m_serial, TweenSystem::Placement::Insert, atTime, TweenSystem::kNoSlot,
                               0, &callback, "InsertCallback");
     }

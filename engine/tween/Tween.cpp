@@ -15,7 +15,7 @@ bool Tween::IsActive() const {
 }
 
 bool Tween::IsPlaying() const {
-    const TweenSystem* system = RunningTweenSystem();
+    const TweenSystem* system = Engine::RunningSystem<TweenSystem>();
     const TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr;
     if (!d || d->complete) {
         return false;
@@ -105,7 +105,7 @@ void Tween::Play() const {
 }
 
 void Tween::Restart() const {
-    TweenSystem* system = RunningTweenSystem();
+    TweenSystem* system = Engine::RunningSystem<TweenSystem>();
     const TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr;
     if (d && d->parent == TweenSystem::kNoSlot) {
         system->RestartSlot(m_slot);
@@ -113,7 +113,7 @@ void Tween::Restart() const {
 }
 
 void Tween::Complete() const {
-    TweenSystem* system = RunningTweenSystem();
+    TweenSystem* system = Engine::RunningSystem<TweenSystem>();
     const TweenSystem::Data* d = system ? system->Resolve(m_slot, m_serial) : nullptr;
     if (!d || d->parent != TweenSystem::kNoSlot) {
         return;
@@ -125,7 +125,7 @@ void Tween::Complete() const {
 }
 
 void Tween::Kill(bool complete) const {
-    TweenSystem* system = RunningTweenSystem();
+    TweenSystem* system = Engine::RunningSystem<TweenSystem>();
     if (!system || !system->Resolve(m_slot, m_serial)) {
         return;
     }

@@ -55,15 +55,8 @@ struct TweenSystem::Data {
     float lastStart = 0.f; ///< start of the last entry, where Join places the next one
 };
 
-/// The tween system of the running engine, or null when there is no engine or it has none. An
-/// index lookup: handles call it on every operation.
-inline TweenSystem* RunningTweenSystem() {
-    const Engine* engine = Engine::Current();
-    return engine ? engine->GetSystem<TweenSystem>() : nullptr;
-}
-
 inline TweenSystem::Data* TweenSystem::ResolveCurrent(uint32_t slot, uint32_t serial) {
-    const TweenSystem* system = RunningTweenSystem();
+    const TweenSystem* system = Engine::RunningSystem<TweenSystem>();
     return system ? system->Resolve(slot, serial) : nullptr;
 }
 

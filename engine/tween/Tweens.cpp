@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 
 TweenSystem* RequireSystem(const char* operation) {
-    TweenSystem* system = RunningTweenSystem();
+    TweenSystem* system = Engine::RunningSystem<TweenSystem>();
     if (!system) {
         Debug::LogError(
             std::string("Tweens.") + operation +
@@ -149,7 +149,7 @@ Sequence Tweens::CreateSequence(bool paused) {
 }
 
 int Tweens::Kill(const Object& target, bool complete) {
-    TweenSystem* system = RunningTweenSystem();
+    TweenSystem* system = Engine::RunningSystem<TweenSystem>();
     if (!system) {
         return 0;
     }

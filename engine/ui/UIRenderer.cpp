@@ -23,8 +23,7 @@ UIRenderer& UIRenderer::Instance() {
 }
 
 void UIRenderer::AttachToRenderer() {
-    Engine* engine = Engine::Current();
-    RenderSystem* current = engine ? engine->GetSystem<RenderSystem>() : nullptr;
+    RenderSystem* current = Engine::RunningSystem<RenderSystem>();
     if (current && current != s_attachedTo) {
         current->SetOverlayRenderer(&Instance());
     }
