@@ -26,9 +26,8 @@ void MakeStreamVertexArray(int positionComponents, size_t stride, size_t uvOffse
 }
 
 Status DrawContext::Create(bool gles) {
-    std::string error;
-    if (!BuildPrograms(gles, programs, error)) {
-        return Status::Failure("shaders did not build: " + error);
+    if (Status built = BuildPrograms(gles, programs); !built) {
+        return Status::Failure("shaders did not build: " + built.ErrorText());
     }
     glGenBuffers(1, &instanceBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);

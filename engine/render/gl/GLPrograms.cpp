@@ -364,12 +364,14 @@ bool Link(const char* name, const char* vertex, const char* fragment, bool gles,
 
 } // namespace
 
-bool BuildPrograms(bool gles, Programs& out, std::string& error) {
-    return Link("lit", kLitVertex, kLitFragment, gles, out.lit, error) &&
-           Link("depth", kDepthVertex, kDepthFragment, gles, out.depth, error) &&
-           Link("unlit", kUnlitVertex, kUnlitFragment, gles, out.unlit, error) &&
-           Link("sky", kSkyVertex, kSkyFragment, gles, out.sky, error) &&
-           Link("overlay", kOverlayVertex, kOverlayFragment, gles, out.overlay, error);
+Status BuildPrograms(bool gles, Programs& out) {
+    std::string error;
+    const bool built = Link("lit", kLitVertex, kLitFragment, gles, out.lit, error) &&
+                       Link("depth", kDepthVertex, kDepthFragment, gles, out.depth, error) &&
+                       Link("unlit", kUnlitVertex, kUnlitFragment, gles, out.unlit, error) &&
+                       Link("sky", kSkyVertex, kSkyFragment, gles, out.sky, error) &&
+                       Link("overlay", kOverlayVertex, kOverlayFragment, gles, out.overlay, error);
+    return built ? Status{} : Status::Failure(error);
 }
 
 void DestroyPrograms(Programs& p) {

@@ -4,6 +4,8 @@
 // so that the GL headers stay in the .cpp files.
 #pragma once
 
+#include "engine/core/Result.h"
+
 #include <string>
 
 namespace engine::gl {
@@ -69,8 +71,8 @@ struct Programs {
     Program overlay;
 };
 
-/// Compiles and links every program; false with the compiler's message in error.
-bool BuildPrograms(bool gles, Programs& out, std::string& error);
+/// Compiles and links every program; fails with the compiler's message.
+Status BuildPrograms(bool gles, Programs& out);
 void DestroyPrograms(Programs& programs);
 
 } // namespace engine::gl
