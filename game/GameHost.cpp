@@ -49,17 +49,14 @@ bool InstallBackends(engine::Engine& engine, const GameHost::Options& options) {
         }
         break;
     }
-    engine.AddSystem(std::make_unique<engine::PhysicsWorld>());
+    const engine::PhysicsWorld& world = engine.AddSystem(std::make_unique<engine::PhysicsWorld>());
     engine.AddSystem(std::make_unique<engine::AnimationSystem>());
     engine.AddSystem(std::make_unique<engine::TweenSystem>());
     if (engine::RenderSystem* renderer = engine.GetSystem<engine::RenderSystem>()) {
         // The debug lines (F3, or the screenshot command's option) show the physics world's
-        // collider outlines and trigger volumes.
-        renderer->SetDebugLineSource([&engine](engine::DebugLineList& lines) {
-            if (const engine::PhysicsWorld* world = engine.GetSystem<engine::PhysicsWorld>()) {
-                world->CollectDebugLines(lines);
-            }
-        });
+        // collider outlines and trigger volumes. The renderer goes before the world does.
+        renderer->SetDebugLineSource(
+            [&world](engine::DebugLineList& lines) { world.CollectDebugLines(lines); });
     }
     return true;
 }

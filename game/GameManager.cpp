@@ -18,6 +18,13 @@
 
 namespace game {
 
+namespace {
+/// The count of the level after a win; it stays at its maximum instead of overflowing.
+int32_t NextLevelCount(int32_t count) {
+    return count < std::numeric_limits<int32_t>::max() ? count + 1 : count;
+}
+} // namespace
+
 engine::Ref<GameManager> GameManager::s_instance;
 
 void GameManager::Reflect(engine::TypeBuilder<GameManager>& t) {
@@ -182,9 +189,7 @@ void GameManager::SaveResumingAfterTheWin() {
     // level it plays. The live record keeps the won level's count until Continue: this run's HUD
     // and analytics go on numbering the level still on screen, and a restart there replays it.
     SaveData resumed = m_saveDataManager->Data();
-    if (resumed.m_levelCount < std::numeric_limits<int32_t>::max()) {
-        resumed.m_levelCount += 1;
-    }
+    resumed.m_levelCount = NextLevelCount(resumed.m_levelCount);
     m_saveDataManager->Write(resumed);
 }
 
@@ -196,9 +201,7 @@ void GameManager::OnWinContinue() {
         levels->Load(m_saveDataManager->Data().m_levelIndex);
     }
     int32_t& count = m_saveDataManager->Data().m_levelCount;
-    if (count < std::numeric_limits<int32_t>::max()) {
-        count += 1;
-    }
+    count = NextLevelCount(count);
     m_saveDataManager->Save();
 }
 

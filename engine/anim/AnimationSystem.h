@@ -1,6 +1,6 @@
 // AnimationSystem: the engine service that advances every enabled Animator in step 5 of the frame,
 // on scaled or unscaled frame time as each animator asks. Animators join it when enabled and leave
-// when disabled, finding it through the running engine (Engine::GetSystem); tests add it with
+// when disabled, finding it through the running engine (Engine::RunningSystem); tests add it with
 // engine.AddSystem(std::make_unique<AnimationSystem>()).
 // Main thread only.
 #pragma once

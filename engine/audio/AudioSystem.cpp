@@ -14,8 +14,6 @@ AudioSystem::AudioSystem(std::unique_ptr<IAudioBackend> backend) : m_backend(std
     }
 }
 
-AudioSystem::~AudioSystem() = default;
-
 void AudioSystem::PollEvents() {
     m_backend->Update(Time::UnscaledDeltaTime());
 }

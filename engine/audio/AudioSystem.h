@@ -15,7 +15,6 @@ class RecordingAudioBackend;
 class AudioSystem final : public EngineSystem {
 public:
     explicit AudioSystem(std::unique_ptr<IAudioBackend> backend);
-    ~AudioSystem() override;
 
     SystemRank Rank() const override { return SystemRank::Audio; }
     void PollEvents() override;

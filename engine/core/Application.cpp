@@ -3,15 +3,11 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileSystem.h"
-#include "engine/core/QualitySettings.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdint>
 #include <cstdlib>
 #include <ifaddrs.h>
 #include <net/if.h>
-#include <string_view>
 
 namespace engine {
 
@@ -101,8 +97,6 @@ void Application::ResetForEngine(const ProjectSettings& settings) {
     s_productName = settings.productName;
     s_targetFrameRate = -1;
     s_persistentPath.clear();
-    QualitySettings::s_level = std::clamp(settings.defaultQualityLevel, 0,
-                                          std::max(0, static_cast<int>(settings.qualityLevels.size()) - 1));
 }
 
 } // namespace engine

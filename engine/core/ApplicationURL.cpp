@@ -4,20 +4,17 @@
 
 #include "engine/core/Debug.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace engine {
 
 namespace {
+
 IPlatformServices* s_platform = nullptr;
-} // namespace
-
-void Application::SetPlatformServices(IPlatformServices* services) {
-    s_platform = services;
-}
-
-namespace {
 
 /// Scalar values that change how text around them is shown (left-to-right and right-to-left marks,
 /// embeddings, overrides and isolates, the Arabic letter mark): an address could show one thing
@@ -239,6 +236,10 @@ const char* Application::URLRefusalReason(std::string_view url) {
 
 bool Application::IsOpenableURL(const std::string& url) {
     return URLRefusalReason(url) == nullptr;
+}
+
+void Application::SetPlatformServices(IPlatformServices* services) {
+    s_platform = services;
 }
 
 bool Application::OpenURL(const std::string& url) {

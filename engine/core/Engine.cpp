@@ -4,6 +4,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/QualitySettings.h"
 #include "engine/core/Random.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -13,6 +14,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace engine {
 
@@ -33,6 +35,7 @@ Engine::Engine(EngineConfig config)
     m_lastFrameClock = Time::s_clockStart;
     Random::InitState(config.randomSeed);
     Application::ResetForEngine(m_settings);
+    QualitySettings::ResetForEngine(m_settings);
     m_activeScene = std::make_unique<Scene>(0, "Untitled");
     m_dontDestroyScene = std::make_unique<Scene>(-1, "DontDestroyOnLoad");
     m_hooks[kUpdate].reserve(1024);
@@ -84,20 +87,25 @@ size_t Engine::NextSystemTypeId() {
     return s_next++;
 }
 
-void Engine::AddSystemOfType(size_t typeId, std::unique_ptr<EngineSystem> system) {
+EngineSystem& Engine::AddSystemOfType(size_t typeId, std::unique_ptr<EngineSystem> system) {
     assert(system && "AddSystem needs a system");
     if (typeId >= m_systemsByType.size()) {
         m_systemsByType.resize(typeId + 1, nullptr);
     }
     assert(!m_systemsByType[typeId] && "One system of each type: this type was added already");
-    if (!m_systemsByType[typeId]) {
-        m_systemsByType[typeId] = system.get();
+    if (EngineSystem* kept = m_systemsByType[typeId]) {
+        Debug::LogError(
+            "A second system of one type was added; the first one stays and the second is dropped");
+        return *kept;
     }
+    m_systemsByType[typeId] = system.get();
+    EngineSystem& added = *system;
     const SystemRank rank = system->Rank();
     auto after =
         std::upper_bound(m_systems.begin(), m_systems.end(), rank,
                          [](SystemRank r, const std::unique_ptr<EngineSystem>& s) { return r < s->Rank(); });
     m_systems.insert(after, std::move(system));
+    return added;
 }
 
 Engine& Engine::Get() {
@@ -620,22 +628,27 @@ int Engine::SceneCount() const {
 void Engine::ReplacePendingLoad(int buildIndex) {
     // A background load that a newer request replaces still reports done (when the newer load
     // ends), so that nobody waits on it for ever.
+    PendingLoad next;
+    next.buildIndex = buildIndex;
+    next.superseded = std::move(m_pendingLoad.superseded);
     if (m_pendingLoad.operation) {
-        m_supersededLoads.push_back(std::move(m_pendingLoad.operation));
+        next.superseded.push_back(std::move(m_pendingLoad.operation));
     }
-    m_pendingLoad = PendingLoad{};
-    m_pendingLoad.buildIndex = buildIndex;
+    m_pendingLoad = std::move(next);
+}
+
+void Engine::PendingLoad::ReportDone() const {
+    if (operation) {
+        operation->m_done = true;
+    }
+    for (const std::shared_ptr<AsyncOperation>& replaced : superseded) {
+        replaced->m_done = true;
+    }
 }
 
 void Engine::EndPendingLoad() {
-    if (m_pendingLoad.operation) {
-        m_pendingLoad.operation->m_done = true;
-    }
-    m_pendingLoad = PendingLoad{};
-    for (const std::shared_ptr<AsyncOperation>& operation : m_supersededLoads) {
-        operation->m_done = true;
-    }
-    m_supersededLoads.clear();
+    const PendingLoad failed = std::exchange(m_pendingLoad, PendingLoad{});
+    failed.ReportDone();
 }
 
 void Engine::LoadScene(int buildIndex) {
@@ -687,10 +700,7 @@ void Engine::ApplySceneLoad() {
     if (m_pendingLoad.operation && !m_pendingLoad.operation->allowSceneActivation) {
         return;
     }
-    PendingLoad load = std::move(m_pendingLoad);
-    m_pendingLoad = PendingLoad{};
-    std::vector<std::shared_ptr<AsyncOperation>> superseded = std::move(m_supersededLoads);
-    m_supersededLoads.clear();
+    PendingLoad load = std::exchange(m_pendingLoad, PendingLoad{});
 
     // The new scene is the active one before the old one goes: the old objects' OnDisable and
     // OnDestroy can search, ask for the active scene and create objects, which belong to the new
@@ -708,11 +718,8 @@ void Engine::ApplySceneLoad() {
     ActivateRoots(scene);
     if (load.operation) {
         load.operation->m_progress = 1.f;
-        load.operation->m_done = true;
     }
-    for (const std::shared_ptr<AsyncOperation>& operation : superseded) {
-        operation->m_done = true;
-    }
+    load.ReportDone();
     SceneManager::activeSceneChanged.Invoke(previous.get(), &scene);
     SceneManager::sceneLoaded.Invoke(&scene);
     previous.reset();

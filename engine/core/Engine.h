@@ -95,9 +95,7 @@ public:
     /// Systems are owned by the engine, run in the order of their ranks and are destroyed after
     /// every scene object. One system of each type.
     template <class S> S& AddSystem(std::unique_ptr<S> system) {
-        S& ref = *system;
-        AddSystemOfType(SystemTypeId<S>(), std::move(system));
-        return ref;
+        return static_cast<S&>(AddSystemOfType(SystemTypeId<S>(), std::move(system)));
     }
     /// The system of exactly type S that was added, or null. The one way to reach a service; it
     /// costs an index, so hot paths may call it freely.
@@ -157,6 +155,10 @@ private:
         std::shared_ptr<AsyncOperation> operation;
         std::vector<std::unique_ptr<GameObject>> preparedRoots;
         bool prepared = false;
+        /// Background loads this one replaced; they report done when it ends.
+        std::vector<std::shared_ptr<AsyncOperation>> superseded;
+        /// The load ended (activated or failed): its operation and those it replaced are done.
+        void ReportDone() const;
     };
 
     /// A small number per system type, handed out on first use, that indexes m_systemsByType.
@@ -165,7 +167,8 @@ private:
         static const size_t id = NextSystemTypeId();
         return id;
     }
-    void AddSystemOfType(size_t typeId, std::unique_ptr<EngineSystem> system);
+    /// The system kept: the one given, or the one of its type that was there already.
+    EngineSystem& AddSystemOfType(size_t typeId, std::unique_ptr<EngineSystem> system);
 
     // The frame's steps.
     void AdvanceTime();
@@ -217,8 +220,6 @@ private:
     std::unique_ptr<Scene> m_activeScene;
     std::unique_ptr<Scene> m_dontDestroyScene;
     PendingLoad m_pendingLoad;
-    /// Background loads replaced by a newer request; they report done when the newer one ends.
-    std::vector<std::shared_ptr<AsyncOperation>> m_supersededLoads;
 
     std::vector<Component*> m_hooks[3];
     bool m_hooksDirty[3] = {false, false, false};

@@ -31,8 +31,8 @@ Status AppendToRegularFile(const std::string& path, std::string_view bytes);
 /// untouched), and syncs the folder.
 Status Rename(const std::string& from, const std::string& to);
 /// Whether name names an entry directly inside a folder: not empty, not "." or "..", no '/', '\\'
-/// or control characters, at most 255 bytes. Names that come from content or input are checked with it before
-/// a file is written under them.
+/// or control characters, at most 255 bytes. Names that come from content or input are checked
+/// with it before a file is written under them.
 bool IsPlainFileName(std::string_view name);
 bool CreateDirectories(const std::string& path);
 bool Exists(const std::string& path);

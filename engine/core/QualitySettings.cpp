@@ -7,6 +7,11 @@ namespace engine {
 int QualitySettings::s_level = 0;
 Callback<int, bool> QualitySettings::qualityLevelChanged;
 
+void QualitySettings::ResetForEngine(const ProjectSettings& settings) {
+    s_level = std::clamp(settings.defaultQualityLevel, 0,
+                         std::max(0, static_cast<int>(settings.qualityLevels.size()) - 1));
+}
+
 int QualitySettings::GetQualityLevel() {
     return s_level;
 }

@@ -20,7 +20,9 @@ public:
     static Callback<int, bool> qualityLevelChanged;
 
 private:
-    friend class Application;
+    friend class Engine;
+    /// A new engine starts at the project's default level.
+    static void ResetForEngine(const ProjectSettings& settings);
     static int s_level;
 };
 

@@ -16,7 +16,6 @@ class Rigidbody;
 template <class T> class TypeBuilder;
 
 namespace detail {
-class ContactPairs;
 struct ColliderRecord;
 } // namespace detail
 
@@ -39,6 +38,8 @@ public:
     ~Collider() override;
 
     bool IsTrigger() const { return m_isTrigger; }
+    /// True while the collider takes part in the simulation.
+    bool IsInWorld() const { return m_record != nullptr; }
     void SetIsTrigger(bool trigger);
     /// Offset of the shape in the object's local space.
     const Vector3& Center() const { return m_center; }
@@ -65,7 +66,6 @@ protected:
 
 private:
     friend class PhysicsWorld;
-    friend class detail::ContactPairs;
 
     bool m_isTrigger = false;
     Vector3 m_center{0.f};

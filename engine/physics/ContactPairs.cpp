@@ -366,7 +366,7 @@ void ContactPairs::Dispatch() {
             PairRecord* p = FindPair(m_pairs, e.key);
             Collider* a = e.a.Get();
             Collider* b = e.b.Get();
-            if (!p || !a || !b || !a->m_record || !b->m_record) {
+            if (!p || !a || !b || !a->IsInWorld() || !b->IsInWorld()) {
                 break;
             }
             bool& entered = side == 0 ? p->enteredA : p->enteredB;

@@ -29,7 +29,7 @@ public:
     const Vector3& Anchor() const { return m_anchor; }
     void SetAnchor(const Vector3& anchor);
     /// In the local space of the connected body's object (or world space without one). With
-    /// autoConfigureConnectedAnchor it is computed, when the joint connects, to meet the anchor.
+    /// AutoConfigureConnectedAnchor() it is computed, when the joint connects, to meet the anchor.
     const Vector3& ConnectedAnchor() const { return m_connectedAnchor; }
     void SetConnectedAnchor(const Vector3& connectedAnchor);
     bool AutoConfigureConnectedAnchor() const { return m_autoConfigureConnectedAnchor; }

@@ -2,7 +2,7 @@
 // kinematic bodies, moved colliders, new shapes and layer changes into Bullet, steps Bullet once by
 // Time::FixedDeltaTime(), writes dynamic poses back into their transforms, and then dispatches the
 // trigger and collision callbacks (rules in Physics.h). Components find it through
-// Engine::GetSystem<PhysicsWorld>().
+// Engine::RunningSystem<PhysicsWorld>().
 // Add it once per engine: engine.AddSystem(std::make_unique<engine::PhysicsWorld>()).
 #pragma once
 

@@ -8,7 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderStats.h"
 #include "engine/render/Renderer.h"
 
 #include <algorithm>

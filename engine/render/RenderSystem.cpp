@@ -158,7 +158,7 @@ void RenderSystem::Impl::RenderCamera(Camera& camera) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, context.shadowsThisCamera ? shadows.Texture() : context.dummyShadowTexture);
     glActiveTexture(GL_TEXTURE0);
-    gl::SetSceneUniforms(context, camera, lists, shadows);
+    gl::SetSceneUniforms(context, lists, shadows);
     gl::DrawOpaque(context, lists);
     gl::DrawSky(context, camera, lists);
     gl::DrawTransparent(context, lists);

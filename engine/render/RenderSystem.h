@@ -9,27 +9,18 @@
 #include "engine/core/DebugLines.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Result.h"
+#include "engine/render/RenderStats.h"
 #include "engine/render/Screenshot.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace engine {
 
 class IGraphicsSurface;
 class IOverlayRenderer;
-
-struct RenderStats {
-    int drawCalls = 0;        ///< every glDraw* call of the frame (shadows, sky, overlay included)
-    int instancedBatches = 0; ///< instanced draws of opaque meshes
-    int renderersDrawn = 0;   ///< renderers inside a camera's view, summed over cameras
-    int renderersCulled = 0;  ///< renderers outside every view they were tested against
-    int shadowCasters = 0;    ///< instances drawn into shadow maps
-    int64_t triangles = 0;
-};
 
 struct RenderOptions {
     /// Greater than zero: draw into an offscreen image of this size instead of the window.
@@ -51,8 +42,8 @@ public:
 
     /// False when the shaders or the offscreen target could not be made (the reason was logged).
     bool IsReady() const;
-    /// Draws and presents one frame.
     SystemRank Rank() const override { return SystemRank::Render; }
+    /// Draws and presents one frame.
     void Render() override;
 
     /// Draws the current scene again and writes it to a PNG file; the reason (also logged) on failure.

@@ -44,17 +44,14 @@ void SdkLogFile::Append(const std::vector<std::string>& lines) {
         text += '\n';
     }
     const std::string path = Path();
-    std::string error = "'" + m_fileName + "' is not a plain file name";
-    if (!path.empty()) {
-        const Status appended = FileSystem::AppendToRegularFile(path, text);
-        if (appended) {
-            return;
-        }
-        error = appended.ErrorText();
+    const Status appended = path.empty() ? Status::Failure("'" + m_fileName + "' is not a plain file name")
+                                         : FileSystem::AppendToRegularFile(path, text);
+    if (appended) {
+        return;
     }
     if (!m_refusalReported) {
         m_refusalReported = true;
-        Debug::LogWarning("Cannot write the SDK log (" + error + "); its events are dropped");
+        Debug::LogWarning("Cannot write the SDK log (" + appended.ErrorText() + "); its events are dropped");
     }
 }
 

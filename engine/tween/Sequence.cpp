@@ -1,7 +1,6 @@
 // Sequence building: entries are placed on the timeline as they are added.
 #include "engine/tween/Sequence.h"
 
-#include "TweenData.h"
 #include "engine/tween/TweenSystem.h"
 
 namespace engine {

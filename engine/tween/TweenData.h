@@ -2,7 +2,6 @@
 // Sequence handles and the Tweens factories read it; other folders use those handles.
 #pragma once
 
-#include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Transform.h"
@@ -54,10 +53,5 @@ struct TweenSystem::Data {
     std::vector<std::function<void()>> callbacks;
     float lastStart = 0.f; ///< start of the last entry, where Join places the next one
 };
-
-inline TweenSystem::Data* TweenSystem::ResolveCurrent(uint32_t slot, uint32_t serial) {
-    const TweenSystem* system = Engine::RunningSystem<TweenSystem>();
-    return system ? system->Resolve(slot, serial) : nullptr;
-}
 
 } // namespace engine

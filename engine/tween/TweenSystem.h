@@ -1,8 +1,8 @@
 // TweenSystem: the engine service that owns every tween and advances them in step 5 of the frame,
 // each on scaled or unscaled frame time. Game code reaches it through Tweens (start) and the Tween
 // and Sequence handles (control), which find it through the running engine; tests add it with
-// engine.AddSystem(std::make_unique<TweenSystem>()). Stepping allocates nothing; creating tweens does. Main
-// thread only.
+// engine.AddSystem(std::make_unique<TweenSystem>()). Stepping allocates nothing; creating tweens
+// does. Main thread only.
 #pragma once
 
 #include "engine/core/Engine.h"
@@ -79,5 +79,10 @@ private:
     std::vector<uint32_t> m_pendingFree;
     bool m_advancing = false;
 };
+
+inline TweenSystem::Data* TweenSystem::ResolveCurrent(uint32_t slot, uint32_t serial) {
+    const TweenSystem* system = Engine::RunningSystem<TweenSystem>();
+    return system ? system->Resolve(slot, serial) : nullptr;
+}
 
 } // namespace engine

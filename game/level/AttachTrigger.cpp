@@ -16,7 +16,7 @@ void AttachTrigger::Reflect(engine::TypeBuilder<AttachTrigger>& t) {
 
 void AttachTrigger::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& go = other.GetGameObject();
-    Mover* runner = other.GetGameObject().GetComponent<Mover>();
+    Mover* runner = go.GetComponent<Mover>();
     // Layer 11 (the ragdoll limbs) never searches upwards: a limb must not hang its runner.
     if (!runner && go.Layer() != 11 && go.Parent()) {
         runner = go.Parent()->GetComponentInParent<Mover>(true);

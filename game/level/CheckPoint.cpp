@@ -13,7 +13,7 @@ void CheckPoint::Reflect(engine::TypeBuilder<CheckPoint>& t) {
 }
 
 void CheckPoint::OnTriggerEnter(engine::Collider& other) {
-    if (Mover* runner = other.GetGameObject().GetComponent<Mover>()) {
+    if (Mover* runner = RunnerOf(other)) {
         runner->LastCheckPoint = this;
     }
 }

@@ -12,7 +12,7 @@ void DeathTrigger::Reflect(engine::TypeBuilder<DeathTrigger>& t) {
 }
 
 void DeathTrigger::OnTriggerEnter(engine::Collider& other) {
-    if (Mover* runner = other.GetGameObject().GetComponent<Mover>()) {
+    if (Mover* runner = RunnerOf(other)) {
         runner->Die(m_ragdollOnDeath);
     }
 }

@@ -13,7 +13,7 @@ void JumpTrigger::Reflect(engine::TypeBuilder<JumpTrigger>& t) {
 }
 
 void JumpTrigger::OnTriggerEnter(engine::Collider& other) {
-    if (Mover* runner = other.GetGameObject().GetComponent<Mover>()) {
+    if (Mover* runner = RunnerOf(other)) {
         runner->JumpTriggerCount += 1;
         runner->m_jumpForwardScale = m_jumpForwardScale;
         runner->m_jumpUpScale = m_jumpUpScale;
@@ -21,7 +21,7 @@ void JumpTrigger::OnTriggerEnter(engine::Collider& other) {
 }
 
 void JumpTrigger::OnTriggerExit(engine::Collider& other) {
-    if (Mover* runner = other.GetGameObject().GetComponent<Mover>()) {
+    if (Mover* runner = RunnerOf(other)) {
         runner->JumpTriggerCount -= 1; // the scales stay
     }
 }

@@ -16,7 +16,7 @@ void SpeedTrigger::Reflect(engine::TypeBuilder<SpeedTrigger>& t) {
 }
 
 void SpeedTrigger::OnTriggerEnter(engine::Collider& other) {
-    Mover* runner = other.GetGameObject().GetComponent<Mover>();
+    Mover* runner = RunnerOf(other);
     if (!runner) {
         return;
     }

@@ -12,7 +12,7 @@ void SplineEnterTrigger::Reflect(engine::TypeBuilder<SplineEnterTrigger>& t) {
 }
 
 void SplineEnterTrigger::OnTriggerEnter(engine::Collider& other) {
-    Mover* runner = other.GetGameObject().GetComponent<Mover>();
+    Mover* runner = RunnerOf(other);
     engine::TrackSpline* spline = m_spline.Get();
     if (runner && spline) {
         runner->SetOntoSpline(*spline);

@@ -5,6 +5,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "game/GameManager.h"
 #include "game/level/CheckPoint.h"
@@ -353,6 +354,10 @@ void Mover::LateUpdate() {
         animator->SetInteger(kAnimStateHash, static_cast<int32_t>(value));
         animator->SetFloat(kSpeedHash, m_animatorSpeed);
     }
+}
+
+Mover* RunnerOf(const engine::Collider& collider) {
+    return collider.GetGameObject().GetComponent<Mover>();
 }
 
 } // namespace game

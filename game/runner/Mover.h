@@ -17,6 +17,10 @@
 #include <optional>
 #include <vector>
 
+namespace engine {
+class Collider;
+} // namespace engine
+
 namespace game {
 
 class CheckPoint;
@@ -113,5 +117,9 @@ public:
 private:
     engine::Ref<Mover> m_moverRef;
 };
+
+/// The runner on the collider's own object, or null: how the course's trigger volumes find who
+/// entered them.
+Mover* RunnerOf(const engine::Collider& collider);
 
 } // namespace game

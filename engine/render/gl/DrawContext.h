@@ -8,7 +8,7 @@
 
 #include "engine/core/Result.h"
 #include "engine/render/DrawLists.h"
-#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderStats.h"
 
 #include <cstdint>
 #include <memory>

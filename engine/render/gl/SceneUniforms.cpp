@@ -3,8 +3,6 @@
 
 #include "ShadowPass.h"
 
-#include "engine/core/Transform.h"
-#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/RenderSettings.h"
 
@@ -12,13 +10,12 @@
 
 namespace engine::gl {
 
-void SetSceneUniforms(DrawContext& context, const Camera& camera, const DrawLists& lists,
-                      const ShadowPass& shadowPass) {
+void SetSceneUniforms(DrawContext& context, const DrawLists& lists, const ShadowPass& shadowPass) {
     const RenderSettings& settings = RenderSettings::Current();
     const Programs& programs = context.programs;
     const Matrix4x4& viewProj = lists.viewProjection;
-    const Vector3 eye = camera.GetTransform().Position();
-    const Vector3 forward = camera.GetTransform().Forward();
+    const Vector3& eye = lists.viewInfo.position;
+    const Vector3& forward = lists.viewInfo.forward;
     Color sky, equator, ground;
     settings.ResolveAmbient(sky, equator, ground);
     const int fogMode = settings.fog ? static_cast<int>(settings.fogMode) : 0;

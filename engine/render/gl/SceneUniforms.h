@@ -5,16 +5,11 @@
 
 #include "DrawContext.h"
 
-namespace engine {
-class Camera;
-}
-
 namespace engine::gl {
 
 class ShadowPass;
 
 /// Leaves the lit program in use.
-void SetSceneUniforms(DrawContext& context, const Camera& camera, const DrawLists& lists,
-                      const ShadowPass& shadow);
+void SetSceneUniforms(DrawContext& context, const DrawLists& lists, const ShadowPass& shadow);
 
 } // namespace engine::gl

@@ -22,7 +22,9 @@ struct ShadowView {
 class ShadowPass {
 public:
     /// depthClamp: whether casters in front of the box's near plane are flattened onto it (desktop GL).
-    explicit ShadowPass(bool depthClamp) : m_depthClamp(depthClamp) {}
+    explicit ShadowPass(bool depthClamp) : m_depthClamp(depthClamp) {
+        m_instances.reserve(4096); // as the opaque instances: no allocation in the first shadowed frames
+    }
     ~ShadowPass();
     ShadowPass(const ShadowPass&) = delete;
     ShadowPass& operator=(const ShadowPass&) = delete;
