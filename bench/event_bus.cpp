@@ -1,6 +1,7 @@
 // Event bus: events delivered per second through QueueEvent + Process and through ProcessEventNow,
 // with 1 and 8 listeners, beside Boost.Signals2 emitting to as many slots; and heap allocations per
-// event (the queued path allocates only the event its producer creates).
+// event. Every path raises a fresh event per delivery and reaches its listeners through
+// IEventListener::OnEvent, so each does the same work for the same listeners.
 #include "helpers/EventManager.h"
 
 #include "engine/core/Clock.h"
@@ -62,20 +63,30 @@ void ReportAllocations(benchmark::State& state, uint64_t allocations, int64_t ev
         static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(events, 1));
 }
 
-void BM_QueueAndProcess(benchmark::State& state) {
+/// Queues a burst by value (into the bus's reused storage), as producers raise events.
+void QueueBurstByValue() {
+    for (int i = 0; i < kBurst; ++i) {
+        helpers::EventManager::QueueEvent(BenchEvent());
+    }
+}
+
+/// Queues a burst of events the producer allocated itself and hands over.
+void QueueBurstOwned() {
+    for (int i = 0; i < kBurst; ++i) {
+        helpers::EventManager::QueueEvent(std::make_unique<BenchEvent>());
+    }
+}
+
+void QueueAndProcess(benchmark::State& state, void (*queueBurst)()) {
     BusFixture bus(static_cast<int>(state.range(0)));
-    for (int warm = 0; warm < 4; ++warm) { // let the queues reach their size
-        for (int i = 0; i < kBurst; ++i) {
-            helpers::EventManager::QueueEvent(std::make_unique<BenchEvent>());
-        }
+    for (int warm = 0; warm < 4; ++warm) { // let the queues and the event storage reach their size
+        queueBurst();
         helpers::EventManager::Process(1.f);
     }
     const uint64_t before = app::AllocationCount();
     int64_t events = 0;
     for (auto _ : state) {
-        for (int i = 0; i < kBurst; ++i) {
-            helpers::EventManager::QueueEvent(std::make_unique<BenchEvent>());
-        }
+        queueBurst();
         helpers::EventManager::Process(1.f);
         events += kBurst;
     }
@@ -83,7 +94,17 @@ void BM_QueueAndProcess(benchmark::State& state) {
     state.SetItemsProcessed(events);
     ReportAllocations(state, app::AllocationCount() - before, events);
 }
+
+void BM_QueueAndProcess(benchmark::State& state) {
+    QueueAndProcess(state, QueueBurstByValue);
+}
 BENCHMARK(BM_QueueAndProcess)->Arg(1)->Arg(8);
+
+/// The same with a heap event per raise (std::make_unique): one allocation per event.
+void BM_QueueOwnedAndProcess(benchmark::State& state) {
+    QueueAndProcess(state, QueueBurstOwned);
+}
+BENCHMARK(BM_QueueOwnedAndProcess)->Arg(1)->Arg(8);
 
 /// The pump alone: events are queued outside the timed region, so this is Process's own cost.
 void BM_ProcessOnly(benchmark::State& state) {
@@ -92,9 +113,7 @@ void BM_ProcessOnly(benchmark::State& state) {
     int64_t events = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        for (int i = 0; i < kBurst; ++i) {
-            helpers::EventManager::QueueEvent(std::make_unique<BenchEvent>());
-        }
+        QueueBurstByValue();
         const uint64_t before = app::AllocationCount();
         state.ResumeTiming();
         helpers::EventManager::Process(1.f);
@@ -109,10 +128,10 @@ BENCHMARK(BM_ProcessOnly)->Arg(1)->Arg(8);
 
 void BM_ProcessEventNow(benchmark::State& state) {
     BusFixture bus(static_cast<int>(state.range(0)));
-    BenchEvent event;
     const uint64_t before = app::AllocationCount();
     int64_t events = 0;
     for (auto _ : state) {
+        BenchEvent event;
         helpers::EventManager::ProcessEventNow(event);
         ++events;
     }
@@ -126,12 +145,14 @@ void BM_Signals2Emit(benchmark::State& state) {
     boost::signals2::signal<void(helpers::BaseEvent&)> signal;
     std::vector<CountingListener> slots(static_cast<size_t>(state.range(0)));
     for (CountingListener& l : slots) {
-        signal.connect([&l](helpers::BaseEvent& e) { l.OnEvent(e); });
+        // Through the interface, as the bus calls its listeners.
+        helpers::IEventListener* listener = &l;
+        signal.connect([listener](helpers::BaseEvent& e) { listener->OnEvent(e); });
     }
-    BenchEvent event;
     const uint64_t before = app::AllocationCount();
     int64_t events = 0;
     for (auto _ : state) {
+        BenchEvent event;
         signal(event);
         ++events;
     }

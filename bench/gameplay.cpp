@@ -1,16 +1,23 @@
-// Gameplay: a race level with the player and 5 rivals running for 60 s of game time, measured per
-// frame (gameplay, physics, animation and tweens of one headless frame, in thread CPU time) and
-// counted in heap allocations per frame once the level runs steadily.
+// Gameplay: a race level with the player and 5 rivals running for 60 s of game time, and the same race
+// crowded with up to 100 runners, measured per frame (gameplay, physics, animation and tweens of one
+// headless frame, in thread CPU time) and counted in heap allocations per frame once the level runs
+// steadily.
 #include "engine/content/Assets.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Lifetime.h"
+#include "engine/core/Transform.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Backends.h"
+#include "engine/spline/TrackSpline.h"
 #include "game/GameManager.h"
 #include "game/level/LevelManager.h"
+#include "game/runner/AIInput.h"
 #include "game/runner/Mover.h"
+#include "helpers/Spline3DMovement.h"
 #include "testing/AssetOrNull.h"
 #include "testing/GameScene.h"
 
@@ -20,7 +27,11 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
+#include <iterator>
+#include <memory>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace {
@@ -31,57 +42,14 @@ double ThreadCpuMicroseconds() {
     return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
 }
 
-void BM_RaceOfSixRunners(benchmark::State& state) {
-    engine::Debug::SetConsoleEnabled(false);
-    // The game manager loads and saves its record: in a folder of its own, never the player's.
-    engine::FileSystem::TemporaryFolder dataDir("holdrun-bench-gameplay");
-    if (dataDir.Path().empty()) {
-        state.SkipWithError("no temporary data folder");
-        return;
-    }
-    engine::Application::SetPersistentDataPath(dataDir.Path());
-    std::unique_ptr<engine::Engine> engine = testing_support::CreateGameEngine(HOLDRUN_TEST_DATA_DIR);
-    engine::ScriptedInput& input = *engine::GetScriptedInput(*engine);
-    testing_support::InstantiateGameScene();
-
-    auto prefab =
-        testing_support::AssetOrNull(engine::Assets::Load<engine::Prefab>("levels/Race.prefab.json"));
-    if (!prefab || !game::GameManager::Instance()->m_data || !engine::Assets::TakeErrors().empty()) {
-        state.SkipWithError("the race level or the game data did not load");
-        return;
-    }
-    game::LevelManager* level = testing_support::LoadOnlyLevel(*engine, prefab);
-    if (!level) {
-        state.SkipWithError("the race level did not start");
-        return;
-    }
-    level->StartGameplay();
-    input.PointerDown({270, 480});
-
-    constexpr double kDt = 1.0 / 60.0;
-    constexpr int kFrames = 60 * 60;
-    constexpr int kWarmUp = 60; // the first second: runners join their tracks, buffers grow to size
+/// The per-frame figures of a run, over its steady frames (after the warm-up).
+struct FrameFigures {
     std::vector<double> frameMicros;
-    frameMicros.reserve(kFrames);
     uint64_t steadyAllocations = 0;
-    for (auto _ : state) {
-        for (int frame = 0; frame < kFrames; ++frame) {
-            // The player lets go for half a second every 4 s, as a player would before a hazard.
-            if (frame % 240 == 200) {
-                input.PointerUp();
-            } else if (frame % 240 == 230) {
-                input.PointerDown({270, 480});
-            }
-            const uint64_t allocationsBefore = app::AllocationCount();
-            const double start = ThreadCpuMicroseconds();
-            engine->Step(kDt);
-            const double spent = ThreadCpuMicroseconds() - start;
-            if (frame >= kWarmUp) {
-                steadyAllocations += app::AllocationCount() - allocationsBefore;
-                frameMicros.push_back(spent);
-            }
-        }
-    }
+};
+
+void ReportFrames(benchmark::State& state, FrameFigures& figures) {
+    std::vector<double>& frameMicros = figures.frameMicros;
     const double sum = std::accumulate(frameMicros.begin(), frameMicros.end(), 0.0);
     std::sort(frameMicros.begin(), frameMicros.end());
     const size_t p99 =
@@ -91,12 +59,166 @@ void BM_RaceOfSixRunners(benchmark::State& state) {
     state.counters["frame_max_us"] = frameMicros.back();
     state.counters["allocs_all_frames"] = static_cast<double>(app::AllocationCount());
     state.counters["allocs_per_frame"] =
-        static_cast<double>(steadyAllocations) / static_cast<double>(frameMicros.size());
-    game::Player* player = level->m_player();
+        static_cast<double>(figures.steadyAllocations) / static_cast<double>(frameMicros.size());
+}
+
+/// A headless game scene with one level template as its only level, started and with the player
+/// holding, in a data folder of its own (the game manager loads and saves its record there, never
+/// in the player's).
+class RaceRun {
+public:
+    /// Sets up the engine and loads the race level; makeLevel may build another template from it.
+    /// Reports the failure to state (Ready() false) when anything did not load or start.
+    using MakeLevel =
+        std::function<engine::AssetRef<engine::Prefab>(const engine::AssetRef<engine::Prefab>&)>;
+    explicit RaceRun(benchmark::State& state, const MakeLevel& makeLevel = nullptr)
+        : m_dataDir("holdrun-bench-gameplay") {
+        engine::Debug::SetConsoleEnabled(false);
+        if (m_dataDir.Path().empty()) {
+            state.SkipWithError("no temporary data folder");
+            return;
+        }
+        engine::Application::SetPersistentDataPath(m_dataDir.Path());
+        m_engine = testing_support::CreateGameEngine(HOLDRUN_TEST_DATA_DIR);
+        testing_support::InstantiateGameScene();
+        auto prefab =
+            testing_support::AssetOrNull(engine::Assets::Load<engine::Prefab>("levels/Race.prefab.json"));
+        if (!prefab || !game::GameManager::Instance()->m_data || !engine::Assets::TakeErrors().empty()) {
+            state.SkipWithError("the race level or the game data did not load");
+            return;
+        }
+        if (makeLevel) {
+            prefab = makeLevel(prefab);
+            if (!prefab) {
+                state.SkipWithError("the level could not be built from the race");
+                return;
+            }
+        }
+        m_level = testing_support::LoadOnlyLevel(*m_engine, prefab);
+        if (!m_level) {
+            state.SkipWithError("the race level did not start");
+            return;
+        }
+        m_level->StartGameplay();
+        Input().PointerDown({270, 480});
+    }
+
+    bool Ready() const { return m_level != nullptr; }
+    game::LevelManager& Level() const { return *m_level; }
+    engine::ScriptedInput& Input() const { return *engine::GetScriptedInput(*m_engine); }
+
+    /// Steps frames at 60 per second, timing each in thread CPU time and counting its allocations
+    /// once the first second (runners join their tracks, buffers grow to size) has passed.
+    void Run(int frames, FrameFigures& figures) {
+        constexpr double kDt = 1.0 / 60.0;
+        constexpr int kWarmUp = 60;
+        figures.frameMicros.reserve(figures.frameMicros.size() + static_cast<size_t>(frames));
+        for (int frame = 0; frame < frames; ++frame) {
+            // The player lets go for half a second every 4 s, as a player would before a hazard.
+            if (frame % 240 == 200) {
+                Input().PointerUp();
+            } else if (frame % 240 == 230) {
+                Input().PointerDown({270, 480});
+            }
+            const uint64_t allocationsBefore = app::AllocationCount();
+            const double start = ThreadCpuMicroseconds();
+            m_engine->Step(kDt);
+            const double spent = ThreadCpuMicroseconds() - start;
+            if (frame >= kWarmUp) {
+                figures.steadyAllocations += app::AllocationCount() - allocationsBefore;
+                figures.frameMicros.push_back(spent);
+            }
+        }
+    }
+
+private:
+    engine::FileSystem::TemporaryFolder m_dataDir;
+    std::unique_ptr<engine::Engine> m_engine;
+    game::LevelManager* m_level = nullptr;
+};
+
+void BM_RaceOfSixRunners(benchmark::State& state) {
+    RaceRun race(state);
+    if (!race.Ready()) {
+        return;
+    }
+    FrameFigures figures;
+    for (auto _ : state) {
+        race.Run(60 * 60, figures);
+    }
+    ReportFrames(state, figures);
+    game::Player* player = race.Level().m_player();
     state.counters["player_progress"] = player ? player->m_mover()->m_splineMovement()->m_progress() : -1.0;
-    state.counters["level_playing"] = level->m_state() == game::LevelState::Playing ? 1.0 : 0.0;
+    state.counters["level_playing"] = race.Level().m_state() == game::LevelState::Playing ? 1.0 : 0.0;
 }
 BENCHMARK(BM_RaceOfSixRunners)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// The race level with runnerCount runners: its player and rivals, and more rivals copied from its
+/// first rival, five to a row over the rivals' lanes, a row every 1.5 m from the start, at the race's
+/// rival speeds. Null when the race has no track or no rival, or already has more runners.
+engine::AssetRef<engine::Prefab> CrowdedRace(const engine::AssetRef<engine::Prefab>& race, int runnerCount) {
+    std::unique_ptr<engine::GameObject> root = engine::CloneDetached(*race->Root());
+    engine::GameObject* track = nullptr;
+    for (size_t i = 0; i < root->ChildCount() && !track; ++i) {
+        if (root->ChildAt(i)->GetComponent<engine::TrackSpline>()) {
+            track = root->ChildAt(i);
+        }
+    }
+    if (!track) {
+        return nullptr;
+    }
+    int runners = 0;
+    const engine::GameObject* firstRival = nullptr;
+    for (size_t i = 0; i < track->ChildCount(); ++i) {
+        const engine::GameObject* child = track->ChildAt(i);
+        if (child->GetComponent<game::Mover>()) {
+            ++runners;
+            if (!firstRival && child->GetComponent<game::AIInput>()) {
+                firstRival = child;
+            }
+        }
+    }
+    if (!firstRival || runners > runnerCount) {
+        return nullptr;
+    }
+    constexpr float kLanes[] = {-3.f, -1.5f, 1.5f, 3.f, 4.5f};
+    constexpr float kSpeeds[] = {4.5f, 4.9f, 5.3f, 5.7f, 6.1f};
+    constexpr int kLaneCount = static_cast<int>(std::size(kLanes));
+    for (int added = 0; runners < runnerCount; ++added, ++runners) {
+        std::unique_ptr<engine::GameObject> rival = engine::CloneDetached(*firstRival);
+        const int lane = added % kLaneCount;
+        const int row = added / kLaneCount + 1;
+        auto* movement = rival->GetComponent<helpers::Spline3DMovement>();
+        movement->m_horizontalPosOffset = kLanes[lane];
+        movement->m_defaultSpeed = kSpeeds[(lane + row) % kLaneCount];
+        rival->GetTransform().SetLocalPosition({0.f, 0.f, 1.5f * static_cast<float>(row)});
+        rival->SetName("CrowdRival" + std::to_string(added));
+        track->AdoptChild(std::move(rival));
+    }
+    auto crowded = std::make_shared<engine::Prefab>();
+    crowded->SetRoot(std::move(root));
+    return crowded;
+}
+
+/// The race with 6 to 100 runners for 10 s of game time: frame CPU against the runner count.
+void BM_CrowdedRace(benchmark::State& state) {
+    const int runnerCount = static_cast<int>(state.range(0));
+    RaceRun race(state, [runnerCount](const engine::AssetRef<engine::Prefab>& prefab) {
+        return CrowdedRace(prefab, runnerCount);
+    });
+    if (!race.Ready()) {
+        return;
+    }
+    FrameFigures figures;
+    for (auto _ : state) {
+        race.Run(10 * 60, figures);
+    }
+    ReportFrames(state, figures);
+    state.counters["runners"] = runnerCount;
+    state.counters["frame_mean_us_per_runner"] = state.counters["frame_mean_us"] / runnerCount;
+    state.counters["level_playing"] = race.Level().m_state() == game::LevelState::Playing ? 1.0 : 0.0;
+}
+BENCHMARK(BM_CrowdedRace)->Arg(6)->Arg(25)->Arg(50)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -15,30 +15,106 @@ namespace helpers {
 
 namespace {
 
-/// FIFO ring of owned events. It grows by doubling and never shrinks, so once it has reached the
+using ListenerList = std::vector<IEventListener*>;
+
+/// Storage for one event queued by value. Free slots link through their first bytes.
+union EventSlot {
+    EventSlot* m_nextFree;
+    alignas(std::max_align_t) std::byte m_bytes[EventManager::kPooledEventBytes];
+};
+
+/// Slots for events queued by value, in chunks that never move or shrink, so that once the pool has
+/// held the largest number of events queued at a time, queueing by value allocates nothing.
+class EventSlotPool {
+public:
+    void* Acquire() {
+        if (!m_firstFree) {
+            Grow();
+        }
+        EventSlot* slot = m_firstFree;
+        m_firstFree = slot->m_nextFree;
+        return slot->m_bytes;
+    }
+
+    void Release(void* storage) {
+        EventSlot* slot = static_cast<EventSlot*>(storage);
+        slot->m_nextFree = m_firstFree;
+        m_firstFree = slot;
+    }
+
+private:
+    void Grow() {
+        const size_t count = std::max<size_t>(16, m_capacity);
+        m_chunks.push_back(std::make_unique<EventSlot[]>(count));
+        EventSlot* chunk = m_chunks.back().get();
+        for (size_t i = 0; i < count; ++i) {
+            chunk[i].m_nextFree = i + 1 < count ? &chunk[i + 1] : m_firstFree;
+        }
+        m_firstFree = chunk;
+        m_capacity += count;
+    }
+
+    std::vector<std::unique_ptr<EventSlot[]>> m_chunks;
+    EventSlot* m_firstFree = nullptr;
+    size_t m_capacity = 0;
+};
+
+/// A queued event with the list it goes to, found when it was queued: lists keep their address and
+/// stay in the map until the queues are emptied with them (ResetForTests).
+struct QueuedEvent {
+    BaseEvent* m_event;
+    ListenerList* m_listeners;
+    /// Where the event lives when it was queued by value; null when the bus owns it on the heap.
+    void* m_pooledStorage;
+};
+
+/// Destroys a queued event and gives back its storage.
+void DestroyQueuedEvent(EventSlotPool& pool, const QueuedEvent& queued) {
+    if (queued.m_pooledStorage) {
+        queued.m_event->~BaseEvent();
+        pool.Release(queued.m_pooledStorage);
+    } else {
+        delete queued.m_event;
+    }
+}
+
+/// Destroys a queued event when it leaves scope, also when a listener throws.
+class DestroyAtScopeEnd {
+public:
+    DestroyAtScopeEnd(EventSlotPool& pool, const QueuedEvent& queued) : m_pool(pool), m_queued(queued) {}
+    ~DestroyAtScopeEnd() { DestroyQueuedEvent(m_pool, m_queued); }
+    DestroyAtScopeEnd(const DestroyAtScopeEnd&) = delete;
+    DestroyAtScopeEnd& operator=(const DestroyAtScopeEnd&) = delete;
+
+private:
+    EventSlotPool& m_pool;
+    QueuedEvent m_queued;
+};
+
+/// FIFO ring of queued events. It grows by doubling and never shrinks, so once it has reached the
 /// largest burst, queuing and pumping allocate nothing.
 class EventQueue {
 public:
     bool Empty() const { return m_count == 0; }
 
-    void Push(std::unique_ptr<BaseEvent> event) {
+    void Push(const QueuedEvent& event) {
         if (m_count == m_slots.size()) {
             Grow();
         }
-        m_slots[(m_head + m_count) & (m_slots.size() - 1)] = std::move(event);
+        m_slots[(m_head + m_count) & (m_slots.size() - 1)] = event;
         ++m_count;
     }
 
-    std::unique_ptr<BaseEvent> PopFront() {
-        std::unique_ptr<BaseEvent> event = std::move(m_slots[m_head]);
+    QueuedEvent PopFront() {
+        const QueuedEvent event = m_slots[m_head];
         m_head = (m_head + 1) & (m_slots.size() - 1);
         --m_count;
         return event;
     }
 
-    void Clear() {
+    void Clear(EventSlotPool& pool) {
         while (!Empty()) {
-            PopFront();
+            DestroyQueuedEvent(pool, PopFront());
         }
         m_head = 0;
     }
@@ -46,32 +122,36 @@ public:
 private:
     void Grow() {
         // Capacity stays a power of two so that wrapping is a mask.
-        std::vector<std::unique_ptr<BaseEvent>> bigger(std::max<size_t>(16, m_slots.size() * 2));
+        std::vector<QueuedEvent> bigger(std::max<size_t>(16, m_slots.size() * 2));
         for (size_t i = 0; i < m_count; ++i) {
-            bigger[i] = std::move(m_slots[(m_head + i) & (m_slots.size() - 1)]);
+            bigger[i] = m_slots[(m_head + i) & (m_slots.size() - 1)];
         }
         m_slots.swap(bigger);
         m_head = 0;
     }
 
-    std::vector<std::unique_ptr<BaseEvent>> m_slots;
+    std::vector<QueuedEvent> m_slots;
     size_t m_head = 0;
     size_t m_count = 0;
 };
-
-using ListenerList = std::vector<IEventListener*>;
 
 struct BusState {
     std::recursive_mutex m_lockObj;
     /// Node-based: a list keeps its address while ids are added, and lists are never erased.
     std::unordered_map<uint32_t, ListenerList> m_listenerMap;
     EventQueue m_eventQueues[2];
+    /// Storage of the events queued by value; outlives both queues' events.
+    EventSlotPool m_eventSlots;
     /// Switched by Process before it takes the lock, hence atomic.
     std::atomic<int32_t> m_activeQueueIndex{0};
     /// Deliveries running now (listeners can deliver from inside a delivery).
     int m_deliveryDepth = 0;
     /// Some lists hold null entries left by listeners destroyed during a delivery.
     bool m_hasForgottenEntries = false;
+    /// The list found last and its id: producers raise bursts of one kind. Valid until the map is
+    /// cleared, since lists keep their address and are never erased.
+    uint32_t m_lastFoundId = 0;
+    ListenerList* m_lastFoundListeners = nullptr;
 };
 
 /// Created on first use and never destroyed, so listeners that die during static destruction can
@@ -79,6 +159,19 @@ struct BusState {
 BusState& Bus() {
     static BusState* const s_bus = new BusState();
     return *s_bus;
+}
+
+ListenerList* FindListenersOrNull(BusState& bus, uint32_t eventId) {
+    if (bus.m_lastFoundListeners && bus.m_lastFoundId == eventId) {
+        return bus.m_lastFoundListeners;
+    }
+    const auto found = bus.m_listenerMap.find(eventId);
+    if (found == bus.m_listenerMap.end()) {
+        return nullptr;
+    }
+    bus.m_lastFoundId = eventId;
+    bus.m_lastFoundListeners = &found->second;
+    return &found->second;
 }
 
 void EraseForgottenEntries(BusState& bus) {
@@ -150,21 +243,42 @@ bool EventManager::QueueEvent(std::unique_ptr<BaseEvent> baseEvent) {
     }
     BusState& bus = Bus();
     std::lock_guard lock(bus.m_lockObj);
-    if (!bus.m_listenerMap.contains(baseEvent->id)) {
+    ListenerList* listeners = FindListenersOrNull(bus, baseEvent->id);
+    if (!listeners) {
         return false;
     }
-    bus.m_eventQueues[bus.m_activeQueueIndex.load()].Push(std::move(baseEvent));
+    bus.m_eventQueues[bus.m_activeQueueIndex.load()].Push({baseEvent.get(), listeners, nullptr});
+    baseEvent.release(); // the queue owns it now
+    return true;
+}
+
+bool EventManager::QueuePooledEvent(uint32_t eventId, ConstructEvent construct, void* source) {
+    BusState& bus = Bus();
+    std::lock_guard lock(bus.m_lockObj);
+    ListenerList* listeners = FindListenersOrNull(bus, eventId);
+    if (!listeners) {
+        return false;
+    }
+    void* storage = bus.m_eventSlots.Acquire();
+    BaseEvent* event = nullptr;
+    try {
+        event = construct(storage, source);
+    } catch (...) {
+        bus.m_eventSlots.Release(storage);
+        throw;
+    }
+    bus.m_eventQueues[bus.m_activeQueueIndex.load()].Push({event, listeners, storage});
     return true;
 }
 
 bool EventManager::ProcessEventNow(BaseEvent& baseEvent) {
     BusState& bus = Bus();
     std::lock_guard lock(bus.m_lockObj);
-    const auto found = bus.m_listenerMap.find(baseEvent.id);
-    if (found == bus.m_listenerMap.end()) {
+    ListenerList* listeners = FindListenersOrNull(bus, baseEvent.id);
+    if (!listeners) {
         return false;
     }
-    Deliver(bus, baseEvent, found->second);
+    Deliver(bus, baseEvent, *listeners);
     return true;
 }
 
@@ -177,13 +291,11 @@ void EventManager::Process(float maxTime) {
     std::lock_guard lock(bus.m_lockObj);
     EventQueue& queue = bus.m_eventQueues[pumped];
     while (!queue.Empty()) {
-        // Owned here until delivered; a failure thrown by a listener frees it and leaves the rest queued.
-        const std::unique_ptr<BaseEvent> event = queue.PopFront();
-        const auto found = bus.m_listenerMap.find(event->id);
-        if (found == bus.m_listenerMap.end()) {
-            continue;
-        }
-        Deliver(bus, *event, found->second);
+        // Every queued event had a list when it was queued, and lists are never erased while
+        // events wait. A failure thrown by a listener destroys this event and leaves the rest queued.
+        const QueuedEvent queued = queue.PopFront();
+        const DestroyAtScopeEnd destroy(bus.m_eventSlots, queued);
+        Deliver(bus, *queued.m_event, *queued.m_listeners);
         if (engine::Time::RealtimeSinceStartup() - startTime > maxTime) {
             break;
         }
@@ -198,8 +310,9 @@ void EventManager::ResetForTests() {
         return;
     }
     bus.m_listenerMap.clear();
-    bus.m_eventQueues[0].Clear();
-    bus.m_eventQueues[1].Clear();
+    bus.m_lastFoundListeners = nullptr;
+    bus.m_eventQueues[0].Clear(bus.m_eventSlots);
+    bus.m_eventQueues[1].Clear(bus.m_eventSlots);
     bus.m_activeQueueIndex.store(0);
     bus.m_hasForgottenEntries = false;
 }

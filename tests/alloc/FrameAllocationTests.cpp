@@ -89,4 +89,25 @@ TEST_F(FrameAllocationTest, ThePumpAllocatesNothingBeyondTheEventsThemselves) {
     helpers::EventManager::ResetForTests();
 }
 
+TEST_F(FrameAllocationTest, EventsQueuedByValueAllocateNothingOnceTheBusHasHeldAsMany) {
+    helpers::EventManager::ResetForTests();
+    PingListener listener;
+    helpers::EventManager::AddListener(listener, PingEvent::ID);
+    auto pump = [](int rounds, int burst) {
+        for (int i = 0; i < rounds; ++i) {
+            for (int e = 0; e < burst; ++e) {
+                helpers::EventManager::QueueEvent(PingEvent());
+            }
+            helpers::EventManager::Process(1.f);
+        }
+    };
+    pump(2, 64); // the queues and the event storage grow to a burst of 64
+    const uint64_t before = AllocationCount();
+    pump(100, 64);
+    pump(100, 8);
+    EXPECT_EQ(AllocationCount() - before, 0u);
+    EXPECT_EQ(listener.heard, 64 * 102 + 8 * 100);
+    helpers::EventManager::ResetForTests();
+}
+
 } // namespace

@@ -9,6 +9,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifetime.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -28,9 +30,41 @@ constexpr uint32_t kIdA = 0x1000000A;
 constexpr uint32_t kIdB = 0x1000000B;
 constexpr uint32_t kIdNeverHeard = 0x100000FF;
 
+/// Counts its live copies, so that tests see the bus destroy each event it stored exactly once.
 class TestEvent final : public BaseEvent {
 public:
-    explicit TestEvent(uint32_t eventId, int eventSeq = 0) : BaseEvent(eventId), seq(eventSeq) {}
+    explicit TestEvent(uint32_t eventId, int eventSeq = 0, std::string eventNote = {})
+        : BaseEvent(eventId), seq(eventSeq), note(std::move(eventNote)) {
+        ++s_alive;
+    }
+    TestEvent(const TestEvent& other) : BaseEvent(other), seq(other.seq), note(other.note) {
+        if (s_failCopies) {
+            throw std::runtime_error("event copy failed");
+        }
+        ++s_alive;
+        ++s_copies;
+    }
+    TestEvent(TestEvent&& other) noexcept : BaseEvent(other), seq(other.seq), note(std::move(other.note)) {
+        ++s_alive;
+    }
+    TestEvent& operator=(const TestEvent&) = default;
+    ~TestEvent() override { --s_alive; }
+
+    int seq;
+    std::string note; ///< owns heap memory, as the events carrying names do
+
+    static inline int s_alive = 0;
+    static inline int s_copies = 0;
+    static inline bool s_failCopies = false;
+};
+
+/// Larger than the bus keeps in its own storage.
+class LargeEvent final : public BaseEvent {
+public:
+    explicit LargeEvent(int eventSeq) : BaseEvent(kIdB), seq(eventSeq) {
+        payload.fill(static_cast<char>(eventSeq));
+    }
+    std::array<char, 3 * EventManager::kPooledEventBytes> payload{};
     int seq;
 };
 
@@ -74,9 +108,14 @@ protected:
         CreateEngine(std::move(config));
         EventManager::ResetForTests();
         g_heard.clear();
+        TestEvent::s_copies = 0;
+        TestEvent::s_failCopies = false;
     }
     void TearDown() override {
         EventManager::ResetForTests();
+        // Whatever the bus still held went with the reset; the test's own events left with its scope.
+        EXPECT_EQ(TestEvent::s_alive, 0) << "an event was destroyed twice or never";
+        TestEvent::s_alive = 0;
         EngineFixture::TearDown();
     }
     static std::vector<std::string> Heard() { return std::exchange(g_heard, {}); }
@@ -362,6 +401,144 @@ TEST_F(EventManagerTest, AComponentListenerHearsUntilItsObjectIsDestroyed) {
     EventManager::QueueEvent(MakeEvent(kIdA, 3));
     EventManager::Process(1.f);
     EXPECT_TRUE(Heard().empty());
+}
+
+/// Queues one event the way its sequence number picks: moved in, copied from an lvalue (which keeps
+/// its contents), or handed over on the heap.
+void QueueEachWay(int seq) {
+    std::string note = "note " + std::to_string(seq);
+    switch (seq % 3) {
+    case 0:
+        EXPECT_TRUE(EventManager::QueueEvent(TestEvent(kIdA, seq, std::move(note))));
+        break;
+    case 1: {
+        const TestEvent kept(kIdA, seq, std::move(note));
+        EXPECT_TRUE(EventManager::QueueEvent(kept));
+        EXPECT_EQ(kept.note, "note " + std::to_string(seq)) << "an lvalue is copied, not moved from";
+        break;
+    }
+    default:
+        EXPECT_TRUE(EventManager::QueueEvent(std::make_unique<TestEvent>(kIdA, seq, std::move(note))));
+    }
+}
+
+TEST_F(EventManagerTest, EventsQueuedByValueOrOwnedAreHeardInOrderOnceEach) {
+    Listener a("A");
+    EventManager::AddListener(a, kIdA);
+    double advancePerTenth = 0.0;
+    a.onEvent = [this, &advancePerTenth](TestEvent& e) {
+        EXPECT_EQ(e.note, "note " + std::to_string(e.seq)) << "the event arrived damaged";
+        if (e.seq % 10 == 0) {
+            m_clock.Advance(advancePerTenth);
+        }
+    };
+    // Bursts of changing size, queued each way in turn, grow the bus's storage while it holds events.
+    int nextSeq = 0;
+    Lines queued;
+    for (int burst = 1; burst <= 24; ++burst) {
+        for (int i = 0; i < (burst * 5) % 37; ++i) {
+            queued.push_back("A:" + std::to_string(nextSeq));
+            QueueEachWay(nextSeq++);
+        }
+        EventManager::Process(1.f);
+    }
+    EXPECT_EQ(Heard(), queued);
+    EXPECT_EQ(TestEvent::s_alive, 0);
+
+    // A budget used up at every tenth event leaves leftovers that wait two pumps while later bursts
+    // take more storage: each event is still heard exactly once.
+    advancePerTenth = 0.01;
+    queued.clear();
+    Lines heard;
+    for (int burst = 1; burst <= 24; ++burst) {
+        for (int i = 0; i < (burst * 5) % 37; ++i) {
+            queued.push_back("A:" + std::to_string(nextSeq));
+            QueueEachWay(nextSeq++);
+        }
+        EventManager::Process(1.f / 180.f);
+        for (std::string& line : Heard()) {
+            heard.push_back(std::move(line));
+        }
+    }
+    advancePerTenth = 0.0;
+    EventManager::Process(1.f);
+    EventManager::Process(1.f);
+    for (std::string& line : Heard()) {
+        heard.push_back(std::move(line));
+    }
+    EXPECT_NE(heard, queued) << "the budget never left anything over";
+    std::sort(queued.begin(), queued.end());
+    std::sort(heard.begin(), heard.end());
+    EXPECT_EQ(heard, queued);
+    EXPECT_EQ(TestEvent::s_alive, 0);
+
+    // Queued and never pumped: the reset destroys them.
+    EventManager::QueueEvent(TestEvent(kIdA, 1));
+    EventManager::QueueEvent(std::make_unique<TestEvent>(kIdA, 2));
+    EventManager::ResetForTests();
+    EXPECT_EQ(TestEvent::s_alive, 0);
+}
+
+TEST_F(EventManagerTest, QueueingByValueCopiesOnlyWhatItKeeps) {
+    Listener a("A");
+    EventManager::AddListener(a, kIdA);
+    const TestEvent unheard(kIdNeverHeard, 1);
+    EXPECT_FALSE(EventManager::QueueEvent(unheard));
+    EXPECT_EQ(TestEvent::s_copies, 0);
+    EXPECT_EQ(TestEvent::s_alive, 1);
+
+    // A copy that fails queues nothing and leaves the bus working.
+    const TestEvent source(kIdA, 2);
+    TestEvent::s_failCopies = true;
+    EXPECT_THROW(EventManager::QueueEvent(source), std::runtime_error);
+    TestEvent::s_failCopies = false;
+    EXPECT_EQ(TestEvent::s_alive, 2);
+    EXPECT_TRUE(EventManager::QueueEvent(TestEvent(kIdA, 3)));
+    EventManager::Process(1.f);
+    EXPECT_EQ(Heard(), (Lines{"A:3"}));
+}
+
+TEST_F(EventManagerTest, AListenerFailureDestroysTheEventItWasHearingAndKeepsTheRest) {
+    Listener a("A");
+    a.onEvent = [](TestEvent& e) {
+        if (e.seq == 1) {
+            throw std::runtime_error("listener failed");
+        }
+    };
+    EventManager::AddListener(a, kIdA);
+    for (int seq = 1; seq <= 3; ++seq) {
+        EventManager::QueueEvent(TestEvent(kIdA, seq));
+    }
+    EXPECT_THROW(EventManager::Process(1.f), std::runtime_error);
+    EXPECT_EQ(TestEvent::s_alive, 2);
+    EventManager::Process(1.f); // the other queue, empty
+    EventManager::Process(1.f);
+    EXPECT_EQ(Heard(), (Lines{"A:1", "A:2", "A:3"}));
+    EXPECT_EQ(TestEvent::s_alive, 0);
+}
+
+TEST_F(EventManagerTest, EventsTooLargeForTheBusStorageAreQueuedWhole) {
+    struct LargeListener final : IEventListener {
+        void OnEvent(BaseEvent& baseEvent) override {
+            const auto& e = static_cast<LargeEvent&>(baseEvent);
+            intact.push_back(std::all_of(e.payload.begin(), e.payload.end(),
+                                         [&e](char c) { return c == static_cast<char>(e.seq); }));
+            seqs.push_back(e.seq);
+        }
+        std::vector<int> seqs;
+        std::vector<bool> intact;
+    } listener;
+    EXPECT_FALSE(EventManager::QueueEvent(LargeEvent(1)));
+    EventManager::AddListener(listener, kIdB);
+    for (int seq = 2; seq <= 40; ++seq) {
+        EXPECT_TRUE(EventManager::QueueEvent(LargeEvent(seq)));
+    }
+    EventManager::Process(1.f);
+    ASSERT_EQ(listener.seqs.size(), 39u);
+    for (size_t i = 0; i < listener.seqs.size(); ++i) {
+        EXPECT_EQ(listener.seqs[i], static_cast<int>(i) + 2);
+        EXPECT_TRUE(listener.intact[i]) << "event " << listener.seqs[i];
+    }
 }
 
 } // namespace
