@@ -7,6 +7,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Time.h"
 
 #include "AllocationCounter.h"
 
@@ -161,6 +162,40 @@ void BM_Signals2Emit(benchmark::State& state) {
     ReportAllocations(state, app::AllocationCount() - before, events);
 }
 BENCHMARK(BM_Signals2Emit)->Arg(1)->Arg(8);
+
+/// Boost.Signals2 doing the bus's whole job: a burst queued by value into a reused buffer, then
+/// emitted oldest first with the same real-time budget test after each emission as Process makes.
+void BM_Signals2QueueAndEmit(benchmark::State& state) {
+    BusFixture bus(0); // the engine's real clock, as Process reads it
+    boost::signals2::signal<void(helpers::BaseEvent&)> signal;
+    std::vector<CountingListener> slots(static_cast<size_t>(state.range(0)));
+    for (CountingListener& l : slots) {
+        helpers::IEventListener* listener = &l;
+        signal.connect([listener](helpers::BaseEvent& e) { listener->OnEvent(e); });
+    }
+    std::vector<BenchEvent> queue;
+    queue.reserve(kBurst);
+    const uint64_t before = app::AllocationCount();
+    int64_t events = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kBurst; ++i) {
+            queue.emplace_back();
+        }
+        const float startTime = engine::Time::RealtimeSinceStartup();
+        for (size_t i = 0; i < queue.size(); ++i) {
+            signal(queue[i]);
+            if (i + 1 < queue.size() && engine::Time::RealtimeSinceStartup() - startTime > 1.f) {
+                break;
+            }
+        }
+        queue.clear();
+        events += kBurst;
+    }
+    benchmark::DoNotOptimize(slots.front().m_sum);
+    state.SetItemsProcessed(events);
+    ReportAllocations(state, app::AllocationCount() - before, events);
+}
+BENCHMARK(BM_Signals2QueueAndEmit)->Arg(1)->Arg(8);
 
 } // namespace
 

@@ -101,13 +101,13 @@ public:
         if (m_count == m_slots.size()) {
             Grow();
         }
-        m_slots[(m_head + m_count) & (m_slots.size() - 1)] = event;
+        m_slots[(m_head + m_count) & m_indexMask] = event;
         ++m_count;
     }
 
     QueuedEvent PopFront() {
         const QueuedEvent event = m_slots[m_head];
-        m_head = (m_head + 1) & (m_slots.size() - 1);
+        m_head = (m_head + 1) & m_indexMask;
         --m_count;
         return event;
     }
@@ -124,13 +124,15 @@ private:
         // Capacity stays a power of two so that wrapping is a mask.
         std::vector<QueuedEvent> bigger(std::max<size_t>(16, m_slots.size() * 2));
         for (size_t i = 0; i < m_count; ++i) {
-            bigger[i] = m_slots[(m_head + i) & (m_slots.size() - 1)];
+            bigger[i] = m_slots[(m_head + i) & m_indexMask];
         }
         m_slots.swap(bigger);
+        m_indexMask = m_slots.size() - 1;
         m_head = 0;
     }
 
     std::vector<QueuedEvent> m_slots;
+    size_t m_indexMask = 0; ///< capacity - 1
     size_t m_head = 0;
     size_t m_count = 0;
 };
@@ -296,7 +298,8 @@ void EventManager::Process(float maxTime) {
         const QueuedEvent queued = queue.PopFront();
         const DestroyAtScopeEnd destroy(bus.m_eventSlots, queued);
         Deliver(bus, *queued.m_event, *queued.m_listeners);
-        if (engine::Time::RealtimeSinceStartup() - startTime > maxTime) {
+        // With nothing left the pump ends either way, so the clock (a costly read) is not asked.
+        if (!queue.Empty() && engine::Time::RealtimeSinceStartup() - startTime > maxTime) {
             break;
         }
     }
