@@ -57,7 +57,6 @@ void ReportFrames(benchmark::State& state, FrameFigures& figures) {
     state.counters["frame_mean_us"] = sum / static_cast<double>(frameMicros.size());
     state.counters["frame_p99_us"] = frameMicros[p99];
     state.counters["frame_max_us"] = frameMicros.back();
-    state.counters["allocs_all_frames"] = static_cast<double>(app::AllocationCount());
     state.counters["allocs_per_frame"] =
         static_cast<double>(figures.steadyAllocations) / static_cast<double>(frameMicros.size());
 }
@@ -147,6 +146,7 @@ void BM_RaceOfSixRunners(benchmark::State& state) {
         race.Run(60 * 60, figures);
     }
     ReportFrames(state, figures);
+    state.counters["allocs_all_frames"] = static_cast<double>(app::AllocationCount());
     game::Player* player = race.Level().m_player();
     state.counters["player_progress"] = player ? player->m_mover()->m_splineMovement()->m_progress() : -1.0;
     state.counters["level_playing"] = race.Level().m_state() == game::LevelState::Playing ? 1.0 : 0.0;
@@ -216,6 +216,14 @@ void BM_CrowdedRace(benchmark::State& state) {
     ReportFrames(state, figures);
     state.counters["runners"] = runnerCount;
     state.counters["frame_mean_us_per_runner"] = state.counters["frame_mean_us"] / runnerCount;
+    // Every runner should be on its way: one stuck at the start would make the crowd cheaper.
+    std::vector<game::Mover*> movers;
+    engine::GameObject::FindObjectsOfType(movers);
+    state.counters["runners_found"] = static_cast<double>(movers.size());
+    state.counters["runners_past_10m"] =
+        static_cast<double>(std::count_if(movers.begin(), movers.end(), [](game::Mover* mover) {
+            return mover->m_splineMovement()->m_currentDistance > 10.f;
+        }));
     state.counters["level_playing"] = race.Level().m_state() == game::LevelState::Playing ? 1.0 : 0.0;
 }
 BENCHMARK(BM_CrowdedRace)->Arg(6)->Arg(25)->Arg(50)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
