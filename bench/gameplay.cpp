@@ -136,16 +136,25 @@ private:
     game::LevelManager* m_level = nullptr;
 };
 
-void BM_RaceOfSixRunners(benchmark::State& state) {
-    RaceRun race(state);
+/// Runs the race for a number of frames per iteration and reports its frame figures; false when it
+/// did not start (the failure is reported already).
+bool RunAndReport(benchmark::State& state, RaceRun& race, int frames) {
     if (!race.Ready()) {
-        return;
+        return false;
     }
     FrameFigures figures;
     for (auto _ : state) {
-        race.Run(60 * 60, figures);
+        race.Run(frames, figures);
     }
     ReportFrames(state, figures);
+    return true;
+}
+
+void BM_RaceOfSixRunners(benchmark::State& state) {
+    RaceRun race(state);
+    if (!RunAndReport(state, race, 60 * 60)) {
+        return;
+    }
     state.counters["allocs_all_frames"] = static_cast<double>(app::AllocationCount());
     game::Player* player = race.Level().m_player();
     state.counters["player_progress"] = player ? player->m_mover()->m_splineMovement()->m_progress() : -1.0;
@@ -206,14 +215,9 @@ void BM_CrowdedRace(benchmark::State& state) {
     RaceRun race(state, [runnerCount](const engine::AssetRef<engine::Prefab>& prefab) {
         return CrowdedRace(prefab, runnerCount);
     });
-    if (!race.Ready()) {
+    if (!RunAndReport(state, race, 10 * 60)) {
         return;
     }
-    FrameFigures figures;
-    for (auto _ : state) {
-        race.Run(10 * 60, figures);
-    }
-    ReportFrames(state, figures);
     state.counters["runners"] = runnerCount;
     state.counters["frame_mean_us_per_runner"] = state.counters["frame_mean_us"] / runnerCount;
     // Every runner should be on its way: one stuck at the start would make the crowd cheaper.

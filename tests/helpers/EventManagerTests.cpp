@@ -498,23 +498,32 @@ TEST_F(EventManagerTest, QueueingByValueCopiesOnlyWhatItKeeps) {
     EXPECT_EQ(Heard(), (Lines{"A:3"}));
 }
 
-TEST_F(EventManagerTest, AListenerFailureDestroysTheEventItWasHearingAndKeepsTheRest) {
-    Listener a("A");
-    a.onEvent = [](TestEvent& e) {
-        if (e.seq == 1) {
-            throw std::runtime_error("listener failed");
+TEST_F(EventManagerTest, AListenerFailureDestroysTheEventItWasHearingHoweverItWasQueued) {
+    // Events 3, 4 and 5 are queued moved in, copied and on the heap; each case fails on another one.
+    for (int failing = 3; failing <= 5; ++failing) {
+        SCOPED_TRACE("failing on event " + std::to_string(failing));
+        EventManager::ResetForTests();
+        Listener a("A");
+        a.onEvent = [failing](TestEvent& e) {
+            if (e.seq == failing) {
+                throw std::runtime_error("listener failed");
+            }
+        };
+        EventManager::AddListener(a, kIdA);
+        for (int seq = 3; seq <= 5; ++seq) {
+            QueueEachWay(seq);
         }
-    };
-    EventManager::AddListener(a, kIdA);
-    for (int seq = 1; seq <= 3; ++seq) {
-        EventManager::QueueEvent(TestEvent(kIdA, seq));
+        Lines heard;
+        for (int pump = 0; pump < 4; ++pump) {
+            try {
+                EventManager::Process(1.f);
+            } catch (const std::runtime_error&) {
+                EXPECT_EQ(TestEvent::s_alive, 5 - failing) << "the failing event outlived its delivery";
+            }
+        }
+        EXPECT_EQ(Heard(), (Lines{"A:3", "A:4", "A:5"}));
+        EXPECT_EQ(TestEvent::s_alive, 0);
     }
-    EXPECT_THROW(EventManager::Process(1.f), std::runtime_error);
-    EXPECT_EQ(TestEvent::s_alive, 2);
-    EventManager::Process(1.f); // the other queue, empty
-    EventManager::Process(1.f);
-    EXPECT_EQ(Heard(), (Lines{"A:1", "A:2", "A:3"}));
-    EXPECT_EQ(TestEvent::s_alive, 0);
 }
 
 TEST_F(EventManagerTest, EventsTooLargeForTheBusStorageAreQueuedWhole) {
