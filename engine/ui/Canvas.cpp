@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransform.h"
@@ -21,16 +22,20 @@ std::vector<Canvas*>& Registry() {
     return canvases;
 }
 
-void LayoutTree(GameObject& object) {
-    if (auto* rt = ui_detail::Find<RectTransform>(object)) {
-        rt->ApplyLayout();
-    }
-    for (size_t i = 0; i < object.ChildCount(); ++i) {
-        LayoutTree(*object.ChildAt(i));
-    }
-}
-
 } // namespace
+
+/// Top-down: each rectangle compares what it was laid out from with its fields now, and lays itself
+/// out only if they differ or it was marked dirty.
+struct CanvasLayoutPass {
+    static void Run(GameObject& object) {
+        if (auto* rt = ui_detail::Find<RectTransform>(object)) {
+            rt->Revalidate();
+        }
+        for (size_t i = 0; i < object.ChildCount(); ++i) {
+            Run(*object.ChildAt(i));
+        }
+    }
+};
 
 void Canvas::Reflect(TypeBuilder<Canvas>& t) {
     t.Field("m_renderMode", &Canvas::m_renderMode)
@@ -80,12 +85,33 @@ Vector2 Canvas::CanvasSize() const {
 }
 
 RectTransform& Canvas::GetRectTransform() {
-    return ui_detail::FindOrAdd<RectTransform>(GetGameObject());
+    if (!m_rect || m_rectEpoch != ui_detail::StructureEpoch()) {
+        // Adding a rectangle changes the structure: the epoch is read after.
+        m_rect = &ui_detail::FindOrAdd<RectTransform>(GetGameObject());
+        m_rectEpoch = ui_detail::StructureEpoch();
+    }
+    return *m_rect;
 }
 
 void Canvas::UpdateLayout() {
     GetRectTransform();
-    LayoutTree(GetGameObject());
+    if (m_renderMode != m_laidOutRenderMode) {
+        // Whether this canvas is a layout root follows its render mode.
+        m_laidOutRenderMode = m_renderMode;
+        ui_detail::NoteStructureChanged();
+    }
+    const int64_t frame = Time::FrameCount();
+    const Vector2 size = CanvasSize();
+    const float scale = ScaleFactor();
+    if (frame == m_laidOutFrame && ui_detail::ChangeEpoch() == m_laidOutChangeEpoch &&
+        size == m_laidOutSize && scale == m_laidOutScale) {
+        return;
+    }
+    CanvasLayoutPass::Run(GetGameObject());
+    m_laidOutFrame = frame;
+    m_laidOutChangeEpoch = ui_detail::ChangeEpoch();
+    m_laidOutSize = size;
+    m_laidOutScale = scale;
 }
 
 const std::vector<Canvas*>& Canvas::ActiveCanvases() {
@@ -109,6 +135,14 @@ void Canvas::SortedScreenCanvases(std::vector<Canvas*>& out) {
         }
         out[j] = c;
     }
+}
+
+Canvas::Canvas() {
+    ui_detail::NoteStructureChanged();
+}
+
+Canvas::~Canvas() {
+    ui_detail::NoteStructureChanged();
 }
 
 void Canvas::Awake() {

@@ -53,7 +53,9 @@ public:
     Vector2 CanvasSize() const;
     RectTransform& GetRectTransform();
 
-    /// Lays out the whole tree top-down (the renderer and the event system call it before use).
+    /// Lays out the tree top-down where it changed (the renderer and the event system call it
+    /// before use). A canvas laid out earlier in the frame is walked again only when a rectangle's
+    /// setter, a structure change, the screen size or the scaler changed since.
     void UpdateLayout();
 
     /// Active and enabled canvases, in the order they became active.
@@ -61,9 +63,20 @@ public:
     /// The active screen-space canvases sorted by m_sortingOrder (stable), bottom first.
     static void SortedScreenCanvases(std::vector<Canvas*>& out);
 
+    Canvas();
+    ~Canvas() override;
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    RectTransform* m_rect = nullptr;
+    uint64_t m_rectEpoch = 0;
+    RenderMode m_laidOutRenderMode = RenderMode::ScreenSpaceOverlay;
+    int64_t m_laidOutFrame = -1;
+    uint64_t m_laidOutChangeEpoch = 0;
+    Vector2 m_laidOutSize{0.f};
+    float m_laidOutScale = 0.f;
 };
 
 } // namespace engine

@@ -23,16 +23,16 @@ void CollectHits(GameObject& object, const Vector2& p, bool clipped, std::vector
     if (!object.ActiveInHierarchy()) {
         return;
     }
-    Graphic* graphic = ui_detail::Find<Graphic>(object);
+    // The rectangle caches its object's graphic and mask.
+    RectTransform* rt = ui_detail::Find<RectTransform>(object);
+    Graphic* graphic = rt ? rt->LaidOutGraphic() : ui_detail::Find<Graphic>(object);
     if (graphic && !clipped && graphic->IsActiveAndEnabled() && graphic->RaycastTarget() &&
-        graphic->GetRectTransform().LaidOutScreenRect().Contains(p)) {
+        (rt ? *rt : graphic->GetRectTransform()).LaidOutScreenRect().Contains(p)) {
         hits.push_back(graphic);
     }
-    Mask* mask = ui_detail::Find<Mask>(object);
+    Mask* mask = rt ? rt->LaidOutMask() : nullptr;
     if (mask && mask->IsActiveAndEnabled()) {
-        if (auto* rt = ui_detail::Find<RectTransform>(object)) {
-            clipped = clipped || !rt->LaidOutScreenRect().Contains(p);
-        }
+        clipped = clipped || !rt->LaidOutScreenRect().Contains(p);
     }
     for (size_t i = 0; i < object.ChildCount(); ++i) {
         CollectHits(*object.ChildAt(i), p, clipped, hits);

@@ -1,4 +1,4 @@
-// Graphic and Image: colours, sprites and filled bars as overlay quads.
+// Graphic, Image and Mask: colours, sprites and filled bars as overlay quads.
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UILookup.h"
 
@@ -7,6 +7,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
@@ -17,8 +18,31 @@ void Graphic::Reflect(TypeBuilder<Graphic>& t) {
     t.Field("m_color", &Graphic::m_color).Field("m_raycastTarget", &Graphic::m_raycastTarget);
 }
 
+// Graphics and masks are cached by the rectangles of their objects: creating or destroying one
+// makes those lookups stale.
+Graphic::Graphic() {
+    ui_detail::NoteStructureChanged();
+}
+
+Graphic::~Graphic() {
+    ui_detail::NoteStructureChanged();
+}
+
+Mask::Mask() {
+    ui_detail::NoteStructureChanged();
+}
+
+Mask::~Mask() {
+    ui_detail::NoteStructureChanged();
+}
+
 RectTransform& Graphic::GetRectTransform() {
-    return ui_detail::FindOrAdd<RectTransform>(GetGameObject());
+    if (!m_rect || m_rectEpoch != ui_detail::StructureEpoch()) {
+        // Adding a rectangle changes the structure: the epoch is read after.
+        m_rect = &ui_detail::FindOrAdd<RectTransform>(GetGameObject());
+        m_rectEpoch = ui_detail::StructureEpoch();
+    }
+    return *m_rect;
 }
 
 Canvas* Graphic::GetCanvas() const {

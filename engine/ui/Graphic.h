@@ -40,10 +40,14 @@ public:
     /// pixels per canvas unit.
     virtual void Populate(OverlayDrawList& list, const Rect& screenRect, float scale) = 0;
 
+    Graphic();
+    ~Graphic() override;
     void Awake() override;
 
 private:
     Color m_tint = Color::White();
+    RectTransform* m_rect = nullptr;
+    uint64_t m_rectEpoch = 0;
 };
 
 } // namespace engine

@@ -13,6 +13,9 @@ public:
     static void Reflect(TypeBuilder<Mask>& t) { t.Field("m_showMaskGraphic", &Mask::m_showMaskGraphic); }
 
     bool m_showMaskGraphic = true;
+
+    Mask();
+    ~Mask() override;
 };
 
 } // namespace engine

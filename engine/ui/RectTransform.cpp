@@ -5,6 +5,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Mask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,52 +33,143 @@ void RectTransform::Reflect(TypeBuilder<RectTransform>& t) {
         .Field("m_pivot", &RectTransform::m_pivot);
 }
 
+namespace ui_detail {
+
+namespace {
+uint64_t s_structureEpoch = 1;
+uint64_t s_changeEpoch = 1;
+} // namespace
+
+uint64_t StructureEpoch() {
+    return s_structureEpoch;
+}
+
+void NoteStructureChanged() {
+    ++s_structureEpoch;
+    ++s_changeEpoch;
+}
+
+uint64_t ChangeEpoch() {
+    return s_changeEpoch;
+}
+
+} // namespace ui_detail
+
+RectTransform::RectTransform() {
+    ui_detail::NoteStructureChanged();
+}
+
+RectTransform::~RectTransform() {
+    ui_detail::NoteStructureChanged();
+}
+
 void RectTransform::StretchToParent() {
     m_anchorMin = {0.f, 0.f};
     m_anchorMax = {1.f, 1.f};
     m_sizeDelta = {0.f, 0.f};
     m_anchoredPosition = {0.f, 0.f, m_anchoredPosition.z};
     m_pivot = {0.5f, 0.5f};
-    ApplyLayout();
+    Changed();
+}
+
+bool RectTransform::RefreshLinks() const {
+    const GameObject& self = GetGameObject();
+    const GameObject* parent = self.Parent();
+    if (m_linkEpoch == ui_detail::StructureEpoch() && m_linkedParent == parent) {
+        return false;
+    }
+    RectTransform* parentRect = parent ? ui_detail::Find<RectTransform>(*parent) : nullptr;
+    Canvas* canvas = ui_detail::Find<Canvas>(self);
+    // A canvas nested inside another canvas's tree is laid out like any child rectangle.
+    Canvas* rootCanvas =
+        canvas && canvas->GetRenderMode() != RenderMode::WorldSpace && !parentRect ? canvas : nullptr;
+    const bool changed = parentRect != m_parentRect || rootCanvas != m_rootCanvas;
+    m_parentRect = parentRect;
+    m_rootCanvas = rootCanvas;
+    m_graphic = ui_detail::Find<Graphic>(self);
+    m_mask = ui_detail::Find<Mask>(self);
+    m_linkedParent = parent;
+    m_linkEpoch = ui_detail::StructureEpoch();
+    return changed;
 }
 
 RectTransform* RectTransform::ParentRect() const {
-    GameObject* parent = GetGameObject().Parent();
-    return parent ? ui_detail::Find<RectTransform>(*parent) : nullptr;
+    RefreshLinks();
+    return m_parentRect;
 }
 
 Canvas* RectTransform::RootCanvas() const {
-    Canvas* canvas = ui_detail::Find<Canvas>(GetGameObject());
-    if (!canvas || canvas->GetRenderMode() == RenderMode::WorldSpace) {
-        return nullptr;
-    }
-    // A canvas nested inside another canvas's tree is laid out like any child rectangle.
-    return ParentRect() ? nullptr : canvas;
+    RefreshLinks();
+    return m_rootCanvas;
 }
 
-Vector2 RectTransform::Size() const {
-    if (const Canvas* canvas = RootCanvas()) {
-        return canvas->CanvasSize();
-    }
-    const RectTransform* parent = ParentRect();
-    if (!parent) {
-        return m_sizeDelta;
-    }
-    const Vector2 parentSize = parent->Size();
-    return parentSize * (m_anchorMax - m_anchorMin) + m_sizeDelta;
+Graphic* RectTransform::LaidOutGraphic() const {
+    RefreshLinks();
+    return m_graphic;
 }
 
-Rect RectTransform::GetRect() const {
-    const Vector2 size = Size();
-    return Rect{-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
+Mask* RectTransform::LaidOutMask() const {
+    RefreshLinks();
+    return m_mask;
 }
 
-void RectTransform::ApplyLayout() {
+RectTransform::Inputs RectTransform::CurrentInputs() const {
+    Inputs in{m_anchorMin, m_anchorMax, m_pivot, m_sizeDelta, m_anchoredPosition};
+    if (m_rootCanvas) {
+        in.canvasSize = m_rootCanvas->CanvasSize();
+        in.canvasScale = m_rootCanvas->ScaleFactor();
+    }
+    return in;
+}
+
+void RectTransform::SetLayoutDirty() {
+    if (m_layoutDirty) {
+        return; // a dirty rectangle's descendants are dirty already: none is laid out before it
+    }
+    m_layoutDirty = true;
+    m_screenRectValid = false;
+    const GameObject& self = GetGameObject();
+    for (size_t i = 0; i < self.ChildCount(); ++i) {
+        if (auto* child = ui_detail::Find<RectTransform>(*self.ChildAt(i))) {
+            child->SetLayoutDirty();
+        }
+    }
+}
+
+void RectTransform::Changed() {
+    ++ui_detail::s_changeEpoch;
+    SetLayoutDirty();
+    Layout();
+}
+
+void RectTransform::EnsureLaidOut() const {
+    if (RefreshLinks()) {
+        const_cast<RectTransform*>(this)->SetLayoutDirty();
+    }
+    if (m_layoutDirty) {
+        const_cast<RectTransform*>(this)->Layout();
+    }
+}
+
+void RectTransform::Revalidate() {
+    if (RefreshLinks() || CurrentInputs() != m_laidOutInputs) {
+        SetLayoutDirty();
+    }
+    if (m_layoutDirty) {
+        Layout();
+    }
+}
+
+void RectTransform::Layout() {
+    RefreshLinks();
+    m_laidOutInputs = CurrentInputs();
+    m_layoutDirty = false;
+    m_screenRectValid = false;
     Transform& t = GetTransform();
-    if (Canvas* canvas = RootCanvas()) {
-        const Vector2 size = canvas->CanvasSize();
-        const float scale = canvas->ScaleFactor();
-        const Vector3 position{m_pivot.x * size.x * scale, m_pivot.y * size.y * scale, 0.f};
+    if (m_rootCanvas) {
+        m_size = m_laidOutInputs.canvasSize;
+        const float scale = m_laidOutInputs.canvasScale;
+        const Vector3 position{m_pivot.x * m_size.x * scale, m_pivot.y * m_size.y * scale, 0.f};
         if (t.LocalPosition() != position) {
             t.SetLocalPosition(position);
         }
@@ -86,11 +179,14 @@ void RectTransform::ApplyLayout() {
         }
         return;
     }
-    const RectTransform* parent = ParentRect();
+    const RectTransform* parent = m_parentRect;
     if (!parent) {
+        m_size = m_sizeDelta;
         return;
     }
+    parent->EnsureLaidOut();
     const Rect pr = parent->GetRect();
+    m_size = pr.Size() * (m_anchorMax - m_anchorMin) + m_sizeDelta;
     const Vector2 reference =
         Vector2{pr.x, pr.y} + (m_anchorMin + (m_anchorMax - m_anchorMin) * m_pivot) * pr.Size();
     const Vector3 position{reference.x + m_anchoredPosition.x, reference.y + m_anchoredPosition.y,
@@ -98,6 +194,24 @@ void RectTransform::ApplyLayout() {
     if (t.LocalPosition() != position) {
         t.SetLocalPosition(position);
     }
+}
+
+Vector2 RectTransform::Size() const {
+    EnsureLaidOut();
+    return m_size;
+}
+
+Rect RectTransform::GetRect() const {
+    const Vector2 size = Size();
+    return Rect{-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
+}
+
+void RectTransform::ApplyLayout() {
+    // Ancestors first: they may hold fields written directly too.
+    if (RectTransform* parent = ParentRect()) {
+        parent->EnsureLaidOut();
+    }
+    Revalidate();
 }
 
 void RectTransform::ForceUpdateLayout() {
@@ -109,7 +223,7 @@ void RectTransform::ForceUpdateLayout() {
         chain[count++] = r;
     }
     for (int i = count - 1; i >= 0; --i) {
-        chain[i]->ApplyLayout();
+        chain[i]->Revalidate();
     }
 }
 
@@ -148,6 +262,10 @@ Rect RectTransform::ScreenRect() {
 }
 
 Rect RectTransform::LaidOutScreenRect() const {
+    const uint64_t version = GetTransform().Version();
+    if (m_screenRectValid && m_screenRectVersion == version && !m_layoutDirty) {
+        return m_screenRect;
+    }
     Vector3 c[4];
     WorldCorners(GetTransform(), GetRect(), c);
     float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
@@ -157,7 +275,11 @@ Rect RectTransform::LaidOutScreenRect() const {
         minY = std::min(minY, c[i].y);
         maxY = std::max(maxY, c[i].y);
     }
-    return Rect{minX, minY, maxX - minX, maxY - minY};
+    m_screenRect = Rect{minX, minY, maxX - minX, maxY - minY};
+    // GetRect may have laid this rectangle out, which moves the transform: read the version after.
+    m_screenRectVersion = GetTransform().Version();
+    m_screenRectValid = true;
+    return m_screenRect;
 }
 
 } // namespace engine

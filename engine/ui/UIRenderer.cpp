@@ -44,9 +44,10 @@ void UIRenderer::DrawTree(GameObject& object, OverlayDrawList& list, float scale
     if (!object.ActiveInHierarchy()) {
         return;
     }
+    // The rectangle caches its object's graphic and mask.
     auto* rt = ui_detail::Find<RectTransform>(object);
-    Graphic* graphic = ui_detail::Find<Graphic>(object);
-    Mask* mask = ui_detail::Find<Mask>(object);
+    Graphic* graphic = rt ? rt->LaidOutGraphic() : nullptr;
+    Mask* mask = rt ? rt->LaidOutMask() : nullptr;
     const bool masking = mask && mask->IsActiveAndEnabled() && rt;
     if (graphic && rt && graphic->IsActiveAndEnabled() && !(masking && !mask->m_showMaskGraphic)) {
         graphic->Populate(list, rt->LaidOutScreenRect(), scale);
