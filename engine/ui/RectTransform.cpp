@@ -90,6 +90,10 @@ bool RectTransform::RefreshLinks() const {
     m_mask = ui_detail::Find<Mask>(self);
     m_linkedParent = parent;
     m_linkEpoch = ui_detail::StructureEpoch();
+    if (changed) {
+        // Laid out under another parent or canvas: this rectangle and its descendants move.
+        const_cast<RectTransform*>(this)->SetLayoutDirty();
+    }
     return changed;
 }
 
@@ -128,6 +132,7 @@ void RectTransform::SetLayoutDirty() {
     }
     m_layoutDirty = true;
     m_screenRectValid = false;
+    ++ui_detail::s_changeEpoch;
     const GameObject& self = GetGameObject();
     for (size_t i = 0; i < self.ChildCount(); ++i) {
         if (auto* child = ui_detail::Find<RectTransform>(*self.ChildAt(i))) {
@@ -143,16 +148,15 @@ void RectTransform::Changed() {
 }
 
 void RectTransform::EnsureLaidOut() const {
-    if (RefreshLinks()) {
-        const_cast<RectTransform*>(this)->SetLayoutDirty();
-    }
+    RefreshLinks();
     if (m_layoutDirty) {
         const_cast<RectTransform*>(this)->Layout();
     }
 }
 
 void RectTransform::Revalidate() {
-    if (RefreshLinks() || CurrentInputs() != m_laidOutInputs) {
+    RefreshLinks();
+    if (CurrentInputs() != m_laidOutInputs) {
         SetLayoutDirty();
     }
     if (m_layoutDirty) {

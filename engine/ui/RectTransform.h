@@ -120,7 +120,7 @@ private:
     Inputs CurrentInputs() const;
     /// A setter's change: marks this and its descendants dirty, then lays this one out.
     void Changed();
-    /// Refreshes the cached lookups when the structure changed; true if they changed.
+    /// Refreshes the cached lookups when the structure changed; true (and dirty) if they changed.
     bool RefreshLinks() const;
     /// Lays out this rectangle (its ancestors first) if it is dirty.
     void EnsureLaidOut() const;
