@@ -2,12 +2,15 @@
 // the win screen and a message box open at once) on a 540 × 960 screen, headless: building the
 // overlay draw list (labels already rasterised), one frame of pointer processing with the pointer
 // moving over the screens, and the first rasterising of a label. Counter: heap allocations per
-// iteration (the per-frame paths should make none).
+// iteration (the per-frame paths should make none). The HUD alone, as the game shows it while a
+// level runs, gives the UI's cost per frame: a frame of its own updates and pointer processing plus
+// the overlay, with a label moving every frame as the HUD's animated hint does.
 #include "engine/content/Assets.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Screen.h"
+#include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputSystem.h"
 #include "engine/render/OverlayDrawList.h"
@@ -17,6 +20,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRenderer.h"
 #include "game/GameHost.h"
+#include "helpers/ui/UIElement.h"
 #include "helpers/ui/UIManager.h"
 #include "testing/AssetOrNull.h"
 
@@ -61,10 +65,70 @@ struct Screens {
     }
 };
 
+/// The game's HUD alone on the canvas, as during a run.
+struct Hud {
+    std::unique_ptr<Engine> engine;
+    RectTransform* moving = nullptr;
+
+    Hud() {
+        Debug::SetConsoleEnabled(false);
+        game::GameHost::RegisterAllTypes();
+        Assets::SetRoot(HOLDRUN_CONTENT_DIR);
+        Screen::SetSize(540, 960);
+        engine = std::make_unique<Engine>();
+        engine->AddSystem(std::make_unique<InputSystem>());
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<Canvas>();
+        canvas->AddComponent<EventSystem>();
+        auto* manager = canvas->AddComponent<helpers::UIManager>();
+        manager->Init(nullptr, nullptr, 2, 1, -1);
+        auto hud = testing_support::AssetOrNull(Assets::Load<Prefab>("ui/HUD.prefab.json"));
+        helpers::UIElement* element =
+            manager->ActivateUniqueUIElement(hud.get(), helpers::UILifeTime::Permanent, false, 0);
+        if (element) {
+            if (Transform* label = element->GetTransform().Find("LevelText")) {
+                moving = label->GetGameObject().GetComponent<RectTransform>();
+            }
+        }
+        engine->StepFrames(60);
+        OverlayDrawList warm;
+        UIRenderer::Instance().BuildOverlay(warm, 540, 960);
+    }
+};
+
 Screens& Shared() {
     static Screens screens;
     return screens;
 }
+
+void BM_UIHudFrame(benchmark::State& state) {
+    // Its own engine, gone before the other screens are built: the HUD is measured alone.
+    Hud hud;
+    OverlayDrawList list;
+    uint64_t allocations = 0;
+    int i = 0;
+    const Vector2 start = hud.moving ? hud.moving->AnchoredPosition() : Vector2{0.f};
+    for (auto _ : state) {
+        const float t = float(i++ % 120);
+        if (hud.moving) {
+            hud.moving->SetAnchoredPosition(start + Vector2{0.f, t});
+        }
+        InputEvent move;
+        move.type = InputEvent::Type::MouseMove;
+        move.position = Vector2{40.f + 3.f * t, 480.f};
+        Input::QueueEvent(move);
+        const uint64_t before = app::AllocationCount();
+        hud.engine->Step(1.0 / 60.0);
+        list.Clear();
+        UIRenderer::Instance().BuildOverlay(list, 540, 960);
+        allocations += app::AllocationCount() - before;
+        benchmark::DoNotOptimize(list.Vertices().data());
+    }
+    state.counters["allocs/frame"] =
+        benchmark::Counter(double(allocations), benchmark::Counter::kAvgIterations);
+    state.counters["quads"] = double(list.Vertices().size() / 4);
+}
+BENCHMARK(BM_UIHudFrame);
 
 void BM_UIBuildOverlay(benchmark::State& state) {
     Shared();
