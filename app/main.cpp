@@ -7,6 +7,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Debug.h"
 #include "engine/core/FileSystem.h"
+#include "engine/core/StartupTimings.h"
 #include "engine/core/Time.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/RenderSystem.h"
@@ -53,7 +54,8 @@ Options:
   --fullscreen                 full screen instead of a window
   --gles                       ask for OpenGL ES 3.0 instead of OpenGL 3.3 core
   --no-vsync                   do not wait for the display between frames
-  --print-startup              print the time from process start to the first presented frame
+  --print-startup              print the time from process start to the first presented frame,
+                               then the share of each start-up phase (startup_phase_ms NAME MS)
   --first-frame FILE.png       also write the first presented frame to a PNG file
   --seed S                     random seed, 0 to 4294967295 (default 1)
   --content DIR, --data-dir DIR
@@ -82,6 +84,28 @@ Options:
 using app::Options;
 
 volatile std::sig_atomic_t s_interrupted = 0;
+
+/// Prints (when asked) and logs where the time to the first frame went, one line per phase; the
+/// part of the total that no phase claims is "other".
+void ReportStartup(double totalMs, bool print) {
+    engine::StartupTimings::Finish();
+    double claimed = 0;
+    std::string line = "Start-up phases (ms):";
+    auto report = [&](const char* name, double ms) {
+        line += std::string(" ") + name + " " + std::to_string(ms);
+        if (print) {
+            std::printf("startup_phase_ms %s %.2f\n", name, ms);
+        }
+    };
+    for (int p = 0; p < int(engine::StartupPhase::Count); ++p) {
+        const auto phase = static_cast<engine::StartupPhase>(p);
+        const double ms = engine::StartupTimings::Milliseconds(phase);
+        claimed += ms;
+        report(engine::ToString(phase), ms);
+    }
+    report("other", std::max(0.0, totalMs - claimed));
+    engine::Debug::Log(line);
+}
 
 double MillisecondsSinceStart() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProcessStart)
@@ -131,7 +155,10 @@ int Play(const Options& o) {
     frameMillis.reserve(static_cast<size_t>(o.frames > 0 ? std::min(o.frames, 1L << 16) : 1L << 16));
     while (!s_interrupted && !engine.IsQuitRequested() && (o.frames < 0 || frame < o.frames)) {
         const double start = clock.Now();
-        engine.RunFrame();
+        {
+            engine::StartupTimings::Scope timing(engine::StartupPhase::FirstFrame);
+            engine.RunFrame();
+        }
         ++frame;
         frameMillis.push_back((clock.Now() - start) * 1000.0);
         if (!firstFrameReported && renderer && renderer->PresentedFrameCount() > 0) {
@@ -140,8 +167,9 @@ int Play(const Options& o) {
             engine::Debug::Log("First frame presented " + std::to_string(ms) + " ms after start");
             if (o.printStartup) {
                 std::printf("startup_ms %.2f\n", ms);
-                std::fflush(stdout);
             }
+            ReportStartup(ms, o.printStartup);
+            std::fflush(stdout);
             if (!o.firstFrameOut.empty()) {
                 if (!renderer->SavePresentedFrame(o.firstFrameOut)) {
                     std::fprintf(stderr, "holdrun: cannot write %s\n", o.firstFrameOut.c_str());
@@ -275,6 +303,8 @@ int Screenshot(Options o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    engine::StartupTimings::Add(engine::StartupPhase::Process,
+                                std::chrono::steady_clock::now() - kProcessStart);
     if (argc > 1 && std::string(argv[1]) == "sim") {
         return app::SimCommand(std::vector<std::string>(argv + 2, argv + argc));
     }

@@ -23,7 +23,11 @@ RecordingAudioBackend* AudioSystem::Recorder() {
 }
 
 std::unique_ptr<IAudioBackend> AudioSystem::OpenDeviceOrSilence() {
-    Result<std::unique_ptr<MixerAudioBackend>> mixer = MixerAudioBackend::Open();
+    return DeviceOrSilence(MixerAudioBackend::Open());
+}
+
+std::unique_ptr<IAudioBackend>
+AudioSystem::DeviceOrSilence(Result<std::unique_ptr<MixerAudioBackend>> mixer) {
     if (mixer.Ok()) {
         return std::move(mixer).Value();
     }

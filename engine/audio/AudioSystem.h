@@ -5,11 +5,13 @@
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Result.h"
 
 #include <memory>
 
 namespace engine {
 
+class MixerAudioBackend;
 class RecordingAudioBackend;
 
 class AudioSystem final : public EngineSystem {
@@ -25,6 +27,8 @@ public:
 
     /// The SDL2_mixer backend when a device opens, else (after one warning) the recording one.
     static std::unique_ptr<IAudioBackend> OpenDeviceOrSilence();
+    /// The same choice for a device opened elsewhere (MixerAudioBackend::Open, on another thread).
+    static std::unique_ptr<IAudioBackend> DeviceOrSilence(Result<std::unique_ptr<MixerAudioBackend>> opened);
 
 private:
     std::unique_ptr<IAudioBackend> m_backend;

@@ -5,6 +5,7 @@
 #include "engine/core/Debug.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/StartupTimings.h"
 
 #include <algorithm>
 #include <map>
@@ -126,6 +127,7 @@ Result<std::shared_ptr<Asset>> Assets::LoadAny(std::string_view rawPath) {
     if (auto it = db.cache.find(path); it != db.cache.end()) {
         return it->second;
     }
+    StartupTimings::Scope timing(StartupPhase::Content);
     if (path.ends_with(".json")) {
         if (db.jsonNesting >= kMaxJsonNesting) {
             return Loaded::Failure(ReportFile(

@@ -1,10 +1,11 @@
 #include "engine/content/ContentSceneSource.h"
 
-#include "engine/content/Assets.h"
 #include "AssetsInternal.h"
+#include "engine/content/Assets.h"
 #include "engine/content/ObjectTree.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/StartupTimings.h"
 
 namespace engine {
 
@@ -22,6 +23,7 @@ bool ContentSceneSource::BuildScene(int buildIndex, std::vector<std::unique_ptr<
     if (buildIndex < 0 || buildIndex >= SceneCount()) {
         return false;
     }
+    StartupTimings::Scope timing(StartupPhase::Content);
     // The scene source answers only whether the scene was built: the reasons are reported (and
     // logged) already.
     return BuildSceneFile(m_paths[static_cast<size_t>(buildIndex)], roots).Ok();

@@ -5,6 +5,7 @@
 #include "engine/content/ValueIO.h"
 #include "engine/core/FileSystem.h"
 #include "engine/core/Format.h"
+#include "engine/core/StartupTimings.h"
 #include "engine/core/TypeBuilder.h"
 
 #include <algorithm>
@@ -78,6 +79,7 @@ ENGINE_ENUM_NAMES(ContactPairsMode, {{0, "DefaultContactPairs"},
                                      {3, "EnableAllContactPairs"}})
 
 Status LoadProjectSettings(const std::string& path, ProjectSettings& settings) {
+    StartupTimings::Scope timing(StartupPhase::Content);
     content::JsonDocument doc;
     if (Status read = content::LoadDocument(path, doc); !read) {
         return read;

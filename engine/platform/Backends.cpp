@@ -2,15 +2,21 @@
 #include "engine/platform/Backends.h"
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/MixerAudioBackend.h"
 #include "engine/audio/RecordingAudioBackend.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
+#include "engine/core/StartupTimings.h"
 #include "engine/input/InputSystem.h"
 #include "engine/platform/DeveloperKeys.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/render/RenderSystem.h"
 
+#include "SdlSubsystems.h"
+
 #include <SDL.h>
+
+#include <future>
 
 namespace engine {
 
@@ -36,7 +42,17 @@ private:
 } // namespace
 
 bool InstallWindowedBackends(Engine& engine, const WindowOptions& options) {
-    std::unique_ptr<Window> window = Window::Open(options);
+    // Opening the sound device (and giving it up when there is none, which waits for SDL's device
+    // watcher) runs beside the window's creation. It starts once SDL's video is up and holds the
+    // subsystem lock throughout, so the two never count SDL's subsystem users at once; it is
+    // joined before anything is installed (and, on a failure, before the window is closed).
+    std::future<Result<std::unique_ptr<MixerAudioBackend>>> audioDevice;
+    std::unique_ptr<Window> window = Window::Open(options, [&audioDevice] {
+        audioDevice = std::async(std::launch::async, [] {
+            std::lock_guard<std::mutex> lock(SdlSubsystemMutex());
+            return MixerAudioBackend::Open();
+        });
+    });
     if (!window) {
         return false;
     }
@@ -46,9 +62,17 @@ bool InstallWindowedBackends(Engine& engine, const WindowOptions& options) {
         Debug::LogError("The renderer could not start; see the errors above");
         return false;
     }
+    std::unique_ptr<IAudioBackend> audio;
+    {
+        // What is left of the device's opening when the window and the renderer are ready; the
+        // platform service starts SDL's events again, so this comes first.
+        StartupTimings::Scope timing(StartupPhase::Audio);
+        audio = audioDevice.valid() ? AudioSystem::DeviceOrSilence(audioDevice.get())
+                                    : AudioSystem::OpenDeviceOrSilence();
+    }
     engine.AddSystem(std::make_unique<PlatformSystem>(engine, std::move(window)));
     engine.AddSystem(std::make_unique<InputSystem>());
-    engine.AddSystem(std::make_unique<AudioSystem>(AudioSystem::OpenDeviceOrSilence()));
+    engine.AddSystem(std::make_unique<AudioSystem>(std::move(audio)));
     engine.AddSystem(std::move(renderer));
     engine.AddSystem(std::make_unique<DeveloperKeys>(engine));
     return true;

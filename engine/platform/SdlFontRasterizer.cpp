@@ -3,6 +3,7 @@
 #include "engine/platform/SdlFontRasterizer.h"
 
 #include "engine/core/Debug.h"
+#include "engine/core/StartupTimings.h"
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
@@ -26,12 +27,14 @@ public:
     int LineSkip() const override { return TTF_FontLineSkip(m_font); }
 
     int MeasureWidth(const std::string& utf8) const override {
+        StartupTimings::Scope timing(StartupPhase::Fonts);
         int w = 0, h = 0;
         TTF_SizeUTF8(m_font, utf8.c_str(), &w, &h);
         return w;
     }
 
     bool Render(const std::string& utf8, AlphaBitmap& out) const override {
+        StartupTimings::Scope timing(StartupPhase::Fonts);
         SDL_Surface* surface = TTF_RenderUTF8_Blended(m_font, utf8.c_str(), SDL_Color{255, 255, 255, 255});
         if (!surface) {
             return false;
@@ -64,7 +67,10 @@ private:
 
 class SdlFontRasterizer final : public IFontRasterizer {
 public:
-    bool HasFont() override { return !File(false, false).empty(); }
+    bool HasFont() override {
+        StartupTimings::Scope timing(StartupPhase::Fonts);
+        return !File(false, false).empty();
+    }
 
     IFontFace* Face(bool bold, bool italic, int pixelSize) override {
         pixelSize = std::clamp(pixelSize, 1, 1000);
@@ -73,6 +79,7 @@ public:
         if (it != m_fonts.end()) {
             return it->second.get();
         }
+        StartupTimings::Scope timing(StartupPhase::Fonts);
         std::unique_ptr<SdlFontFace> face;
         const std::string& file = File(bold, italic);
         if (!file.empty() && Init()) {

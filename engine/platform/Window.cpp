@@ -1,9 +1,12 @@
 // SDL window and GL context creation.
 #include "engine/platform/Window.h"
 
+#include "SdlSubsystems.h"
+
 #include "engine/core/Debug.h"
 #include "engine/core/QualitySettings.h"
 #include "engine/core/Screen.h"
+#include "engine/core/StartupTimings.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -32,20 +35,42 @@ void SetContextAttributes(bool gles, int samples) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
 }
 
-} // namespace
-
-std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
+bool StartVideo() {
+    std::lock_guard<std::mutex> lock(SdlSubsystemMutex());
+    // On X11, GL contexts come through EGL rather than GLX: SDL's GLX set-up makes and drops a
+    // throw-away context to read the extensions, which costs a driver start of its own (a tenth
+    // of a second on a software renderer). SDL_VIDEO_X11_FORCE_EGL=0 in the environment wins.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     // An X server (Xvfb, say) refuses connections for a moment after many quick connects and
     // disconnects, which SDL reports as "x11 not available": a few short waits ride over that.
     int attemptsLeft = 5;
     while (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         if (--attemptsLeft == 0) {
             Debug::LogError(std::string("Window: SDL video could not start: ") + SDL_GetError());
-            return nullptr;
+            return false;
         }
         SDL_Delay(50);
     }
+    return true;
+}
+
+} // namespace
+
+std::mutex& SdlSubsystemMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unique_ptr<Window> Window::Open(const WindowOptions& options,
+                                     const std::function<void()>& videoStarted) {
+    StartupTimings::Scope timing(StartupPhase::SdlGl);
+    if (!StartVideo()) {
+        return nullptr;
+    }
     std::unique_ptr<Window> window(new Window());
+    if (videoStarted) {
+        videoStarted();
+    }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.fullscreen) {
@@ -53,19 +78,30 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options) {
     }
     const int samples =
         options.antiAliasing >= 0 ? options.antiAliasing : QualitySettings::Current().antiAliasing;
-    // Multisampling is a wish: without it the game still runs.
-    for (int attempt = samples > 1 ? 0 : 1; attempt < 2 && !window->m_context; ++attempt) {
-        const int wanted = attempt == 0 ? samples : 0;
-        SetContextAttributes(options.gles, wanted);
-        window->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                            SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
-        if (!window->m_window) {
-            continue;
+    // Multisampling is a wish: without it the game still runs. When EGL gives no context at all
+    // (a driver without EGL on X11), GLX gets the same two tries.
+    for (int api = 0; api < 2 && !window->m_context; ++api) {
+        if (api == 1) {
+            const char* forced = SDL_GetHint(SDL_HINT_VIDEO_X11_FORCE_EGL);
+            if (!forced || std::string(forced) != "1" || std::string(SDL_GetCurrentVideoDriver()) != "x11") {
+                break;
+            }
+            SDL_GL_UnloadLibrary();
+            SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "0", SDL_HINT_OVERRIDE);
         }
-        window->m_context = SDL_GL_CreateContext(window->m_window);
-        if (!window->m_context) {
-            SDL_DestroyWindow(window->m_window);
-            window->m_window = nullptr;
+        for (int attempt = samples > 1 ? 0 : 1; attempt < 2 && !window->m_context; ++attempt) {
+            const int wanted = attempt == 0 ? samples : 0;
+            SetContextAttributes(options.gles, wanted);
+            window->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                                SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+            if (!window->m_window) {
+                continue;
+            }
+            window->m_context = SDL_GL_CreateContext(window->m_window);
+            if (!window->m_context) {
+                SDL_DestroyWindow(window->m_window);
+                window->m_window = nullptr;
+            }
         }
     }
     if (!window->m_context) {
@@ -100,6 +136,7 @@ Window::~Window() {
     if (m_window) {
         SDL_DestroyWindow(m_window);
     }
+    std::lock_guard<std::mutex> lock(SdlSubsystemMutex());
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 

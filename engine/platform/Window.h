@@ -5,6 +5,7 @@
 
 #include "engine/render/GraphicsSurface.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,7 +28,10 @@ struct WindowOptions {
 class Window final : public IGraphicsSurface {
 public:
     /// Opens the window with a current GL context; null (with the reason logged) on failure.
-    static std::unique_ptr<Window> Open(const WindowOptions& options);
+    /// videoStarted, when given, runs once SDL's video is up and before the window is made, so
+    /// that other SDL work can go on beside the window's creation.
+    static std::unique_ptr<Window> Open(const WindowOptions& options,
+                                        const std::function<void()>& videoStarted = {});
     ~Window() override;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

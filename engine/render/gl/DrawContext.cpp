@@ -1,6 +1,7 @@
 // The GL objects every pass shares, and the state changes more than one pass makes.
 #include "DrawContext.h"
 
+#include "engine/core/StartupTimings.h"
 #include "engine/render/BuiltinAssets.h"
 #include "engine/render/Material.h"
 
@@ -26,6 +27,7 @@ void MakeStreamVertexArray(int positionComponents, size_t stride, size_t uvOffse
 }
 
 Status DrawContext::Create(bool gles) {
+    StartupTimings::Scope timing(StartupPhase::Shaders);
     if (Status built = BuildPrograms(gles, programs); !built) {
         return Status::Failure("shaders did not build: " + built.ErrorText());
     }
