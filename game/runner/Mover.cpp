@@ -80,8 +80,34 @@ void Mover::Awake() {
             m_ragdollRigidbodies.emplace_back(body);
         }
     }
+    m_limbs.Collect(m_ragdollRigidbodies);
     // Room for every hit the ground ray can report, so the physics step never grows the list.
     s_hits.reserve(helpers::HelperFunctions::kMaxRayHits);
+}
+
+void Mover::Start() {
+    if (m_limbPhase != LimbPhase::InWorld) {
+        return;
+    }
+    // The limbs stay out of the physics world until the ragdoll starts; only the main body decides
+    // anything while the runner lives.
+    RecordLimbJointPose();
+    m_limbs.LeaveWorld();
+    m_limbPhase = LimbPhase::OutOfWorld;
+}
+
+// The joints' limits are measured from the pose in which they connect: the pose of the runner's
+// first physics step (taken again in the first FixedUpdate, since the animation may have posed the
+// limbs between Start and that step).
+void Mover::RecordLimbJointPose() {
+    m_limbJointPositions.clear();
+    m_limbJointRotations.clear();
+    for (const engine::Ref<engine::Rigidbody>& limb : m_ragdollRigidbodies) {
+        const engine::Rigidbody* body = limb.Get();
+        m_limbJointPositions.push_back(body ? body->GetTransform().LocalPosition() : Vector3(0.f));
+        m_limbJointRotations.push_back(body ? body->GetTransform().LocalRotation()
+                                            : engine::Quat::Identity());
+    }
 }
 
 void Mover::Update() {
@@ -171,6 +197,15 @@ void Mover::LeaveTrack() {
 }
 
 void Mover::FixedUpdate() {
+    if (!m_limbJointPoseStepped) {
+        m_limbJointPoseStepped = true;
+        if (m_limbPhase == LimbPhase::OutOfWorld) {
+            RecordLimbJointPose();
+        }
+    }
+    if (m_limbPhase == LimbPhase::JoinPending) {
+        BeginLimbJoin();
+    }
     if (!LevelIsPlaying() || m_isDead || m_state != MovementState::FreeMovement) {
         return;
     }
@@ -304,10 +339,74 @@ void Mover::StartRagdoll() {
     if (engine::Animator* animator = m_animatorCharacter.Get()) {
         animator->SetEnabled(false);
     }
+    if (m_limbPhase != LimbPhase::InWorld && m_limbPhase != LimbPhase::OutOfWorld) {
+        return; // already falling, or about to
+    }
     for (const engine::Ref<engine::Rigidbody>& limb : m_ragdollRigidbodies) {
         if (engine::Rigidbody* body = limb.Get()) {
             body->SetIsKinematic(false);
         }
+    }
+    // Limbs out of the world join it in the next physics step (see BeginLimbJoin).
+    m_limbPhase = m_limbPhase == LimbPhase::OutOfWorld ? LimbPhase::JoinPending : LimbPhase::Falling;
+}
+
+// The limbs join the world over one physics step, as kinematic bodies that touch nothing, posed as
+// when their joints would have connected on the runner's first step; the joints connect in that
+// step. Right after it (before anything is drawn) they are put back where the animation left them
+// and fall from there, at rest, in the next step.
+void Mover::BeginLimbJoin() {
+    const int noCollision = engine::LayerMask::NameToLayer("NoCollision");
+    m_limbFallPositions.clear();
+    m_limbFallRotations.clear();
+    m_limbFallLayers.clear();
+    for (size_t i = 0; i < m_ragdollRigidbodies.size(); ++i) {
+        engine::Rigidbody* body = m_ragdollRigidbodies[i].Get();
+        if (!body) {
+            m_limbFallPositions.emplace_back(0.f);
+            m_limbFallRotations.push_back(engine::Quat::Identity());
+            m_limbFallLayers.push_back(0);
+            continue;
+        }
+        engine::Transform& t = body->GetTransform();
+        m_limbFallPositions.push_back(t.LocalPosition());
+        m_limbFallRotations.push_back(t.LocalRotation());
+        m_limbFallLayers.push_back(body->GetGameObject().Layer());
+        t.SetLocalPositionAndRotation(m_limbJointPositions[i], m_limbJointRotations[i]);
+        body->SetIsKinematic(true);
+        if (noCollision >= 0) {
+            body->GetGameObject().SetLayer(noCollision);
+        }
+    }
+    m_limbs.EnterWorld();
+    m_limbPhase = LimbPhase::Joining;
+    StartCoroutine(FinishLimbJoinAfterStep());
+}
+
+engine::Coroutine Mover::FinishLimbJoinAfterStep() {
+    co_await engine::WaitForFixedUpdate{};
+    FinishLimbJoin();
+}
+
+void Mover::FinishLimbJoin() {
+    for (size_t i = 0; i < m_ragdollRigidbodies.size(); ++i) {
+        if (engine::Rigidbody* body = m_ragdollRigidbodies[i].Get()) {
+            body->GetTransform().SetLocalPositionAndRotation(m_limbFallPositions[i], m_limbFallRotations[i]);
+            body->GetGameObject().SetLayer(m_limbFallLayers[i]);
+        }
+    }
+    for (const engine::Ref<engine::Rigidbody>& limb : m_ragdollRigidbodies) {
+        if (engine::Rigidbody* body = limb.Get()) {
+            body->SetIsKinematic(false); // placed at its transform, at rest
+        }
+    }
+    m_limbPhase = LimbPhase::Falling;
+}
+
+void Mover::OnDisable() {
+    // The routine stops with the component: the limbs must not stay in their joint pose.
+    if (m_limbPhase == LimbPhase::Joining) {
+        FinishLimbJoin();
     }
 }
 

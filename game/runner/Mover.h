@@ -13,6 +13,7 @@
 #include "game/runner/MoverTypes.h"
 #include "helpers/Spline3DMovement.h"
 #include "helpers/Timer.h"
+#include "helpers/effects/RagdollLimbs.h"
 
 #include <optional>
 #include <vector>
@@ -78,20 +79,40 @@ public:
     float AnimatorSpeed() const { return m_animatorSpeed; }
 
     void Awake() override;
+    void Start() override;
     void Update() override;
     void FixedUpdate() override;
     void LateUpdate() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
+    void OnDisable() override;
 
 private:
+    /// Where the limbs are: in the world until Start takes them out, out while the runner lives,
+    /// joining during the first physics step after the ragdoll starts, then falling.
+    enum class LimbPhase : uint8_t { InWorld, OutOfWorld, JoinPending, Joining, Falling };
+
     void RespawnStep();
     void LeaveTrack();
+    void RecordLimbJointPose();
+    void BeginLimbJoin();
+    engine::Coroutine FinishLimbJoinAfterStep();
+    void FinishLimbJoin();
 
     static std::vector<engine::RaycastHit> s_hits;
 
     engine::Ref<helpers::Spline3DMovement> m_follower;
     engine::Ref<engine::Rigidbody> m_mainRigidbody;
     std::vector<engine::Ref<engine::Rigidbody>> m_ragdollRigidbodies;
+    helpers::RagdollLimbs m_limbs;
+    LimbPhase m_limbPhase = LimbPhase::InWorld;
+    /// Each limb's local pose when its joint would first connect (the pose the joint limits are
+    /// measured from), and its pose when the ragdoll started.
+    std::vector<engine::Vector3> m_limbJointPositions;
+    std::vector<engine::Quaternion> m_limbJointRotations;
+    std::vector<engine::Vector3> m_limbFallPositions;
+    std::vector<engine::Quaternion> m_limbFallRotations;
+    std::vector<int> m_limbFallLayers;
+    bool m_limbJointPoseStepped = false;
     float m_animatorSpeed = 0.f;
     engine::Ref<IMoverInput> m_input;
     helpers::Timer m_timerRespawn;

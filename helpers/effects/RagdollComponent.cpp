@@ -32,6 +32,8 @@ void RagdollComponent::Start() {
         m_rigidbodyStartPositions.push_back(body->Position());
         m_rigidbodyStartRotations.push_back(body->Rotation());
     }
+    m_limbs.Collect(m_rigidbodies);
+    m_limbs.LeaveWorld();
 }
 
 bool RagdollComponent::IsRagdollActive() const {
@@ -59,6 +61,8 @@ void RagdollComponent::FixedUpdate() {
     if (engine::Animator* animator = m_animator.Get()) {
         animator->SetEnabled(false);
     }
+    // The limbs join at their animated poses; the impulse below needs them in the world.
+    m_limbs.EnterWorld();
     for (const engine::Ref<engine::Rigidbody>& ref : m_rigidbodies) {
         engine::Rigidbody* body = ref.Get();
         if (!body) {
@@ -110,6 +114,7 @@ engine::Coroutine RagdollComponent::ResetRoutine() {
     }
     co_await engine::WaitForFixedUpdate{};
 
+    m_limbs.LeaveWorld();
     if (engine::Animator* animator = m_animator.Get()) {
         animator->SetEnabled(true);
     }

@@ -1,7 +1,8 @@
 // RagdollComponent: turns an animated character whose limbs carry rigid bodies into a ragdoll in
 // the next physics step (every limb pushed by one impulse), and puts the limbs back at their start
 // pose and hands the character back to its animation state machine over two physics steps. The
-// ragdoll state is read from the physics layer of the first limb.
+// ragdoll state is read from the physics layer of the first limb. While the character is animated
+// (from activation until a start, and after a reset) its limbs are out of the physics world.
 #pragma once
 
 #include "engine/anim/Animator.h"
@@ -9,6 +10,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/physics/Rigidbody.h"
+#include "helpers/effects/RagdollLimbs.h"
 
 #include <string>
 #include <vector>
@@ -57,6 +59,7 @@ private:
     engine::Vector3 m_pendingRagdollForce{0.f};
     bool m_isRagdollPending = false;
     std::vector<engine::Ref<engine::Rigidbody>> m_rigidbodies;
+    RagdollLimbs m_limbs;
 };
 
 } // namespace helpers

@@ -1,8 +1,8 @@
 // The runner templates as they ship: the character model's animator answers every "anim_state"
 // with a clip that moves its limbs, and the ragdoll limbs are jointed so that a dead runner falls
 // in one piece instead of freezing or coming apart.
-#include "testing/AssetOrNull.h"
 #include "EngineFixture.h"
+#include "testing/AssetOrNull.h"
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/anim/Animator.h"
@@ -23,6 +23,7 @@
 #include "game/runner/Mover.h"
 #include "helpers/EventManager.h"
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -262,6 +263,83 @@ TEST_F(RunnerTemplateTest, ADeadRunnerFallsToTheGroundInOnePiece) {
         }
     }
     EXPECT_LT(head->Position().y, 0.6f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RunnerTemplateTest, ALiveRunnersLimbsStayOutOfThePhysicsWorldUntilItsRagdollStarts) {
+    std::unique_ptr<GameObject> ground = GameObject::CreateDetached("Ground");
+    ground->SetLayer(LayerMask::NameToLayer("Ground"));
+    ground->GetTransform().SetPosition(Vector3(0.f, -0.5f, 0.f));
+    ground->AddComponent<BoxCollider>()->SetSize(Vector3(20.f, 1.f, 20.f));
+    Instantiate(*ground);
+
+    GameObject* runner = Spawn("runners/Player.prefab.json");
+    ASSERT_NE(runner, nullptr);
+    auto* mover = runner->GetComponent<game::Mover>();
+    Animator* animator = ModelAnimator(*runner);
+    ASSERT_NE(animator, nullptr);
+    const std::vector<Rigidbody*> limbs = Limbs(*animator);
+    ASSERT_GE(limbs.size(), 10u);
+    std::vector<Collider*> limbColliders;
+    animator->GetGameObject().GetComponentsInChildren(limbColliders, true);
+    ASSERT_GE(limbColliders.size(), limbs.size());
+
+    // Dancing swings the limbs away from the template's pose.
+    mover->SetAnimationStateOverride(game::AnimState::Dancing);
+    Frames(20);
+    PhysicsWorld* world = Engine::RunningSystem<PhysicsWorld>();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->BodyCount(), 1) << "only the runner's main body";
+    EXPECT_EQ(world->ColliderCount(), 2) << "the ground and the main capsule";
+    for (Rigidbody* limb : limbs) {
+        EXPECT_FALSE(limb->IsInWorld()) << limb->GetGameObject().Name();
+        EXPECT_TRUE(limb->IsKinematic()) << limb->GetGameObject().Name();
+    }
+    for (Collider* collider : limbColliders) {
+        EXPECT_FALSE(collider->IsInWorld()) << collider->GetGameObject().Name();
+    }
+
+    std::vector<Vector3> positions;
+    std::vector<Quaternion> rotations;
+    for (Rigidbody* limb : limbs) {
+        positions.push_back(limb->Position());
+        rotations.push_back(limb->Rotation());
+    }
+    mover->Die(true);
+    for (Rigidbody* limb : limbs) {
+        EXPECT_FALSE(limb->IsKinematic()) << limb->GetGameObject().Name();
+    }
+    Frames(1, 0.02); // one physics step: the limbs join the world and their joints connect
+    // In the world where the animation left them, at rest, jointed, on their own layer.
+    EXPECT_EQ(world->BodyCount(), 1 + static_cast<int>(limbs.size()));
+    for (size_t i = 0; i < limbs.size(); ++i) {
+        Rigidbody* limb = limbs[i];
+        GameObject& go = limb->GetGameObject();
+        SCOPED_TRACE(go.Name());
+        EXPECT_TRUE(limb->IsInWorld());
+        EXPECT_FALSE(limb->IsKinematic());
+        EXPECT_EQ(go.Layer(), LayerMask::NameToLayer("Ragdoll"));
+        EXPECT_LT(glm::length(limb->Position() - positions[i]), 1e-4f);
+        EXPECT_GT(std::abs(glm::dot(limb->Rotation(), rotations[i])), 1.f - 1e-6f);
+        EXPECT_LT(glm::length(limb->Velocity()), 1e-4f);
+        if (auto* joint = go.GetComponent<CharacterJoint>()) {
+            EXPECT_TRUE(joint->IsConnected());
+        }
+    }
+    for (Collider* collider : limbColliders) {
+        EXPECT_TRUE(collider->IsInWorld()) << collider->GetGameObject().Name();
+    }
+    // Then they fall from there: the whole body drops and no limb is left hanging in place.
+    const Vector3 hipsStart = limbs.front()->Position();
+    Frames(30);
+    EXPECT_LT(limbs.front()->Position().y, hipsStart.y - 0.3f) << limbs.front()->GetGameObject().Name();
+    for (size_t i = 0; i < limbs.size(); ++i) {
+        EXPECT_GT(glm::length(limbs[i]->Position() - positions[i]), 0.05f)
+            << limbs[i]->GetGameObject().Name();
+    }
 }
 
 } // namespace

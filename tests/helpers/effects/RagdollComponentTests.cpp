@@ -124,6 +124,47 @@ TEST_F(RagdollTest, LimbsAreTheBodiesOfTheActiveHierarchy) {
     EXPECT_FALSE(m_ragdoll->IsRagdollActive());
 }
 
+TEST_F(RagdollTest, AnimatedLimbsAreOutOfThePhysicsWorldAndJoinItWhereTheyAreWhenTheRagdollStarts) {
+    BuildCharacter();
+    auto* world = engine::Engine::RunningSystem<engine::PhysicsWorld>();
+    ASSERT_NE(world, nullptr);
+    auto expectInWorld = [&](bool inWorld, const std::string& when) {
+        SCOPED_TRACE(when);
+        for (Rigidbody* body : {m_hips, m_head}) {
+            SCOPED_TRACE(body->GetGameObject().Name());
+            EXPECT_EQ(body->IsInWorld(), inWorld);
+            EXPECT_EQ(body->GetGameObject().GetComponent<engine::Collider>()->IsInWorld(), inWorld);
+        }
+        EXPECT_EQ(world->BodyCount(), inWorld ? 2 : 0);
+        EXPECT_EQ(world->ColliderCount(), inWorld ? 3 : 1) << "the floor stays";
+    };
+    expectInWorld(false, "animated");
+
+    // The animation moved the limbs; they fall from there.
+    m_hips->GetTransform().SetPosition({0.3f, 1.2f, 0.f});
+    m_head->GetTransform().SetRotation(engine::Quat::Euler(20.f, 0.f, 0.f));
+    const Vector3 headStart = m_head->Position();
+    ASSERT_TRUE(m_ragdoll->StartRagdoll({0.f, 0.f, 0.f}));
+    Steps(1);
+    expectInWorld(true, "ragdoll");
+    // One step of gravity from rest moves a body by g dt² at most.
+    const float fall = 1.5f * kGravity * static_cast<float>(kStep * kStep);
+    EXPECT_LT(glm::length(m_hips->Position() - Vector3(0.3f, 1.2f, 0.f)), fall);
+    EXPECT_LT(glm::length(m_head->Position() - headStart), fall);
+    EXPECT_LT(AngleDegrees(m_head->Rotation(), engine::Quat::Euler(20.f, 0.f, 0.f)), 0.05f);
+    for (Rigidbody* body : {m_hips, m_head}) {
+        EXPECT_LT(body->Velocity().y, -0.1f) << body->GetGameObject().Name();
+    }
+
+    m_ragdoll->ResetRagdoll();
+    Steps(2);
+    ExpectAnimatedAtStart("after the reset");
+    expectInWorld(false, "after the reset");
+    ASSERT_TRUE(m_ragdoll->StartRagdoll({0.f, 0.f, 0.f}));
+    Steps(1);
+    expectInWorld(true, "second ragdoll");
+}
+
 TEST_F(RagdollTest, StartIsAppliedInTheNextPhysicsStepWithOneImpulseForEveryLimb) {
     BuildCharacter();
     m_ragdoll->m_extraForce = {0.f, 0.f, 2.f};
