@@ -189,6 +189,10 @@ int Run(SimOptions o) {
         // design, and so does the growth of this list of frame times.
         long playingFrames = 0;
         uint64_t playingAllocations = 0;
+        // The bot's own time, apart from the engine's frame: its decisions are what a player's finger
+        // would give for free.
+        double botSeconds = 0;
+        long botDecisions = 0;
         // The game keeps quiet about a save it could not write; a run that lost its saves fails.
         bool saveFailed = false;
         const auto wallStart = std::chrono::steady_clock::now();
@@ -267,7 +271,12 @@ int Run(SimOptions o) {
                         phase = Phase::WaitingForScreen;
                     }
                 } else if (live) {
-                    setHolding(bot->WantsToHold(*live), touchPoint);
+                    const auto b0 = std::chrono::steady_clock::now();
+                    const bool hold = bot->WantsToHold(*live);
+                    botSeconds +=
+                        std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
+                    ++botDecisions;
+                    setHolding(hold, touchPoint);
                 }
                 break;
             }
@@ -325,10 +334,13 @@ int Run(SimOptions o) {
         const double allocsPerFrame =
             playingFrames > 0 ? static_cast<double>(playingAllocations) / static_cast<double>(playingFrames)
                               : 0.0;
-        std::printf("{\"attempts\":%ld,\"wins\":%ld,\"fails\":%ld,\"sim_seconds\":%.3f,\"wall_seconds\":%.3f,"
-                    "\"frames\":%zu,\"p99_frame_us\":%.1f,\"allocs_per_frame\":%.3f}\n",
-                    attempts, wins, fails, static_cast<double>(engine::Time::UnscaledTime()), wall,
-                    frameMicros.size(), p99, allocsPerFrame);
+        const double botMicrosPerFrame =
+            botDecisions > 0 ? botSeconds * 1e6 / static_cast<double>(botDecisions) : 0.0;
+        std::printf(
+            "{\"attempts\":%ld,\"wins\":%ld,\"fails\":%ld,\"sim_seconds\":%.3f,\"wall_seconds\":%.3f,"
+            "\"frames\":%zu,\"p99_frame_us\":%.1f,\"allocs_per_frame\":%.3f,\"bot_us_per_frame\":%.2f}\n",
+            attempts, wins, fails, static_cast<double>(engine::Time::UnscaledTime()), wall,
+            frameMicros.size(), p99, allocsPerFrame, botMicrosPerFrame);
         std::fflush(stdout);
         if (saveFailed && exitCode == 0) {
             std::fprintf(stderr, "holdrun sim: the game could not write its save file in %s\n",

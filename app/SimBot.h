@@ -10,7 +10,10 @@
 #include "game/level/LevelManager.h"
 #include "game/runner/Mover.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -136,6 +139,12 @@ private:
                             const engine::Vector3& right, const float (&offsets)[N],
                             const float (&heights)[M], float reach, engine::LayerMask mask) {
         float nearest = reach + 1.f;
+        // One broadphase query over the box around every ray of the stack first: a ray can only hit
+        // what meets that box, and most of a course has nothing within reach.
+        if (!engine::Physics::CheckBounds(RayStackBounds(centre, forward, right, offsets, heights, reach),
+                                          mask)) {
+            return nearest;
+        }
         for (float side : offsets) {
             for (float h : heights) {
                 engine::RaycastHit hit;
@@ -147,6 +156,30 @@ private:
             }
         }
         return nearest;
+    }
+
+    /// The axis-aligned box around a stack of rays: the rays' ends at the outermost offsets and
+    /// heights span all of them. A little margin keeps rounding in the ray origins inside.
+    template <size_t N, size_t M>
+    static engine::Bounds RayStackBounds(const engine::Vector3& centre, const engine::Vector3& forward,
+                                         const engine::Vector3& right, const float (&offsets)[N],
+                                         const float (&heights)[M], float reach) {
+        constexpr float kMargin = 0.01f;
+        const auto [minSide, maxSide] = std::minmax_element(std::begin(offsets), std::end(offsets));
+        const auto [minHeight, maxHeight] = std::minmax_element(std::begin(heights), std::end(heights));
+        engine::Vector3 lo{std::numeric_limits<float>::max()};
+        engine::Vector3 hi{std::numeric_limits<float>::lowest()};
+        for (float side : {*minSide, *maxSide}) {
+            for (float along : {0.f, reach}) {
+                const engine::Vector3 end{centre.x + right.x * side + forward.x * along, 0.f,
+                                          centre.z + right.z * side + forward.z * along};
+                lo = glm::min(lo, end);
+                hi = glm::max(hi, end);
+            }
+        }
+        lo.y = centre.y + *minHeight;
+        hi.y = centre.y + *maxHeight;
+        return engine::Bounds::FromMinMax(lo - kMargin, hi + kMargin);
     }
 
     /// A hanging runner lets go as soon as the screen is touched, so the bot lifts its finger on the

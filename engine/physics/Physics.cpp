@@ -39,6 +39,11 @@ bool Physics::Raycast(const Vector3& origin, const Vector3& direction, float max
     return Raycast(origin, direction, hit, maxDistance, layerMask, triggers);
 }
 
+bool Physics::CheckBounds(const Bounds& box, LayerMask layerMask, QueryTriggerInteraction triggers) {
+    PhysicsWorld* world = WorldOrComplain();
+    return world && world->CheckBounds(box, layerMask, triggers);
+}
+
 Vector3 Physics::Gravity() {
     PhysicsWorld* world = Engine::RunningSystem<PhysicsWorld>();
     return world ? world->Gravity() : ProjectSettings::Current().gravity;

@@ -103,6 +103,12 @@ public:
     static bool Raycast(const Vector3& origin, const Vector3& direction, float maxDistance = Mathf::kInfinity,
                         LayerMask layerMask = LayerMask(kDefaultRaycastLayers),
                         QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    /// Whether the world bounding box of any collider on the layers of layerMask meets the
+    /// axis-aligned box. Boxes, not shapes: a true may come from a collider whose shape misses the
+    /// box, but a false means that no ray or query inside the box can hit anything on those layers,
+    /// which makes it a cheap test before detailed rays. Allocates nothing.
+    static bool CheckBounds(const Bounds& box, LayerMask layerMask = LayerMask(kDefaultRaycastLayers),
+                            QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 
     /// World units per second squared; starts as ProjectSettings::gravity.
     static Vector3 Gravity();

@@ -55,6 +55,8 @@ public:
                    float maxDistance, LayerMask layerMask, QueryTriggerInteraction triggers);
     bool Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit, float maxDistance,
                  LayerMask layerMask, QueryTriggerInteraction triggers);
+    /// See Physics::CheckBounds.
+    bool CheckBounds(const Bounds& box, LayerMask layerMask, QueryTriggerInteraction triggers);
 
     Vector3 Gravity() const;
     void SetGravity(const Vector3& gravity);
