@@ -9,10 +9,27 @@
 
 #include <algorithm>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#define ASAN_UNPOISON_MEMORY_REGION(addr, size) ((void)(addr), (void)(size))
+#endif
+
 namespace engine {
 
 namespace {
 bool s_warnedNoAudio = false;
+
+/// Destroyed sources' memory, linked through its first bytes; bounded so that a burst of sounds
+/// does not hold on to memory for ever.
+struct FreeBlock {
+    FreeBlock* next;
+};
+FreeBlock* s_freeBlocks = nullptr;
+int s_freeBlockCount = 0;
+constexpr int kMaxFreeBlocks = 128;
+static_assert(sizeof(AudioSource) >= sizeof(FreeBlock));
 
 /// The running engine's backend, or null (without a warning).
 IAudioBackend* CurrentBackend() {
@@ -20,6 +37,31 @@ IAudioBackend* CurrentBackend() {
     return system ? &system->Backend() : nullptr;
 }
 } // namespace
+
+void* AudioSource::operator new(std::size_t size) {
+    if (size == sizeof(AudioSource) && s_freeBlocks) {
+        FreeBlock* block = s_freeBlocks;
+        ASAN_UNPOISON_MEMORY_REGION(block, size);
+        s_freeBlocks = block->next;
+        --s_freeBlockCount;
+        return block;
+    }
+    return ::operator new(size);
+}
+
+void AudioSource::operator delete(void* p, std::size_t size) noexcept {
+    // A derived class's object has another size: it goes back to the heap.
+    if (!p || size != sizeof(AudioSource) || s_freeBlockCount >= kMaxFreeBlocks) {
+        ::operator delete(p);
+        return;
+    }
+    auto* block = static_cast<FreeBlock*>(p);
+    block->next = s_freeBlocks;
+    s_freeBlocks = block;
+    ++s_freeBlockCount;
+    // Under the address sanitizer a use of a destroyed source is still caught.
+    ASAN_POISON_MEMORY_REGION(reinterpret_cast<char*>(block) + sizeof(FreeBlock), size - sizeof(FreeBlock));
+}
 
 void AudioSource::Reflect(TypeBuilder<AudioSource>& t) {
     t.Field("m_clip", &AudioSource::m_clip)

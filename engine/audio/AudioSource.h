@@ -9,6 +9,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Behaviour.h"
 
+#include <cstddef>
 #include <memory>
 
 namespace engine {
@@ -19,6 +20,11 @@ class AudioSource : public Behaviour {
     ENGINE_COMPONENT(AudioSource, Behaviour)
 public:
     static void Reflect(TypeBuilder<AudioSource>& t);
+
+    /// Sources come and go with every one-shot sound: the memory of a destroyed source is kept for
+    /// the next one instead of going back to the heap (main thread only, as every component).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     const std::shared_ptr<AudioClip>& Clip() const { return m_clip; }
     /// Does not stop what plays; the next Play uses the new clip.

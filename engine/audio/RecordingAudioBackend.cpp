@@ -15,6 +15,16 @@ constexpr size_t kNoRecord = SIZE_MAX;
 RecordingAudioBackend::RecordingAudioBackend() {
     m_voices.reserve(128);
     m_records.reserve(256);
+    m_unnamedClips.reserve(256);
+}
+
+const std::vector<RecordingAudioBackend::Record>& RecordingAudioBackend::Records() const {
+    for (size_t i = 0; i < m_unnamedClips.size(); ++i) {
+        m_records[m_namedRecords + i].clip = m_unnamedClips[i]->Path();
+    }
+    m_namedRecords = m_records.size();
+    m_unnamedClips.clear();
+    return m_records;
 }
 
 VoiceId RecordingAudioBackend::Play(const std::shared_ptr<AudioClip>& clip, const VoiceParams& params) {
@@ -23,8 +33,8 @@ VoiceId RecordingAudioBackend::Play(const std::shared_ptr<AudioClip>& clip, cons
     }
     const VoiceId id = m_nextId++;
     const float pitch = params.pitch > 0.f ? params.pitch : 1.f;
-    m_records.push_back(
-        {id, clip->Path(), params.volume, params.loop, pitch, m_clock, 0.0, Outcome::Playing});
+    m_records.push_back({id, {}, params.volume, params.loop, pitch, m_clock, 0.0, Outcome::Playing});
+    m_unnamedClips.push_back(clip);
     m_voices.push_back({id, clip, m_records.size() - 1, clip->Length(), pitch, params.loop, false, 0.0});
     return id;
 }
@@ -114,6 +124,8 @@ void RecordingAudioBackend::Update(float dt) {
 
 void RecordingAudioBackend::ClearRecords() {
     m_records.clear();
+    m_unnamedClips.clear();
+    m_namedRecords = 0;
     for (Voice& v : m_voices) {
         v.record = kNoRecord;
     }

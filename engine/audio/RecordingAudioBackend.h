@@ -35,8 +35,9 @@ public:
     void Update(float unscaledDeltaTime) override;
     bool IsSilent() const override { return true; }
 
-    /// Every play since the start (or the last ClearRecords), in order.
-    const std::vector<Record>& Records() const { return m_records; }
+    /// Every play since the start (or the last ClearRecords), in order. The clip names are written
+    /// in when the records are read, so that a play allocates nothing.
+    const std::vector<Record>& Records() const;
     void ClearRecords();
     int ActiveVoiceCount() const { return static_cast<int>(m_voices.size()); }
     /// Sum of the frame times seen.
@@ -58,7 +59,11 @@ private:
     void End(size_t voiceIndex, Outcome outcome);
 
     std::vector<Voice> m_voices;
-    std::vector<Record> m_records;
+    /// Mutable: Records() names the records added since it last ran.
+    mutable std::vector<Record> m_records;
+    /// The clip of each record not yet named, by record index from m_namedRecords on.
+    mutable std::vector<std::shared_ptr<AudioClip>> m_unnamedClips;
+    mutable size_t m_namedRecords = 0;
     VoiceId m_nextId = 1;
     double m_clock = 0.0;
 };
