@@ -37,15 +37,35 @@ std::string SdkLogFile::Path() const {
     return FileSystem::Join(Application::PersistentDataPath(), m_fileName);
 }
 
-void SdkLogFile::Append(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += '\n';
+const std::string& SdkLogFile::CachedPath() {
+    const std::string& folder = Application::PersistentDataPath();
+    if (!m_pathMade || folder != m_pathFolder) {
+        m_pathFolder = folder;
+        m_path = Path();
+        m_pathMade = true;
     }
-    const std::string path = Path();
+    return m_path;
+}
+
+void SdkLogFile::Append(const std::vector<std::string>& lines) {
+    m_text.clear();
+    for (const std::string& line : lines) {
+        m_text += line;
+        m_text += '\n';
+    }
+    WriteText();
+}
+
+void SdkLogFile::AppendLine(const std::string& line) {
+    m_text.assign(line);
+    m_text += '\n';
+    WriteText();
+}
+
+void SdkLogFile::WriteText() {
+    const std::string& path = CachedPath();
     const Status appended = path.empty() ? Status::Failure("'" + m_fileName + "' is not a plain file name")
-                                         : FileSystem::AppendToRegularFile(path, text);
+                                         : FileSystem::AppendToRegularFile(path, m_text);
     if (appended) {
         return;
     }
@@ -85,7 +105,7 @@ std::string LocalSocialSdk::FilePath() const {
 }
 
 void LocalSocialSdk::Append(const std::string& line) {
-    m_log.Append({line});
+    m_log.AppendLine(line);
 }
 
 void LocalSocialSdk::Init(std::function<void()> onInitComplete) {

@@ -19,10 +19,22 @@ public:
     /// regular file, no folder) loses the lines; the first refusal logs one warning, later ones
     /// stay quiet so that a broken log does not flood the console.
     void Append(const std::vector<std::string>& lines);
+    /// Appends one line, as Append does.
+    void AppendLine(const std::string& line);
 
 private:
+    /// The path for the data folder it was last made for: an event is appended without building
+    /// the path again (and without allocating), unless the data folder moved since.
+    const std::string& CachedPath();
+    /// Writes m_text to the file.
+    void WriteText();
+
     std::string m_fileName;
     bool m_refusalReported = false;
+    std::string m_pathFolder;
+    std::string m_path;
+    std::string m_text; ///< the lines of one append, reused
+    bool m_pathMade = false;
 };
 
 } // namespace engine

@@ -118,3 +118,22 @@ TEST_F(SdkTest, ALogNameThatIsNotAPlainFileNameIsNeverWritten) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SdkTest, ALogFollowsTheDataFolderWhenItMoves) {
+    auto& social = Engine().AddSystem(std::make_unique<LocalSocialSdk>());
+    const std::string first = social.FilePath();
+    social.ActivateApp();
+    testing_support::ScratchDir moved{"holdrun-sdk-moved"};
+    Application::SetPersistentDataPath(moved.string());
+    social.LogAppEvent("level_start", std::nullopt, SdkParameters().Add("level_number", 2));
+    ASSERT_EQ(Lines(first).size(), 1u);
+    EXPECT_EQ(Lines(first)[0]["name"], "activate_app");
+    const auto lines = Lines(social.FilePath());
+    ASSERT_EQ(lines.size(), 1u) << "the event goes to the new folder's log";
+    EXPECT_EQ(lines[0]["name"], "level_start");
+    EXPECT_NE(social.FilePath(), first);
+}
+
+} // namespace
