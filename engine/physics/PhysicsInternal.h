@@ -6,6 +6,7 @@
 #include "BulletConversions.h"
 #include "ContactPairs.h"
 #include "PhysicsShapes.h"
+#include "TriggerOverlap.h"
 #include "WorldRecords.h"
 
 #include "engine/core/ProjectSettings.h"
@@ -40,6 +41,7 @@ struct PhysicsWorld::Impl {
     void AddToBullet(btRigidBody& body, int layer);
 
     btDefaultCollisionConfiguration configuration;
+    detail::TriggerOverlapAlgorithms triggerAlgorithms; ///< trigger pairs' narrowphase, before the dispatcher
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

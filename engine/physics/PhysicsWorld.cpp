@@ -40,7 +40,9 @@ PhysicsWorld* detail::WorldToJoin(const Component& component, const char* withou
 }
 
 PhysicsWorld::Impl::Impl()
-    : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {}
+    : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
+    triggerAlgorithms.RegisterWith(dispatcher, configuration);
+}
 
 PhysicsWorld::Impl::~Impl() = default;
 
