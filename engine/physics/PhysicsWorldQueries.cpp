@@ -1,5 +1,7 @@
 // PhysicsWorld, queries: ray casts against the colliders in the world (building what waits to be
-// built first, so that new colliders are hit), and the debug outline of every collider.
+// built first, so that new colliders are hit), and the debug outline of every collider. Rays walk
+// Bullet's broadphase trees themselves and meet boxes with an exact slab test; other shapes go
+// through Bullet's own ray test.
 #include "engine/physics/PhysicsWorld.h"
 
 #include "PhysicsInternal.h"
@@ -8,7 +10,10 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
+#include <LinearMath/btAabbUtil2.h>
+
 #include <algorithm>
+#include <vector>
 
 namespace engine {
 
@@ -88,6 +93,166 @@ struct RayCollector final : public btCollisionWorld::RayResultCallback {
     }
 };
 
+/// Where a ray from `from` along `delta` (both in the box's frame) first enters the box [-half, half],
+/// as a fraction of delta in (0, maxFraction], with the face's outward normal. A ray that starts
+/// inside or on the box does not hit it (as Bullet's convex ray test); one running along a face does.
+bool RayEntersBox(const btVector3& from, const btVector3& delta, const btVector3& half, btScalar maxFraction,
+                  btScalar& fraction, btVector3& normal) {
+    btScalar enter = -BT_LARGE_FLOAT;
+    btScalar exit = BT_LARGE_FLOAT;
+    int axis = -1;
+    btScalar side = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (delta[i] == 0) {
+            if (std::fabs(from[i]) > half[i]) {
+                return false;
+            }
+            continue;
+        }
+        const btScalar inverse = 1 / delta[i];
+        btScalar near = (-half[i] - from[i]) * inverse;
+        btScalar far = (half[i] - from[i]) * inverse;
+        if (near > far) {
+            std::swap(near, far);
+        }
+        if (near > enter) {
+            enter = near;
+            axis = i;
+            side = delta[i] > 0 ? btScalar(-1) : btScalar(1);
+        }
+        exit = std::min(exit, far);
+    }
+    if (axis < 0 || enter > exit || !(enter > 0) || enter > maxFraction) {
+        return false;
+    }
+    fraction = enter;
+    normal.setZero();
+    normal[axis] = side;
+    return true;
+}
+
+/// Ray casts of one query: walks the broadphase trees along the ray and tests each collision object
+/// the collector accepts, boxes by RayEntersBox and other shapes by Bullet.
+class RayWalker {
+public:
+    RayWalker(RayCollector& collector, std::vector<const btDbvtNode*>& stack)
+        : m_collector(collector), m_stack(stack) {
+        const btVector3 delta = collector.to - collector.from;
+        const btVector3 direction = delta.normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_inverse[i] = direction[i] == 0 ? BT_LARGE_FLOAT : 1 / direction[i];
+            m_signs[i] = m_inverse[i] < 0 ? 1u : 0u;
+        }
+        m_lambdaMax = direction.dot(delta);
+        m_rayMin = collector.from;
+        m_rayMin.setMin(collector.to);
+        m_rayMax = collector.from;
+        m_rayMax.setMax(collector.to);
+        m_fromPose.setIdentity();
+        m_fromPose.setOrigin(collector.from);
+        m_toPose.setIdentity();
+        m_toPose.setOrigin(collector.to);
+    }
+
+    /// Same order as Bullet's own walk: the tree of moving objects first, children last-pushed first.
+    void Walk(const btDbvt& tree) {
+        if (!tree.m_root) {
+            return;
+        }
+        m_stack.clear();
+        m_stack.push_back(tree.m_root);
+        btVector3 bounds[2];
+        while (!m_stack.empty()) {
+            const btDbvtNode* node = m_stack.back();
+            m_stack.pop_back();
+            const btVector3& lo = node->volume.Mins();
+            const btVector3& hi = node->volume.Maxs();
+            // The ray's own bounds reject most nodes before the slab test.
+            if (lo.x() > m_rayMax.x() || hi.x() < m_rayMin.x() || lo.y() > m_rayMax.y() ||
+                hi.y() < m_rayMin.y() || lo.z() > m_rayMax.z() || hi.z() < m_rayMin.z()) {
+                continue;
+            }
+            bounds[0] = lo;
+            bounds[1] = hi;
+            btScalar tmin = 1;
+            if (!btRayAabb2(m_collector.from, m_inverse, m_signs, bounds, tmin, 0, m_lambdaMax)) {
+                continue;
+            }
+            if (node->isinternal()) {
+                m_stack.push_back(node->childs[0]);
+                m_stack.push_back(node->childs[1]);
+            } else {
+                Visit(*static_cast<btBroadphaseProxy*>(node->data));
+            }
+        }
+    }
+
+private:
+    void Visit(btBroadphaseProxy& proxy) {
+        if (!m_collector.needsCollision(&proxy)) {
+            return;
+        }
+        auto* object = static_cast<btCollisionObject*>(proxy.m_clientObject);
+        const btCollisionShape* shape = object->getCollisionShape();
+        const btTransform& pose = object->getWorldTransform();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            TestBox(*object, static_cast<const btBoxShape&>(*shape), pose, nullptr);
+            return;
+        }
+        if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+            const auto& compound = static_cast<const btCompoundShape&>(*shape);
+            bool allBoxes = true;
+            for (int i = 0; i < compound.getNumChildShapes() && allBoxes; ++i) {
+                allBoxes = compound.getChildShape(i)->getShapeType() == BOX_SHAPE_PROXYTYPE;
+            }
+            if (allBoxes) {
+                for (int i = 0; i < compound.getNumChildShapes(); ++i) {
+                    btCollisionWorld::LocalShapeInfo child{-1, i};
+                    TestBox(*object, static_cast<const btBoxShape&>(*compound.getChildShape(i)),
+                            pose * compound.getChildTransform(i), &child);
+                }
+                return;
+            }
+        }
+        btCollisionWorld::rayTestSingle(m_fromPose, m_toPose, object, shape, pose, m_collector);
+    }
+
+    void TestBox(btCollisionObject& object, const btBoxShape& box, const btTransform& pose,
+                 btCollisionWorld::LocalShapeInfo* child) {
+        const btVector3 from = pose.invXform(m_collector.from);
+        const btVector3 delta = pose.getBasis().transpose() * (m_collector.to - m_collector.from);
+        btScalar fraction = 0;
+        btVector3 normal;
+        if (!RayEntersBox(from, delta, box.getHalfExtentsWithMargin(), m_collector.m_closestHitFraction,
+                          fraction, normal) ||
+            !(fraction < m_collector.m_closestHitFraction)) {
+            return;
+        }
+        btCollisionWorld::LocalRayResult result(&object, child, pose.getBasis() * normal, fraction);
+        m_collector.addSingleResult(result, true);
+    }
+
+    RayCollector& m_collector;
+    std::vector<const btDbvtNode*>& m_stack;
+    btVector3 m_inverse;
+    unsigned int m_signs[3] = {0, 0, 0};
+    btScalar m_lambdaMax = 0;
+    btVector3 m_rayMin;
+    btVector3 m_rayMax;
+    btTransform m_fromPose;
+    btTransform m_toPose;
+};
+
+/// The walk's node stack, kept for its capacity (queries run on the main thread only).
+std::vector<const btDbvtNode*>& WalkStack() {
+    static std::vector<const btDbvtNode*> stack = [] {
+        std::vector<const btDbvtNode*> s;
+        s.reserve(128);
+        return s;
+    }();
+    return stack;
+}
+
 } // namespace
 
 int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, std::span<RaycastHit> results,
@@ -108,7 +273,9 @@ int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, st
     collector.from = ToBt(origin);
     collector.to = ToBt(origin + direction / length * distance);
     collector.length = distance;
-    w.world.rayTest(collector.from, collector.to, collector);
+    RayWalker walker(collector, WalkStack());
+    walker.Walk(w.broadphase.m_sets[0]);
+    walker.Walk(w.broadphase.m_sets[1]);
     return collector.count;
 }
 
