@@ -10,8 +10,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
-#include <LinearMath/btAabbUtil2.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -135,19 +133,14 @@ bool RayEntersBox(const btVector3& from, const btVector3& delta, const btVector3
 /// the collector accepts, boxes by RayEntersBox and other shapes by Bullet.
 class RayWalker {
 public:
-    RayWalker(RayCollector& collector, std::vector<const btDbvtNode*>& stack)
+    /// unit is the ray's direction, of length 1; the collector holds its ends and length.
+    RayWalker(RayCollector& collector, const Vector3& unit, std::vector<const btDbvtNode*>& stack)
         : m_collector(collector), m_stack(stack) {
-        const btVector3 delta = collector.to - collector.from;
-        const btVector3 direction = delta.normalized();
         for (int i = 0; i < 3; ++i) {
-            m_inverse[i] = direction[i] == 0 ? BT_LARGE_FLOAT : 1 / direction[i];
-            m_signs[i] = m_inverse[i] < 0 ? 1u : 0u;
+            m_inverse[i] = unit[i] == 0 ? BT_LARGE_FLOAT : 1 / unit[i];
         }
-        m_lambdaMax = direction.dot(delta);
-        m_rayMin = collector.from;
-        m_rayMin.setMin(collector.to);
-        m_rayMax = collector.from;
-        m_rayMax.setMax(collector.to);
+        m_lambdaMax = collector.length;
+        m_from = collector.from;
         m_fromPose.setIdentity();
         m_fromPose.setOrigin(collector.from);
         m_toPose.setIdentity();
@@ -161,21 +154,10 @@ public:
         }
         m_stack.clear();
         m_stack.push_back(tree.m_root);
-        btVector3 bounds[2];
         while (!m_stack.empty()) {
             const btDbvtNode* node = m_stack.back();
             m_stack.pop_back();
-            const btVector3& lo = node->volume.Mins();
-            const btVector3& hi = node->volume.Maxs();
-            // The ray's own bounds reject most nodes before the slab test.
-            if (lo.x() > m_rayMax.x() || hi.x() < m_rayMin.x() || lo.y() > m_rayMax.y() ||
-                hi.y() < m_rayMin.y() || lo.z() > m_rayMax.z() || hi.z() < m_rayMin.z()) {
-                continue;
-            }
-            bounds[0] = lo;
-            bounds[1] = hi;
-            btScalar tmin = 1;
-            if (!btRayAabb2(m_collector.from, m_inverse, m_signs, bounds, tmin, 0, m_lambdaMax)) {
+            if (!Crosses(node->volume)) {
                 continue;
             }
             if (node->isinternal()) {
@@ -188,6 +170,22 @@ public:
     }
 
 private:
+    /// Whether the ray crosses a node's bounds: the slab test, without branches (which nodes pass is
+    /// hard to predict, and a ray meets a few dozen of them).
+    bool Crosses(const btDbvtAabbMm& volume) const {
+        const btVector3& lo = volume.Mins();
+        const btVector3& hi = volume.Maxs();
+        btScalar enter = 0;
+        btScalar exit = m_lambdaMax;
+        for (int i = 0; i < 3; ++i) {
+            const btScalar a = (lo[i] - m_from[i]) * m_inverse[i];
+            const btScalar b = (hi[i] - m_from[i]) * m_inverse[i];
+            enter = std::max(enter, std::min(a, b));
+            exit = std::min(exit, std::max(a, b));
+        }
+        return enter <= exit;
+    }
+
     void Visit(btBroadphaseProxy& proxy) {
         if (!m_collector.needsCollision(&proxy)) {
             return;
@@ -234,11 +232,9 @@ private:
 
     RayCollector& m_collector;
     std::vector<const btDbvtNode*>& m_stack;
-    btVector3 m_inverse;
-    unsigned int m_signs[3] = {0, 0, 0};
-    btScalar m_lambdaMax = 0;
-    btVector3 m_rayMin;
-    btVector3 m_rayMax;
+    btVector3 m_from;
+    btVector3 m_inverse;      ///< per axis, 1 / the unit direction (a huge value along a zero component)
+    btScalar m_lambdaMax = 0; ///< the ray's length
     btTransform m_fromPose;
     btTransform m_toPose;
 };
@@ -271,9 +267,10 @@ int PhysicsWorld::RaycastAll(const Vector3& origin, const Vector3& direction, st
                                 ? w.queriesHitTriggers
                                 : triggers == QueryTriggerInteraction::Collide;
     collector.from = ToBt(origin);
-    collector.to = ToBt(origin + direction / length * distance);
+    const Vector3 unit = direction / length;
+    collector.to = ToBt(origin + unit * distance);
     collector.length = distance;
-    RayWalker walker(collector, WalkStack());
+    RayWalker walker(collector, unit, WalkStack());
     walker.Walk(w.broadphase.m_sets[0]);
     walker.Walk(w.broadphase.m_sets[1]);
     return collector.count;

@@ -65,6 +65,13 @@ btScalar PointBoxDistance2(const btVector3& p, const btVector3& half) {
     return sum;
 }
 
+/// The manifolds of one algorithm while it runs, kept for their capacity (the step is single-threaded
+/// and these algorithms hold no compounds, so no two use it at once).
+btManifoldArray& ManifoldScratch() {
+    static btManifoldArray manifolds;
+    return manifolds;
+}
+
 bool IsTriggerObject(const btCollisionObject* object) {
     const auto* w = static_cast<const WorldObject*>(object->getUserPointer());
     return w && w->kind == WorldObject::Kind::Collider && static_cast<const ColliderRecord*>(w)->trigger;
@@ -136,10 +143,11 @@ public:
 
     void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
                           const btDispatcherInfo& dispatchInfo, btManifoldResult* resultOut) override {
-        m_manifolds.resize(0);
-        m_inner->getAllContactManifolds(m_manifolds);
-        for (int i = 0; i < m_manifolds.size(); ++i) {
-            m_manifolds[i]->clearManifold();
+        btManifoldArray& manifolds = ManifoldScratch();
+        manifolds.resize(0);
+        m_inner->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i) {
+            manifolds[i]->clearManifold();
         }
         const btVector3 c0 = body0->getWorldTransform() * m_centre0;
         const btVector3 c1 = body1->getWorldTransform() * m_centre1;
@@ -148,10 +156,10 @@ public:
             return;
         }
         m_inner->processCollision(body0, body1, dispatchInfo, resultOut);
-        m_manifolds.resize(0);
-        m_inner->getAllContactManifolds(m_manifolds);
-        for (int i = 0; i < m_manifolds.size(); ++i) {
-            btPersistentManifold& m = *m_manifolds[i];
+        manifolds.resize(0);
+        m_inner->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i) {
+            btPersistentManifold& m = *manifolds[i];
             for (int j = m.getNumContacts() - 1; j >= 0; --j) {
                 if (m.getContactPoint(j).getDistance() > 0) {
                     m.removeContactPoint(j);
@@ -171,7 +179,6 @@ public:
 
 private:
     btCollisionAlgorithm* m_inner;
-    btManifoldArray m_manifolds; ///< scratch, kept for its capacity
     btVector3 m_centre0;
     btVector3 m_centre1;
     btScalar m_radius0 = 0;
