@@ -19,6 +19,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -135,6 +136,8 @@ struct Result {
     int maxLateSteps = 0;
     int rayHits = 0;
     int boxesAsleep = 0;
+    double boxPoseSum =
+        0; ///< the boxes' final poses summed: the same solid-body simulation gives the same sum
     double stepMicros = 0;
     double rayMicros = 0;
 };
@@ -288,6 +291,9 @@ Result Run() {
     }
     for (Rigidbody* rb : boxes) {
         result.boxesAsleep += rb->IsSleeping() ? 1 : 0;
+        const Vector3 p = rb->GetTransform().Position();
+        const Quaternion q = rb->GetTransform().Rotation();
+        result.boxPoseSum += static_cast<double>(p.x + p.y + p.z) + static_cast<double>(q.x + q.y + q.z);
     }
     result.stepMicros = total / kSteps;
     result.rayMicros = rayMicros / kSteps;
@@ -308,6 +314,9 @@ void BM_PeerWorkload(benchmark::State& state) {
     state.counters["max_late_steps"] = r.maxLateSteps;
     state.counters["ray_hits"] = r.rayHits;
     state.counters["boxes_asleep"] = r.boxesAsleep;
+    char label[64];
+    std::snprintf(label, sizeof(label), "box pose sum %.17g", r.boxPoseSum);
+    state.SetLabel(label);
 }
 BENCHMARK(BM_PeerWorkload)->Unit(benchmark::kMillisecond)->Iterations(1);
 

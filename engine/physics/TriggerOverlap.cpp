@@ -4,6 +4,8 @@
 
 #include "WorldRecords.h"
 
+#include <btBulletDynamicsCommon.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -65,149 +67,7 @@ btScalar PointBoxDistance2(const btVector3& p, const btVector3& half) {
     return sum;
 }
 
-/// The manifolds of one algorithm while it runs, kept for their capacity (the step is single-threaded
-/// and these algorithms hold no compounds, so no two use it at once).
-btManifoldArray& ManifoldScratch() {
-    static btManifoldArray manifolds;
-    return manifolds;
-}
-
-bool IsTriggerObject(const btCollisionObject* object) {
-    const auto* w = static_cast<const WorldObject*>(object->getUserPointer());
-    return w && w->kind == WorldObject::Kind::Collider && static_cast<const ColliderRecord*>(w)->trigger;
-}
-
-/// A trigger pair of boxes, spheres and capsules: one contact point while the shapes overlap, none
-/// otherwise, decided afresh every step.
-class TriggerOverlapAlgorithm final : public btCollisionAlgorithm {
-public:
-    explicit TriggerOverlapAlgorithm(const btCollisionAlgorithmConstructionInfo& ci)
-        : btCollisionAlgorithm(ci) {}
-    ~TriggerOverlapAlgorithm() override {
-        if (m_manifold) {
-            m_dispatcher->releaseManifold(m_manifold);
-        }
-    }
-
-    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                          const btDispatcherInfo&, btManifoldResult* resultOut) override {
-        btScalar separation = 1;
-        ClosedFormSeparation(*body0->getCollisionShape(), body0->getWorldTransform(),
-                             *body1->getCollisionShape(), body1->getWorldTransform(), separation);
-        if (m_manifold) {
-            m_manifold->clearManifold();
-        }
-        if (separation > 0) {
-            return;
-        }
-        if (!m_manifold) {
-            m_manifold =
-                m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
-        }
-        resultOut->setPersistentManifold(m_manifold);
-        // Triggers need the overlap only; the point and normal are nominal.
-        const btVector3 onB = resultOut->getBody1Wrap()->getWorldTransform().getOrigin();
-        resultOut->addContactPoint(btVector3(0, 1, 0), onB, separation);
-    }
-
-    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
-                                   btManifoldResult*) override {
-        return 1;
-    }
-
-    void getAllContactManifolds(btManifoldArray& manifolds) override {
-        if (m_manifold) {
-            manifolds.push_back(m_manifold);
-        }
-    }
-
-private:
-    btPersistentManifold* m_manifold = nullptr;
-};
-
-/// A trigger pair without a closed-form test (convex hulls, two boxes): Bullet's own algorithm,
-/// run on cleared manifolds so that only this step's points count, keeping those that overlap.
-/// Pairs whose bounding spheres are apart skip the convex test.
-class TriggerConvexAlgorithm final : public btCollisionAlgorithm {
-public:
-    TriggerConvexAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, btCollisionAlgorithm* inner,
-                           const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1)
-        : btCollisionAlgorithm(ci), m_inner(inner) {
-        body0->getCollisionShape()->getBoundingSphere(m_centre0, m_radius0);
-        body1->getCollisionShape()->getBoundingSphere(m_centre1, m_radius1);
-    }
-    ~TriggerConvexAlgorithm() override {
-        m_inner->~btCollisionAlgorithm();
-        m_dispatcher->freeCollisionAlgorithm(m_inner);
-    }
-
-    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
-                          const btDispatcherInfo& dispatchInfo, btManifoldResult* resultOut) override {
-        btManifoldArray& manifolds = ManifoldScratch();
-        manifolds.resize(0);
-        m_inner->getAllContactManifolds(manifolds);
-        for (int i = 0; i < manifolds.size(); ++i) {
-            manifolds[i]->clearManifold();
-        }
-        const btVector3 c0 = body0->getWorldTransform() * m_centre0;
-        const btVector3 c1 = body1->getWorldTransform() * m_centre1;
-        const btScalar reach = m_radius0 + m_radius1;
-        if ((c0 - c1).length2() > reach * reach) {
-            return;
-        }
-        m_inner->processCollision(body0, body1, dispatchInfo, resultOut);
-        manifolds.resize(0);
-        m_inner->getAllContactManifolds(manifolds);
-        for (int i = 0; i < manifolds.size(); ++i) {
-            btPersistentManifold& m = *manifolds[i];
-            for (int j = m.getNumContacts() - 1; j >= 0; --j) {
-                if (m.getContactPoint(j).getDistance() > 0) {
-                    m.removeContactPoint(j);
-                }
-            }
-        }
-    }
-
-    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
-                                   btManifoldResult*) override {
-        return 1;
-    }
-
-    void getAllContactManifolds(btManifoldArray& manifolds) override {
-        m_inner->getAllContactManifolds(manifolds);
-    }
-
-private:
-    btCollisionAlgorithm* m_inner;
-    btVector3 m_centre0;
-    btVector3 m_centre1;
-    btScalar m_radius0 = 0;
-    btScalar m_radius1 = 0;
-};
-
-/// Trigger pairs of two shape types get a trigger algorithm; other pairs Bullet's own.
-struct TriggerCreateFunc final : public btCollisionAlgorithmCreateFunc {
-    btCollisionAlgorithmCreateFunc* fallback = nullptr;
-    bool closedForm = false;
-
-    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
-                                                   const btCollisionObjectWrapper* body0,
-                                                   const btCollisionObjectWrapper* body1) override {
-        if (!IsTriggerObject(body0->getCollisionObject()) && !IsTriggerObject(body1->getCollisionObject())) {
-            return fallback->CreateCollisionAlgorithm(ci, body0, body1);
-        }
-        if (closedForm) {
-            void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TriggerOverlapAlgorithm));
-            return new (memory) TriggerOverlapAlgorithm(ci);
-        }
-        btCollisionAlgorithm* inner = fallback->CreateCollisionAlgorithm(ci, body0, body1);
-        void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TriggerConvexAlgorithm));
-        return new (memory) TriggerConvexAlgorithm(ci, inner, body0, body1);
-    }
-};
-
-} // namespace
-
+/// Squared distance between segments [p0, p1] and [q0, q1].
 btScalar SegmentSegmentDistance2(const btVector3& p0, const btVector3& p1, const btVector3& q0,
                                  const btVector3& q1) {
     // The closest points of the two lines, clamped to the segments one after the other.
@@ -248,6 +108,7 @@ btScalar SegmentSegmentDistance2(const btVector3& p0, const btVector3& p1, const
     return ((p0 + d1 * s) - (q0 + d2 * t)).length2();
 }
 
+/// Squared distance between segment [p0, p1] and the box [-half, half], both in the box's frame.
 btScalar SegmentBoxDistance2(const btVector3& p0, const btVector3& p1, const btVector3& half) {
     // The squared distance along the segment is convex and, between the points where the segment
     // crosses a face plane, a quadratic of t: its minimum is in one of those pieces.
@@ -301,11 +162,15 @@ btScalar SegmentBoxDistance2(const btVector3& p0, const btVector3& p1, const btV
     return best;
 }
 
+/// Whether ClosedFormSeparation handles a pair of these Bullet shape types.
 bool HasClosedForm(int shapeType0, int shapeType1) {
     return IsClosedFormShape(shapeType0) && IsClosedFormShape(shapeType1) &&
            !(shapeType0 == BOX_SHAPE_PROXYTYPE && shapeType1 == BOX_SHAPE_PROXYTYPE);
 }
 
+/// The separation of two shapes in world units (0 or less: they overlap; touching counts), by a
+/// closed-form test for pairs of boxes, spheres and capsules with at least one sphere or capsule.
+/// Returns false for pairs without one. Overlapping shapes give only some value not above 0.
 bool ClosedFormSeparation(const btCollisionShape& a, const btTransform& poseA, const btCollisionShape& b,
                           const btTransform& poseB, btScalar& separation) {
     if (!HasClosedForm(a.getShapeType(), b.getShapeType())) {
@@ -332,6 +197,153 @@ bool ClosedFormSeparation(const btCollisionShape& a, const btTransform& poseA, c
     separation = std::sqrt(SegmentSegmentDistance2(ca.p0, ca.p1, cb.p0, cb.p1)) - ca.radius - cb.radius;
     return true;
 }
+
+/// The manifolds of one algorithm while it runs, kept for their capacity (the step is single-threaded
+/// and these algorithms hold no compounds, so no two use it at once).
+btManifoldArray& ManifoldScratch() {
+    static btManifoldArray manifolds;
+    return manifolds;
+}
+
+bool IsTriggerObject(const btCollisionObject* object) {
+    const auto* w = static_cast<const WorldObject*>(object->getUserPointer());
+    return w && w->kind == WorldObject::Kind::Collider && static_cast<const ColliderRecord*>(w)->trigger;
+}
+
+/// A trigger pair of boxes, spheres and capsules: one contact point while the shapes overlap, none
+/// otherwise, decided afresh every step.
+class TriggerOverlapAlgorithm final : public btCollisionAlgorithm {
+public:
+    explicit TriggerOverlapAlgorithm(const btCollisionAlgorithmConstructionInfo& ci)
+        : btCollisionAlgorithm(ci) {}
+    ~TriggerOverlapAlgorithm() override {
+        if (m_manifold) {
+            m_dispatcher->releaseManifold(m_manifold);
+        }
+    }
+
+    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          const btDispatcherInfo&, btManifoldResult* resultOut) override {
+        // The manifold lives from the first test to the end of the pair, as Bullet's own algorithms'
+        // do: the dispatcher's manifold list (and so the solver's order for solid pairs) stays as it
+        // would be without this algorithm.
+        if (!m_manifold) {
+            m_manifold =
+                m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
+        }
+        m_manifold->clearManifold();
+        btScalar separation = 1;
+        ClosedFormSeparation(*body0->getCollisionShape(), body0->getWorldTransform(),
+                             *body1->getCollisionShape(), body1->getWorldTransform(), separation);
+        if (separation > 0) {
+            return;
+        }
+        resultOut->setPersistentManifold(m_manifold);
+        // Triggers need the overlap only; the point and normal are nominal.
+        const btVector3 onB = resultOut->getBody1Wrap()->getWorldTransform().getOrigin();
+        resultOut->addContactPoint(btVector3(0, 1, 0), onB, separation);
+    }
+
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1;
+    }
+
+    void getAllContactManifolds(btManifoldArray& manifolds) override {
+        if (m_manifold) {
+            manifolds.push_back(m_manifold);
+        }
+    }
+
+private:
+    btPersistentManifold* m_manifold = nullptr;
+};
+
+/// A trigger pair without a closed-form test (convex hulls, two boxes): Bullet's own algorithm,
+/// run on cleared manifolds so that only this step's points count, keeping those that overlap.
+/// Pairs whose bounding spheres are apart skip the convex test.
+class TriggerConvexAlgorithm final : public btCollisionAlgorithm {
+public:
+    TriggerConvexAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, btCollisionAlgorithm* inner,
+                           const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1)
+        : btCollisionAlgorithm(ci), m_inner(inner) {
+        body0->getCollisionShape()->getBoundingSphere(m_centre0, m_radius0);
+        body1->getCollisionShape()->getBoundingSphere(m_centre1, m_radius1);
+    }
+    ~TriggerConvexAlgorithm() override {
+        m_inner->~btCollisionAlgorithm();
+        m_dispatcher->freeCollisionAlgorithm(m_inner);
+    }
+
+    void processCollision(const btCollisionObjectWrapper* body0, const btCollisionObjectWrapper* body1,
+                          const btDispatcherInfo& dispatchInfo, btManifoldResult* resultOut) override {
+        btManifoldArray& manifolds = ManifoldScratch();
+        manifolds.resize(0);
+        m_inner->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i) {
+            manifolds[i]->clearManifold();
+        }
+        const btVector3 c0 = body0->getWorldTransform() * m_centre0;
+        const btVector3 c1 = body1->getWorldTransform() * m_centre1;
+        const btScalar reach = m_radius0 + m_radius1;
+        // The first run lets Bullet's algorithm make its manifold when it would without this one.
+        if (m_ranOnce && (c0 - c1).length2() > reach * reach) {
+            return;
+        }
+        m_ranOnce = true;
+        m_inner->processCollision(body0, body1, dispatchInfo, resultOut);
+        manifolds.resize(0);
+        m_inner->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i) {
+            btPersistentManifold& m = *manifolds[i];
+            for (int j = m.getNumContacts() - 1; j >= 0; --j) {
+                if (m.getContactPoint(j).getDistance() > 0) {
+                    m.removeContactPoint(j);
+                }
+            }
+        }
+    }
+
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1;
+    }
+
+    void getAllContactManifolds(btManifoldArray& manifolds) override {
+        m_inner->getAllContactManifolds(manifolds);
+    }
+
+private:
+    btCollisionAlgorithm* m_inner;
+    btVector3 m_centre0;
+    btVector3 m_centre1;
+    btScalar m_radius0 = 0;
+    btScalar m_radius1 = 0;
+    bool m_ranOnce = false;
+};
+
+/// Trigger pairs of two shape types get a trigger algorithm; other pairs Bullet's own.
+struct TriggerCreateFunc final : public btCollisionAlgorithmCreateFunc {
+    btCollisionAlgorithmCreateFunc* fallback = nullptr;
+    bool closedForm = false;
+
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* body0,
+                                                   const btCollisionObjectWrapper* body1) override {
+        if (!IsTriggerObject(body0->getCollisionObject()) && !IsTriggerObject(body1->getCollisionObject())) {
+            return fallback->CreateCollisionAlgorithm(ci, body0, body1);
+        }
+        if (closedForm) {
+            void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TriggerOverlapAlgorithm));
+            return new (memory) TriggerOverlapAlgorithm(ci);
+        }
+        btCollisionAlgorithm* inner = fallback->CreateCollisionAlgorithm(ci, body0, body1);
+        void* memory = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TriggerConvexAlgorithm));
+        return new (memory) TriggerConvexAlgorithm(ci, inner, body0, body1);
+    }
+};
+
+} // namespace
 
 TriggerOverlapAlgorithms::TriggerOverlapAlgorithms() = default;
 TriggerOverlapAlgorithms::~TriggerOverlapAlgorithms() = default;
