@@ -19,7 +19,8 @@ using namespace physics_test;
 
 namespace {
 
-enum class Shape { Box, Sphere, Capsule, Mesh };
+/// CapsuleZ lies along its object's z axis, the others along y.
+enum class Shape { Box, Sphere, Capsule, CapsuleZ, Mesh };
 
 /// A shape as a core (a point, a segment or a box) grown by a radius, in world space.
 struct Core {
@@ -48,12 +49,14 @@ Core MakeCore(Shape shape, bool fixed, const Vector3& position, const Quaternion
         c.p0 = c.p1 = position;
         c.radius = fixed ? 0.8f : 0.35f;
         break;
-    case Shape::Capsule: {
-        // Fixed: radius 0.5, height 2; moving: the runner's radius 0.4, height 1.8; both along y.
+    case Shape::Capsule:
+    case Shape::CapsuleZ: {
+        // Fixed: radius 0.5, height 2; moving: the runner's radius 0.4, height 1.8.
         c.radius = fixed ? 0.5f : 0.4f;
         const float halfCore = (fixed ? 1.f : 0.9f) - c.radius;
-        c.p0 = position + rotation * Vector3(0, -halfCore, 0);
-        c.p1 = position + rotation * Vector3(0, halfCore, 0);
+        const Vector3 axis = shape == Shape::CapsuleZ ? Vector3(0, 0, halfCore) : Vector3(0, halfCore, 0);
+        c.p0 = position - rotation * axis;
+        c.p1 = position + rotation * axis;
         break;
     }
     }
@@ -154,10 +157,12 @@ void AddShape(GameObject& go, Shape shape, bool fixed, bool trigger) {
         collider = sphere;
         break;
     }
-    case Shape::Capsule: {
+    case Shape::Capsule:
+    case Shape::CapsuleZ: {
         auto* capsule = go.AddComponent<CapsuleCollider>();
         capsule->SetRadius(fixed ? 0.5f : 0.4f);
         capsule->SetHeight(fixed ? 2.f : 1.8f);
+        capsule->SetDirection(shape == Shape::CapsuleZ ? 2 : 1);
         collider = capsule;
         break;
     }
@@ -179,6 +184,8 @@ const char* Name(Shape shape) {
         return "Sphere";
     case Shape::Capsule:
         return "Capsule";
+    case Shape::CapsuleZ:
+        return "CapsuleZ";
     case Shape::Mesh:
         return "Mesh";
     }
@@ -262,8 +269,8 @@ TEST_P(TriggerTimingTest, EntersAndExitsOnTheStepTheShapesStartAndStopOverlappin
 std::vector<TimingCase> AllCases() {
     std::vector<TimingCase> cases;
     for (int orientation = 0; orientation < static_cast<int>(kOrientations.size()); ++orientation) {
-        for (Shape fixed : {Shape::Box, Shape::Sphere, Shape::Capsule, Shape::Mesh}) {
-            for (Shape mover : {Shape::Capsule, Shape::Sphere, Shape::Box}) {
+        for (Shape fixed : {Shape::Box, Shape::Sphere, Shape::Capsule, Shape::CapsuleZ, Shape::Mesh}) {
+            for (Shape mover : {Shape::Capsule, Shape::CapsuleZ, Shape::Sphere, Shape::Box}) {
                 cases.push_back({fixed, mover, orientation});
             }
         }
