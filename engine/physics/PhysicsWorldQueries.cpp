@@ -140,7 +140,9 @@ public:
             m_inverse[i] = unit[i] == 0 ? BT_LARGE_FLOAT : 1 / unit[i];
         }
         m_lambdaMax = collector.length;
-        m_from = collector.from;
+        for (int i = 0; i < 3; ++i) {
+            m_from[i] = collector.from[i];
+        }
         m_fromPose.setIdentity();
         m_fromPose.setOrigin(collector.from);
         m_toPose.setIdentity();
@@ -173,16 +175,18 @@ private:
     /// Whether the ray crosses a node's bounds: the slab test, without branches (which nodes pass is
     /// hard to predict, and a ray meets a few dozen of them).
     bool Crosses(const btDbvtAabbMm& volume) const {
-        const btVector3& lo = volume.Mins();
-        const btVector3& hi = volume.Maxs();
-        btScalar enter = 0;
-        btScalar exit = m_lambdaMax;
-        for (int i = 0; i < 3; ++i) {
-            const btScalar a = (lo[i] - m_from[i]) * m_inverse[i];
-            const btScalar b = (hi[i] - m_from[i]) * m_inverse[i];
-            enter = std::max(enter, std::min(a, b));
-            exit = std::min(exit, std::max(a, b));
-        }
+        const btScalar* lo = volume.Mins().m_floats;
+        const btScalar* hi = volume.Maxs().m_floats;
+        const btScalar ax = (lo[0] - m_from[0]) * m_inverse[0];
+        const btScalar bx = (hi[0] - m_from[0]) * m_inverse[0];
+        const btScalar ay = (lo[1] - m_from[1]) * m_inverse[1];
+        const btScalar by = (hi[1] - m_from[1]) * m_inverse[1];
+        const btScalar az = (lo[2] - m_from[2]) * m_inverse[2];
+        const btScalar bz = (hi[2] - m_from[2]) * m_inverse[2];
+        const btScalar enter =
+            std::max(std::max(std::min(ax, bx), std::min(ay, by)), std::max(std::min(az, bz), btScalar(0)));
+        const btScalar exit =
+            std::min(std::min(std::max(ax, bx), std::max(ay, by)), std::min(std::max(az, bz), m_lambdaMax));
         return enter <= exit;
     }
 
@@ -232,9 +236,9 @@ private:
 
     RayCollector& m_collector;
     std::vector<const btDbvtNode*>& m_stack;
-    btVector3 m_from;
-    btVector3 m_inverse;      ///< per axis, 1 / the unit direction (a huge value along a zero component)
-    btScalar m_lambdaMax = 0; ///< the ray's length
+    btScalar m_from[3] = {0, 0, 0};
+    btScalar m_inverse[3] = {0, 0, 0}; ///< per axis, 1 / the unit direction (huge along a zero component)
+    btScalar m_lambdaMax = 0;          ///< the ray's length
     btTransform m_fromPose;
     btTransform m_toPose;
 };
