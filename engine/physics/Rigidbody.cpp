@@ -42,6 +42,9 @@ Rigidbody::~Rigidbody() {
 }
 
 void Rigidbody::OnEnable() {
+    if (!m_simulated) {
+        return;
+    }
     if (PhysicsWorld* world = WorldToJoin(*this, "is not simulated")) {
         world->AddBody(*this);
     }
@@ -50,6 +53,18 @@ void Rigidbody::OnEnable() {
 void Rigidbody::OnDisable() {
     if (m_record) {
         m_record->world->RemoveBody(*this);
+    }
+}
+
+void Rigidbody::SetSimulated(bool simulated) {
+    if (simulated == m_simulated) {
+        return;
+    }
+    m_simulated = simulated;
+    if (!simulated) {
+        OnDisable();
+    } else if (GetGameObject().ActiveInHierarchy()) {
+        OnEnable();
     }
 }
 

@@ -122,6 +122,12 @@ public:
 
     /// True while the body takes part in the simulation.
     bool IsInWorld() const { return m_record != nullptr; }
+    /// Whether the body may take part in the simulation (default true). A body that is not simulated
+    /// stays out of the physics world while its object is active, so an animated part that decides
+    /// nothing (a live character's ragdoll limbs) costs nothing; simulating it again puts it into the
+    /// world at its object's current pose.
+    bool IsSimulated() const { return m_simulated; }
+    void SetSimulated(bool simulated);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -133,6 +139,7 @@ private:
     float m_drag = 0.f;
     float m_angularDrag = 0.05f;
     bool m_useGravity = true;
+    bool m_simulated = true;
     bool m_isKinematic = false;
     RigidbodyConstraints m_constraints = RigidbodyConstraints::None;
 

@@ -34,9 +34,8 @@ void RagdollLimbs::LeaveWorld() {
         }
     }
     for (const engine::Ref<engine::Rigidbody>& ref : m_bodies) {
-        engine::Rigidbody* body = ref.Get();
-        if (body && body->IsInWorld()) {
-            body->OnDisable();
+        if (engine::Rigidbody* body = ref.Get()) {
+            body->SetSimulated(false);
         }
     }
     m_outOfWorld = true;
@@ -44,9 +43,8 @@ void RagdollLimbs::LeaveWorld() {
 
 void RagdollLimbs::EnterWorld() {
     for (const engine::Ref<engine::Rigidbody>& ref : m_bodies) {
-        engine::Rigidbody* body = ref.Get();
-        if (body && !body->IsInWorld() && body->GetGameObject().ActiveInHierarchy()) {
-            body->OnEnable();
+        if (engine::Rigidbody* body = ref.Get()) {
+            body->SetSimulated(true);
         }
     }
     for (const engine::Ref<engine::Collider>& ref : m_colliders) {

@@ -3,11 +3,9 @@
 // are kinematic bodies that decide nothing, yet each of them would be moved, re-inserted in the
 // broadphase and tested for contacts in every physics step.
 //
-// The engine has no switch that keeps the body of an active object out of the world: a Rigidbody
-// joins while its object is active. So the body's own world hooks are called here (leaving and
-// joining are exactly what they do), and the colliders, which are Behaviours, are disabled and
-// enabled. A limb whose object is deactivated and activated again by someone else joins the world
-// again with it.
+// The bodies stop being simulated (they stay on their objects, which stay active and drawn), and
+// the colliders that shape them, which would otherwise stand in the world as static colliders of
+// their own, are disabled and enabled with them.
 #pragma once
 
 #include "engine/core/Object.h"

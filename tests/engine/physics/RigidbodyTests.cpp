@@ -203,6 +203,35 @@ TEST_F(RigidbodyTest, DeactivatedBodyLeavesTheWorldAndComesBackFromRest) {
     EXPECT_EQ(m_world->ColliderCount(), 0);
 }
 
+TEST_F(RigidbodyTest, ABodyNotSimulatedStaysOutOfTheWorldWhileActiveAndJoinsWhereItWasMoved) {
+    GameObject* go = Box("Limb", {0, 5, 0}, {1, 1, 1}, BodyKind::Dynamic);
+    auto* rb = go->GetComponent<Rigidbody>();
+    rb->SetSimulated(false);
+    EXPECT_FALSE(rb->IsInWorld());
+    EXPECT_EQ(m_world->BodyCount(), 0);
+    // An active object toggled by someone else does not bring the body back.
+    go->SetActive(false);
+    go->SetActive(true);
+    EXPECT_FALSE(rb->IsInWorld());
+    go->GetTransform().SetPosition({3, 8, 0});
+    Steps(5);
+    EXPECT_EQ(go->GetTransform().Position(), Vector3(3, 8, 0));
+
+    rb->SetSimulated(true);
+    EXPECT_TRUE(rb->IsInWorld());
+    Steps(1);
+    EXPECT_NEAR(go->GetTransform().Position().x, 3.f, 1e-4f);
+    EXPECT_LT(go->GetTransform().Position().y, 8.f);
+
+    // Simulated again on an inactive object, it joins only when the object does.
+    rb->SetSimulated(false);
+    go->SetActive(false);
+    rb->SetSimulated(true);
+    EXPECT_FALSE(rb->IsInWorld());
+    go->SetActive(true);
+    EXPECT_TRUE(rb->IsInWorld());
+}
+
 TEST_F(RigidbodyTest, WithoutAWorldABodyLogsOneErrorAndStaysInert) {
     CreateEngine(EngineConfig{});
     GameObject* go = Object("Lonely", {0, 1, 0});
