@@ -186,9 +186,14 @@ int Run(SimOptions o) {
         frameMicros.reserve(kFrameSamplesReserved);
         // Allocations are counted over the frames of levels being played (from the first touch to
         // the result), and only inside the engine's step; loading a level between them allocates by
-        // design, and so does the growth of this list of frame times.
+        // design, and so does the growth of this list of frame times. A respawn makes a new runner
+        // and may allocate: the frame it happens in and the next one (the new runner's first frame)
+        // count apart, as "respawn_allocs" (their total), and stay out of "allocs_per_frame",
+        // which is the other playing frames' allocations over all the playing frames.
         long playingFrames = 0;
         uint64_t playingAllocations = 0;
+        uint64_t respawnAllocations = 0;
+        bool respawnedLastFrame = false;
         // The bot's own time, apart from the engine's frame: its decisions are what a player's finger
         // would give for free.
         double botSeconds = 0;
@@ -311,16 +316,20 @@ int Run(SimOptions o) {
                 break;
             }
             const bool playing = phase == Phase::Playing;
+            const uint64_t respawnsBefore = game::LevelManager::RespawnCount();
             const uint64_t allocationsBefore = AllocationCount();
             const auto t0 = std::chrono::steady_clock::now();
             engine.Step(dt);
             const auto t1 = std::chrono::steady_clock::now();
             const uint64_t allocationsAfter = AllocationCount();
             frameMicros.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            const bool respawned = game::LevelManager::RespawnCount() != respawnsBefore;
             if (playing) {
                 ++playingFrames;
-                playingAllocations += allocationsAfter - allocationsBefore;
+                (respawned || respawnedLastFrame ? respawnAllocations : playingAllocations) +=
+                    allocationsAfter - allocationsBefore;
             }
+            respawnedLastFrame = respawned;
             if (const game::SaveDataManager* save = game::GameManager::SaveDataManager()) {
                 saveFailed = saveFailed || save->LastSaveFailed();
             }
@@ -336,11 +345,12 @@ int Run(SimOptions o) {
                               : 0.0;
         const double botMicrosPerFrame =
             botDecisions > 0 ? botSeconds * 1e6 / static_cast<double>(botDecisions) : 0.0;
-        std::printf(
-            "{\"attempts\":%ld,\"wins\":%ld,\"fails\":%ld,\"sim_seconds\":%.3f,\"wall_seconds\":%.3f,"
-            "\"frames\":%zu,\"p99_frame_us\":%.1f,\"allocs_per_frame\":%.3f,\"bot_us_per_frame\":%.2f}\n",
-            attempts, wins, fails, static_cast<double>(engine::Time::UnscaledTime()), wall,
-            frameMicros.size(), p99, allocsPerFrame, botMicrosPerFrame);
+        std::printf("{\"attempts\":%ld,\"wins\":%ld,\"fails\":%ld,\"sim_seconds\":%.3f,\"wall_seconds\":%.3f,"
+                    "\"frames\":%zu,\"p99_frame_us\":%.1f,\"allocs_per_frame\":%.3f,\"respawn_allocs\":%llu,"
+                    "\"bot_us_per_frame\":%.2f}\n",
+                    attempts, wins, fails, static_cast<double>(engine::Time::UnscaledTime()), wall,
+                    frameMicros.size(), p99, allocsPerFrame,
+                    static_cast<unsigned long long>(respawnAllocations), botMicrosPerFrame);
         std::fflush(stdout);
         if (saveFailed && exitCode == 0) {
             std::fprintf(stderr, "holdrun sim: the game could not write its save file in %s\n",

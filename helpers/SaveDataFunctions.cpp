@@ -15,6 +15,8 @@
 #include <fstream>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace helpers {
 
 void SaveDataFunctions::MakePaths(const std::string& saveFileName, std::string& folderPath,
@@ -33,10 +35,20 @@ void SaveDataFunctions::MakePaths(const std::string& saveFileName, std::string& 
 bool SaveDataFunctions::Save(const NrbfGraph& saveData, const std::string& folderPath,
                              const std::string& filePath) {
     std::vector<uint8_t> bytes;
+    return Save(saveData, folderPath, filePath, bytes);
+}
+
+bool SaveDataFunctions::Save(const NrbfGraph& saveData, const std::string& folderPath,
+                             const std::string& filePath, std::vector<uint8_t>& bytes) {
     if (!NrbfWriter::Write(saveData, bytes)) {
         return false;
     }
-    if (!engine::FileSystem::CreateDirectories(folderPath)) {
+    // A folder that is there already (every save after the first) is not made again: making it
+    // builds paths for every level of it.
+    struct stat folder {};
+    const bool folderThere =
+        !folderPath.empty() && ::stat(folderPath.c_str(), &folder) == 0 && S_ISDIR(folder.st_mode);
+    if (!folderThere && !engine::FileSystem::CreateDirectories(folderPath)) {
         return false;
     }
     // Saving answers only whether it saved: a failed save is silent to the game, which keeps the

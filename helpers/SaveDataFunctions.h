@@ -7,8 +7,10 @@
 #include "helpers/serialization/NrbfGraph.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace helpers {
 
@@ -27,6 +29,9 @@ public:
     /// Creates the folder if missing and replaces the file with the graph's stream. False on any
     /// failure (nothing is logged); the previous file, if any, is then left as it was.
     static bool Save(const NrbfGraph& saveData, const std::string& folderPath, const std::string& filePath);
+    /// Save, with the stream written into bytes (its capacity reused from one save to the next).
+    static bool Save(const NrbfGraph& saveData, const std::string& folderPath, const std::string& filePath,
+                     std::vector<uint8_t>& bytes);
     /// The graph of the file, or nothing when the file is missing, unreadable, too large or does
     /// not start with one well-formed stream. Bytes after the stream's end record are ignored, as
     /// the .NET reader ignores them.

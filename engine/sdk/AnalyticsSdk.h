@@ -33,12 +33,13 @@ public:
 
     void ReportEvent(const std::string& name, const SdkParameters& parameters) override;
     void SendBuffer() override;
-    size_t BufferedCount() const { return m_buffer.size(); }
+    size_t BufferedCount() const { return m_bufferedCount; }
     std::string FilePath() const;
 
 private:
     SdkLogFile m_log;
-    std::vector<std::string> m_buffer;
+    std::string m_buffer; ///< the buffered events' lines, each ended by a newline; kept between sends
+    size_t m_bufferedCount = 0;
 };
 
 } // namespace engine

@@ -2,7 +2,10 @@
 // the persistent data folder. Only a regular file of that name is ever written.
 #pragma once
 
+#include "engine/sdk/SdkParameters.h"
+
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -21,6 +24,11 @@ public:
     void Append(const std::vector<std::string>& lines);
     /// Appends one line, as Append does.
     void AppendLine(const std::string& line);
+    /// Appends the event's line (AppendSdkLogLine), built in this log's own kept buffer.
+    void AppendEvent(std::string_view sdk, std::string_view name, const SdkParameters& parameters,
+                     const float* valueToSum = nullptr);
+    /// Appends text made of whole lines, each already ended by a newline.
+    void AppendText(const std::string& text);
 
 private:
     /// The path for the data folder it was last made for: an event is appended without building
@@ -28,6 +36,7 @@ private:
     const std::string& CachedPath();
     /// Writes m_text to the file.
     void WriteText();
+    void Write(const std::string& text);
 
     std::string m_fileName;
     bool m_refusalReported = false;

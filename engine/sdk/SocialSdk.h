@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -52,7 +53,7 @@ public:
     std::string FilePath() const;
 
 private:
-    void Append(const std::string& line);
+    void Append(std::string_view name, const SdkParameters& parameters, const float* valueToSum = nullptr);
 
     SdkLogFile m_log;
     bool m_initialized = false;

@@ -25,6 +25,10 @@ void TrackSpline::SetNodes(std::vector<SplineNode> nodes) {
     m_dirty = true;
 }
 
+void TrackSpline::Awake() {
+    Rebuild();
+}
+
 void TrackSpline::Rebuild() const {
     const Transform& t = GetTransform();
     if (!m_dirty && m_builtVersion == t.Version() && m_builtNodeCount == m_nodes.size()) {

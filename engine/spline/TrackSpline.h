@@ -39,6 +39,10 @@ public:
     const std::vector<SplineNode>& Nodes() const { return m_nodes; }
     void SetNodes(std::vector<SplineNode> nodes);
 
+    /// Builds the curves as the track is loaded, so the first runner to reach it in play does not
+    /// (their buffers are reused by later rebuilds).
+    void Awake() override;
+
     std::vector<SplineNode> m_nodes;
 
 private:

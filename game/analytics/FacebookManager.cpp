@@ -10,9 +10,34 @@
 #include "helpers/EventManager.h"
 #include "helpers/LoadingScenePrefabEvent.h"
 
+#include <algorithm>
+
 namespace game {
 
 engine::Ref<FacebookManager> FacebookManager::s_instance;
+
+void FacebookManager::AppEventQueue::push_back(std::string_view appEventId,
+                                               const engine::SdkParameters& parameters) {
+    if (m_count == m_slots.size()) {
+        // Full: the oldest goes first in the grown list, so the ring's order stays the queue's.
+        std::rotate(m_slots.begin(), m_slots.begin() + static_cast<std::ptrdiff_t>(m_head), m_slots.end());
+        m_head = 0;
+        m_slots.emplace_back();
+    }
+    LogAppEventData& slot = m_slots[(m_head + m_count) % m_slots.size()];
+    slot.appEventId.assign(appEventId);
+    slot.valueToSum.reset();
+    slot.parameters = parameters; // into the slot's own entries
+    ++m_count;
+}
+
+void FacebookManager::AppEventQueue::pop_front() {
+    if (m_count == 0) {
+        return;
+    }
+    m_head = (m_head + 1) % m_slots.size();
+    --m_count;
+}
 
 void FacebookManager::Awake() {
     if (FacebookManager* existing = s_instance.Get(); existing && existing != this) {
@@ -88,7 +113,7 @@ void FacebookManager::Update() {
 }
 
 void FacebookManager::LogAppEvent(const std::string& eventName, const engine::SdkParameters& parameters) {
-    m_queue.push_back(LogAppEventData{eventName, std::nullopt, parameters});
+    m_queue.push_back(eventName, parameters);
     if (engine::IAnalyticsSdk* analytics = engine::IAnalyticsSdk::Get()) {
         analytics->ReportEvent(eventName, parameters);
     }
@@ -103,7 +128,7 @@ void FacebookManager::AddLevelInfos(engine::SdkParameters& parameters, int level
     if (levelIndex < 0) {
         return;
     }
-    std::string levelName;
+    std::string_view levelName;
     if (const helpers::ScenePrefabManager* levels = GameManager::ScenePrefabManager();
         levels && levelIndex < levels->SceneCount()) {
         const engine::AssetRef<engine::Prefab>& prefab =
@@ -116,7 +141,7 @@ void FacebookManager::AddLevelInfos(engine::SdkParameters& parameters, int level
     const int levelCount = save ? save->Data().m_levelCount : 0;
     const int levelLoop = save ? save->Data().m_levelLoop : 0;
     parameters.Add("level_number", levelIndex + 1);
-    parameters.Add("level_name", std::move(levelName));
+    parameters.AddText("level_name", levelName);
     parameters.Add("level_count", levelCount + 1);
     parameters.Add("level_loop", levelLoop + 1);
     parameters.Add("level_random", levelLoop > 0);
@@ -124,7 +149,8 @@ void FacebookManager::AddLevelInfos(engine::SdkParameters& parameters, int level
 
 void FacebookManager::OnGameplayStart() {
     m_timeLevelStarted = engine::Time::UnscaledTime();
-    engine::SdkParameters parameters;
+    engine::SdkParameters& parameters = m_parameters;
+    parameters.Clear();
     AddLevelInfos(parameters, GetCurrentLevelIndex());
     LogAppEvent("level_start", parameters);
     if (engine::IAnalyticsSdk* analytics = engine::IAnalyticsSdk::Get()) {
@@ -143,7 +169,8 @@ void FacebookManager::SendLevelFinish(int levelIndex, bool isWin) {
             }
         }
     }
-    engine::SdkParameters parameters;
+    engine::SdkParameters& parameters = m_parameters;
+    parameters.Clear();
     parameters.Add("result", isWin ? "win" : "lose");
     parameters.Add("time", static_cast<int>(engine::Time::UnscaledTime() - m_timeLevelStarted));
     parameters.Add("progress", progress);
@@ -162,7 +189,8 @@ void FacebookManager::LevelManager_OnLevelFailed(int levelIndex) {
 void FacebookManager::SendAdEvent(AdEventType, AdEventAction, const std::string&) {}
 
 void FacebookManager::LogReviewPromptResult(int rating) {
-    engine::SdkParameters parameters;
+    engine::SdkParameters& parameters = m_parameters;
+    parameters.Clear();
     parameters.Add("show_reason", "new_player");
     parameters.Add("rate_result", rating);
     LogAppEvent("rate_us", parameters);

@@ -10,9 +10,10 @@
 #include "game/analytics/AdEventType.h"
 #include "helpers/IEventListener.h"
 
-#include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace game {
 
@@ -24,6 +25,22 @@ public:
         std::string appEventId;
         std::optional<float> valueToSum; ///< always absent in this game
         engine::SdkParameters parameters;
+    };
+
+    /// The events waiting for the social network's SDK, oldest first. Its slots are reused, so a
+    /// steady stream of events allocates nothing once the queue has held as many at once.
+    class AppEventQueue {
+    public:
+        bool empty() const { return m_count == 0; }
+        size_t size() const { return m_count; }
+        const LogAppEventData& front() const { return m_slots[m_head]; }
+        void push_back(std::string_view appEventId, const engine::SdkParameters& parameters);
+        void pop_front();
+
+    private:
+        std::vector<LogAppEventData> m_slots;
+        size_t m_head = 0;
+        size_t m_count = 0;
     };
 
     /// Event ids of the bus this logger registers for besides the level loads.
@@ -56,7 +73,7 @@ public:
     void OnEvent(helpers::BaseEvent& baseEvent) override;
 
     bool m_initialized() const { return m_isInitialized; }
-    const std::deque<LogAppEventData>& m_eventQueue() const { return m_queue; }
+    const AppEventQueue& m_eventQueue() const { return m_queue; }
     int m_failCount() const { return m_levelFailCount; }
 
     void Awake() override;
@@ -71,7 +88,8 @@ private:
     void SetUpSocialSdk();
 
     bool m_isInitialized = false;
-    std::deque<LogAppEventData> m_queue;
+    AppEventQueue m_queue;
+    engine::SdkParameters m_parameters; ///< the parameters of the event being logged, reused
     int m_levelFailCount = 0;
     /// Unscaled game time at the latest gameplay start, in seconds.
     float m_timeLevelStarted = 0.f;

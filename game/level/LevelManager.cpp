@@ -78,6 +78,7 @@ void LevelManager::Mover_OnDeath(Mover* mover, bool respawn) {
 }
 
 void LevelManager::RespawnMover(Mover& deadMover) {
+    ++s_respawnCount;
     CheckPoint* cp = deadMover.LastCheckPoint.Get();
     if (!cp) {
         cp = m_startCheckPoint.Get();

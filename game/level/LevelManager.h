@@ -49,6 +49,9 @@ public:
     void Mover_OnDeath(Mover* mover, bool respawn);
     /// Recreates a dead runner at its last checkpoint (or the level's start).
     void RespawnMover(Mover& deadMover);
+    /// How many respawns have been attempted since the process started (any level): a respawn
+    /// makes a new runner, so whoever counts a frame's allocations can tell those frames apart.
+    static uint64_t RespawnCount() { return s_respawnCount; }
     /// Makes point the level's only active camera point.
     void EnableCameraPoint(CameraPoint& point, float smoothTime);
     /// The camera point the level turned on last (at its start or through EnableCameraPoint), or
@@ -61,6 +64,7 @@ public:
 
 private:
     static engine::Ref<LevelManager> s_instance;
+    static inline uint64_t s_respawnCount = 0;
     LevelState m_levelState = LevelState::WaitingToStart;
     engine::Ref<Player> m_playerRef;
     engine::Ref<CameraPoint> m_activeCameraPoint;

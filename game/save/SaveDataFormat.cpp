@@ -80,6 +80,31 @@ NrbfGraph SaveDataFormat::ToGraph(const SaveData& data) {
     return graph;
 }
 
+void SaveDataFormat::FillGraph(const SaveData& data, NrbfGraph& graph) {
+    static const NrbfObject kSaveDataLayout = SaveDataObject(SaveData{}, 1);
+    static const NrbfObject kSettingsLayout = SettingsObject(Settings{});
+    if (graph.objects.size() != 2 || !SameLayout(graph.objects[0], kSaveDataLayout) ||
+        !SameLayout(graph.objects[1], kSettingsLayout)) {
+        graph = ToGraph(data);
+        return;
+    }
+    // The values as SaveDataObject and SettingsObject give them, member by member.
+    std::vector<NrbfMember>& root = graph.objects[0].members;
+    root[0].value = data.m_levelIndex;
+    root[1].value = data.m_numCompletedLevels;
+    root[2].value = NrbfObjectRef{1};
+    root[3].value = data.m_hasSeenPrivacyPolicy;
+    root[4].value = data.m_hasConsentAnalytics;
+    root[5].value = data.m_hasConsentAdvertising;
+    root[6].value = data.m_levelCount;
+    root[7].value = data.m_levelLoop;
+    std::vector<NrbfMember>& settings = graph.objects[1].members;
+    settings[0].value = data.m_settings.sfxOn;
+    settings[1].value = data.m_settings.musicOn;
+    settings[2].value = data.m_settings.vibration;
+    settings[3].value = data.m_settings.graphicsQuality;
+}
+
 std::optional<SaveData> SaveDataFormat::FromGraph(const NrbfGraph& graph) {
     static const NrbfObject kSaveDataLayout = SaveDataObject(SaveData{}, 1);
     static const NrbfObject kSettingsLayout = SettingsObject(Settings{});

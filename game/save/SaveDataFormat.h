@@ -21,6 +21,9 @@ public:
     static constexpr std::string_view kSettingsClass = "Assets.Scripts.Game.Settings";
 
     /// Two objects: the record (root) and its settings.
+    /// Makes graph ToGraph(data): a graph already of that shape (from an earlier call) only has
+    /// its values replaced, so saving again allocates nothing.
+    static void FillGraph(const SaveData& data, helpers::NrbfGraph& graph);
     static helpers::NrbfGraph ToGraph(const SaveData& data);
     /// The record, or nothing when the root is not a SaveData of this layout or its m_settings
     /// is not a Settings of this layout (null included).

@@ -44,8 +44,10 @@ void SaveDataManager::Write(const SaveData& record) {
                                   helpers::SaveDataFunctions::KeptAsidePath(m_filePath) +
                                   " and the game saves afresh");
     }
-    m_lastSaveFailed =
-        !helpers::SaveDataFunctions::Save(SaveDataFormat::ToGraph(record), m_folderPath, m_filePath);
+    // The graph and the stream's bytes are kept between saves: a save on every win allocates
+    // nothing for them once the first one has been written.
+    SaveDataFormat::FillGraph(record, m_graph);
+    m_lastSaveFailed = !helpers::SaveDataFunctions::Save(m_graph, m_folderPath, m_filePath, m_bytes);
 }
 
 void SaveDataManager::ResetSaveData() {

@@ -3,9 +3,12 @@
 #pragma once
 
 #include "game/save/SaveData.h"
+#include "helpers/serialization/NrbfGraph.h"
 #include "helpers/ui/IPrivacyPolicySaveData.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -50,6 +53,8 @@ private:
     /// The last Load found a file it could not read, and it has not been kept aside yet.
     bool m_keepFileAsideBeforeSave = false;
     bool m_lastSaveFailed = false;
+    helpers::NrbfGraph m_graph;   ///< the last record written, as a graph
+    std::vector<uint8_t> m_bytes; ///< the last stream written
 };
 
 } // namespace game

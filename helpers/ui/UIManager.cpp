@@ -28,9 +28,14 @@ engine::Ref<UIManager> UIManager::s_instance;
 
 namespace {
 
-std::string TemplateName(const engine::Prefab& prefab) {
-    const engine::GameObject* root = prefab.Root();
-    return root ? root->Name() : prefab.Name();
+/// The root's name when the template has a root (no copy is made), else the asset's name, kept
+/// in fallback.
+const std::string& TemplateName(const engine::Prefab& prefab, std::string& fallback) {
+    if (const engine::GameObject* root = prefab.Root()) {
+        return root->Name();
+    }
+    fallback = prefab.Name();
+    return fallback;
 }
 
 /// Whether the object is named after the template (copies are), without building the name.
@@ -140,7 +145,8 @@ UIElement* UIManager::AddUIElementInternal(const engine::Prefab* elementTemplate
         engine::Debug::LogError("UIManager: the element template is missing or has no UIElement on its root");
         return nullptr;
     }
-    const std::string name = TemplateName(*elementTemplate);
+    std::string fallbackName;
+    const std::string& name = TemplateName(*elementTemplate, fallbackName);
     engine::GameObject* copyObject = engine::Instantiate(*elementTemplate, &parent->GetTransform());
     if (!copyObject) {
         return nullptr;
@@ -193,7 +199,8 @@ UIElement* UIManager::ActivateUniqueUIElement(const engine::Prefab* elementTempl
         engine::Debug::LogError("UIManager: no element template to activate");
         return nullptr;
     }
-    const std::string name = TemplateName(*elementTemplate);
+    std::string fallbackName;
+    const std::string& name = TemplateName(*elementTemplate, fallbackName);
     UIElement* element = GetUIElement(name);
     bool justAdded;
     if (element) {
@@ -224,7 +231,8 @@ UIElement* UIManager::ActivateUniqueUIElement(const engine::Prefab* elementTempl
 }
 
 UIElement* UIManager::GetUIElement(const engine::Prefab* elementTemplate) const {
-    return elementTemplate ? GetUIElement(TemplateName(*elementTemplate)) : nullptr;
+    std::string fallbackName;
+    return elementTemplate ? GetUIElement(TemplateName(*elementTemplate, fallbackName)) : nullptr;
 }
 
 UIElement* UIManager::GetUIElement(const std::string& name) const {

@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <sstream>
+#include <variant>
+#include <vector>
 
 using namespace engine;
 using testing_support::EngineFixture;
@@ -115,6 +117,82 @@ TEST_F(SdkTest, ALogNameThatIsNotAPlainFileNameIsNeverWritten) {
     analytics.SendBuffer();
     EXPECT_FALSE(std::filesystem::exists(outside / "events.jsonl"));
     EXPECT_EQ(m_log.Count(LogLevel::Warning, "not a plain file name"), 1);
+}
+
+// The line written straight into a buffer has the bytes the JSON library gives the same object:
+// plain text copied, escapes, UTF-8 and numbers as the library writes them. Only the time differs.
+TEST(SdkLogLineTest, TheLineHasTheJsonLibrarysBytes) {
+    const float quarter = 0.25f;
+    const float third = 1.f / 3.f;
+    struct Case {
+        const char* label;
+        std::string name;
+        SdkParameters parameters;
+        const float* valueToSum;
+    };
+    const std::vector<Case> cases = {
+        {"no parameters", "init", {}, nullptr},
+        {"every kind of value", "level_finish",
+         SdkParameters()
+             .Add("result", "win")
+             .Add("time", -12)
+             .Add("big", int64_t{9007199254740993})
+             .Add("level_random", true)
+             .Add("off", false)
+             .AddText("level_name", "Level_A_Name_Longer_Than_Inline"),
+         nullptr},
+        {"escapes and UTF-8", "quote\"back\\slash",
+         SdkParameters().Add("tab\tnew\nline", "bell\x07 del\x7f caf\xc3\xa9 \xe2\x82\xac").Add("", ""),
+         nullptr},
+        {"a value to sum", "rate_us", SdkParameters().Add("rate_result", 4), &quarter},
+        {"a value to sum that is not short", "rate_us", {}, &third},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string line = "kept";
+        AppendSdkLogLine(line, "social", c.name, c.parameters, c.valueToSum);
+        ASSERT_EQ(line.rfind("kept", 0), 0u);
+        line.erase(0, 4);
+        nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(line);
+        ASSERT_TRUE(parsed["time"].is_string());
+        nlohmann::ordered_json expected;
+        expected["time"] = parsed["time"];
+        expected["sdk"] = "social";
+        expected["name"] = c.name;
+        if (c.valueToSum) {
+            expected["valueToSum"] = *c.valueToSum;
+        }
+        nlohmann::ordered_json params = nlohmann::ordered_json::object();
+        for (const auto& [key, value] : c.parameters.Entries()) {
+            std::visit([&](const auto& v) { params[key] = v; }, value);
+        }
+        expected["parameters"] = std::move(params);
+        EXPECT_EQ(line, expected.dump());
+        EXPECT_EQ(SdkLogLine("social", c.name, c.parameters, c.valueToSum).size(), line.size());
+    }
+}
+
+TEST(SdkParametersTest, ClearedParametersReuseTheirSlotsAndCopiesMatch) {
+    SdkParameters p;
+    p.Add("a", 1).Add("b", "two").Add("a", 3);
+    ASSERT_EQ(p.Entries().size(), 2u);
+    EXPECT_EQ(std::get<int64_t>(*p.Find("a")), 3);
+    p.Clear();
+    EXPECT_TRUE(p.Entries().empty());
+    EXPECT_EQ(p.Find("b"), nullptr);
+    p.Add("b", true).AddText("c", "text");
+    ASSERT_EQ(p.Entries().size(), 2u);
+    EXPECT_EQ(p.Entries()[0].first, "b");
+    EXPECT_TRUE(std::get<bool>(p.Entries()[0].second));
+    SdkParameters copy;
+    copy.Add("x", 1).Add("y", 2).Add("z", 3);
+    copy = p; // over a longer list: only the copied entries remain
+    EXPECT_EQ(copy, p);
+    SdkParameters moved = std::move(copy);
+    EXPECT_EQ(moved, p);
+    EXPECT_TRUE(copy.Entries().empty()); // NOLINT(bugprone-use-after-move): a moved-from list is empty
+    copy.Add("again", 1);
+    EXPECT_EQ(copy.Entries().size(), 1u);
 }
 
 } // namespace

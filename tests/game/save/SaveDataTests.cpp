@@ -202,6 +202,25 @@ TEST_F(SaveDataTest, SavedFileIsExactlyTheDescribedBytes) {
     EXPECT_TRUE(m_log.Entries().empty());
 }
 
+TEST_F(SaveDataTest, AGraphFilledAgainWritesTheBytesOfAFreshOne) {
+    // The kept graph starts empty, then holds an earlier record; a graph of another shape (one
+    // member short) is rebuilt whole.
+    helpers::NrbfGraph odd = SaveDataFormat::ToGraph(SaveData{});
+    odd.objects[1].members.pop_back();
+    for (helpers::NrbfGraph start : {helpers::NrbfGraph{}, SaveDataFormat::ToGraph(SaveData{}), odd}) {
+        helpers::NrbfGraph kept = std::move(start);
+        for (const SaveData& d : {EveryFieldChanged(), SaveData{}, EveryFieldChanged()}) {
+            SaveDataFormat::FillGraph(d, kept);
+            std::vector<uint8_t> filled;
+            std::vector<uint8_t> fresh;
+            ASSERT_TRUE(helpers::NrbfWriter::Write(kept, filled));
+            ASSERT_TRUE(helpers::NrbfWriter::Write(SaveDataFormat::ToGraph(d), fresh));
+            EXPECT_EQ(filled, fresh);
+            EXPECT_EQ(filled, ExpectedFile(d).Bytes());
+        }
+    }
+}
+
 TEST_F(SaveDataTest, LoadAfterSaveGivesEveryFieldBack) {
     // Each field alone, so a field swapped with another of its type is caught.
     std::vector<SaveData> records(12);
