@@ -26,8 +26,13 @@ Transform* Transform::Parent() const {
 }
 
 void Transform::MarkWorldDirty() {
-    m_worldDirty = true;
     m_version = ++s_versionCounter;
+    // A dirty transform's descendants are dirty as well (updating one updates its ancestors first),
+    // so they were marked when it was.
+    if (m_worldDirty) {
+        return;
+    }
+    m_worldDirty = true;
     GameObject& go = GetGameObject();
     for (size_t i = 0; i < go.ChildCount(); ++i) {
         go.ChildAt(i)->GetTransform().MarkWorldDirty();

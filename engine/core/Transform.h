@@ -70,8 +70,13 @@ public:
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling();
 
-    /// Changes whenever the world pose of this transform changes.
-    uint64_t Version() const { return m_version; }
+    /// Changes whenever the world pose of this transform changes. Reading it brings the world pose
+    /// up to date, which is what lets a change skip the descendants of a transform that is already
+    /// waiting for its update: they are waiting too, and none of their versions has been read since.
+    uint64_t Version() const {
+        UpdateWorld();
+        return m_version;
+    }
 
 private:
     friend class GameObject;
