@@ -1,15 +1,16 @@
-// Physics: one step of a level-sized scene (6 kinematic runners crossing 60 trigger volumes, 200
-// dynamic boxes resting on a ground, 10 moving kinematic obstacles) with the share spent in our own
-// sync, write-back and dispatch around Bullet; RaycastAll down 1 unit in that scene; and heap
-// allocations per steady step (operator new and Bullet's own allocator both counted).
+// Physics: the peer workload (6 kinematic runners along a curved track through 60 trigger volumes,
+// 200 boxes settling and sleeping beside it, 10 sweeping obstacles, a ground ray per runner per
+// step; 3000 steps) with its counts, our glue's time against Bullet's, the settling steps apart, and
+// heap allocations (operator new and Bullet's own allocator both counted); RaycastAll in that scene.
+#include "engine/physics/Physics.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/ProjectSettings.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
-#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -17,11 +18,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 // Bullet's allocator hook (LinearMath/btAlignedAllocator.h; the engine keeps Bullet's headers to
@@ -51,166 +56,381 @@ using namespace engine;
 
 namespace {
 
-/// Counts the trigger hooks it hears, so that dispatch reaches real game-side code.
-class TriggerCounter : public Behaviour {
-    ENGINE_COMPONENT(TriggerCounter, Behaviour)
-public:
-    void OnTriggerEnter(Collider&) override { ++enters; }
-    void OnTriggerExit(Collider&) override { ++exits; }
-    int enters = 0;
-    int exits = 0;
-};
-
+// The peer workload: a 20-curve track along +X, 6 kinematic runners at 8 units/s in their lanes,
+// 60 trigger volumes along the track, 200 boxes at rest on a field beside it, 10 obstacles sweeping
+// sideways, one ground ray per runner per step; 3000 fixed steps of 0.02 s. Runners are moved by
+// writing their transforms, as the game moves runners along a track.
 constexpr int kRunners = 6;
-constexpr int kBoxes = 200;
 constexpr int kTriggers = 60;
 constexpr int kObstacles = 10;
-constexpr float kStep = 0.02f;
-constexpr float kLaneLength = 60.f;
+constexpr int kBoxColumns = 20;
+constexpr int kBoxRows = 10;
+constexpr int kBoxes = kBoxColumns * kBoxRows;
+constexpr int kSteps = 3000;
+constexpr int kSettleSteps = 150;
+constexpr double kStep = 0.02;
+constexpr double kRunnerSpeed = 8.0;
+constexpr double kPi = 3.14159265358979323846;
 
-/// The scene of the step benchmarks. Runners run back and forth along their lanes (through ten
-/// trigger volumes each); obstacles bob up and down across the lanes; the boxes rest in a field
-/// beside them and fall asleep, as resting bodies do in a level.
-class Scene {
-public:
-    explicit Scene(ContactPairsMode mode = ContactPairsMode::DefaultContactPairs) : m_engine(Config(mode)) {
-        m_world = &m_engine.AddSystem(std::make_unique<PhysicsWorld>());
-        GameObject* ground = GameObject::Create("Ground");
-        ground->GetTransform().SetPosition({0, -0.5f, 0});
-        ground->AddComponent<BoxCollider>()->SetSize({200, 1, 200});
+// Layers of the workload and whom they meet (symmetric: A meets B when either side's mask has the other).
+constexpr int kWorldLayer = 8;
+constexpr int kRunnerLayer = 9;
+constexpr int kBoxLayer = 10;
+constexpr int kObstacleLayer = 12;
+constexpr int kTriggerLayer = 13;
 
-        for (int i = 0; i < kBoxes; ++i) {
-            GameObject* box = GameObject::Create("Box");
-            box->GetTransform().SetPosition(
-                {-15.f + 1.5f * static_cast<float>(i % 20), 0.5f, 10.f + 1.5f * static_cast<float>(i / 20)});
-            box->AddComponent<BoxCollider>();
-            box->AddComponent<Rigidbody>();
-            m_boxes.push_back(box);
+/// What the workload must produce (the runners' enters and exits, per runner).
+constexpr std::array<int, kRunners> kExpectedEnters = {48, 64, 80, 79, 63, 47};
+constexpr std::array<int, kRunners> kExpectedExits = {48, 64, 79, 78, 62, 46};
+
+ProjectSettings PeerSettings(ContactPairsMode mode) {
+    ProjectSettings settings;
+    settings.contactPairsMode = mode;
+    settings.gravity = {0.f, -9.8f, 0.f};
+    auto meet = [&](int a, int b) {
+        settings.layerCollisionMasks[static_cast<size_t>(a)] |= 1u << b;
+        settings.layerCollisionMasks[static_cast<size_t>(b)] |= 1u << a;
+    };
+    for (int layer : {kWorldLayer, kRunnerLayer, kBoxLayer, kObstacleLayer, kTriggerLayer}) {
+        for (uint32_t& mask : settings.layerCollisionMasks) {
+            mask &= ~(1u << layer);
         }
-        for (int i = 0; i < kRunners; ++i) {
+        settings.layerCollisionMasks[static_cast<size_t>(layer)] = 0;
+    }
+    meet(kRunnerLayer, kWorldLayer);
+    meet(kBoxLayer, kWorldLayer);
+    meet(kBoxLayer, kBoxLayer);
+    meet(kTriggerLayer, kRunnerLayer);
+    return settings;
+}
+
+/// The track: cubic Bezier segments through 21 anchors, parameterised by arc length over a fine
+/// polyline.
+class Track {
+public:
+    Track() {
+        constexpr int kAnchors = 21;
+        constexpr int kSamplesPerSegment = 400;
+        auto anchor = [](int k) {
+            return glm::dvec3(15.0 * k, 0.0, 6.0 * std::sin(2.0 * kPi * k / 10.0));
+        };
+        auto handle = [](int k) {
+            return glm::dvec3(5.0, 0.0,
+                              5.0 * (6.0 * (2.0 * kPi / 10.0) / 15.0) * std::cos(2.0 * kPi * k / 10.0));
+        };
+        m_points.push_back(anchor(0));
+        m_lengths.push_back(0.0);
+        for (int k = 0; k + 1 < kAnchors; ++k) {
+            const glm::dvec3 p0 = anchor(k);
+            const glm::dvec3 p1 = p0 + handle(k);
+            const glm::dvec3 p3 = anchor(k + 1);
+            const glm::dvec3 p2 = p3 - handle(k + 1);
+            for (int i = 1; i <= kSamplesPerSegment; ++i) {
+                const double u = static_cast<double>(i) / kSamplesPerSegment;
+                const double v = 1.0 - u;
+                const glm::dvec3 p =
+                    v * v * v * p0 + 3.0 * v * v * u * p1 + 3.0 * v * u * u * p2 + u * u * u * p3;
+                m_lengths.push_back(m_lengths.back() + glm::length(p - m_points.back()));
+                m_points.push_back(p);
+            }
+        }
+    }
+
+    double Length() const { return m_lengths.back(); }
+
+    glm::dvec3 At(double s) const {
+        s = std::clamp(s, 0.0, Length());
+        const auto it = std::upper_bound(m_lengths.begin(), m_lengths.end(), s);
+        const size_t i = std::min(static_cast<size_t>(std::max<ptrdiff_t>(it - m_lengths.begin(), 1)),
+                                  m_lengths.size() - 1);
+        const double span = m_lengths[i] - m_lengths[i - 1];
+        const double u = span > 0.0 ? (s - m_lengths[i - 1]) / span : 0.0;
+        return glm::mix(m_points[i - 1], m_points[i], u);
+    }
+    glm::dvec3 Tangent(double s) const {
+        return glm::normalize(At(std::min(s + 0.5, Length())) - At(std::max(s - 0.5, 0.0)));
+    }
+    glm::dvec3 Right(double s) const { return glm::normalize(glm::cross(Tangent(s), glm::dvec3(0, 1, 0))); }
+    /// Oriented with the track: x along it, y up, z to its right.
+    Quaternion Orientation(double s) const {
+        const glm::dvec3 t = Tangent(s);
+        return Quaternion(glm::quat_cast(glm::mat3(glm::vec3(t), glm::vec3(0, 1, 0), glm::vec3(Right(s)))));
+    }
+    /// The point at distance s, moved sideways by offset and up by height.
+    Vector3 Point(double s, double offset, double height) const {
+        return Vector3(At(s) + offset * Right(s) + glm::dvec3(0.0, height, 0.0));
+    }
+
+private:
+    std::vector<glm::dvec3> m_points;
+    std::vector<double> m_lengths; ///< arc length at each point
+};
+
+/// The trigger events of the run: per runner, and those with anything that is not a runner.
+struct TriggerTally {
+    std::array<int, kRunners> enters{};
+    std::array<int, kRunners> exits{};
+    int otherEvents = 0;
+};
+
+/// Marks a runner and counts the trigger enters and exits it hears.
+class PeerRunner : public Behaviour {
+    ENGINE_COMPONENT(PeerRunner, Behaviour)
+public:
+    void OnTriggerEnter(Collider& other) override { Count(other, tally->enters); }
+    void OnTriggerExit(Collider& other) override { Count(other, tally->exits); }
+
+    TriggerTally* tally = nullptr;
+    int index = 0;
+
+private:
+    void Count(Collider& other, std::array<int, kRunners>& counts) {
+        if (other.GetGameObject().Layer() == kTriggerLayer) {
+            ++counts[static_cast<size_t>(index)];
+        } else {
+            ++tally->otherEvents;
+        }
+    }
+};
+
+/// Counts the events a trigger volume hears from anything that is not a runner (there should be none).
+class PeerTrigger : public Behaviour {
+    ENGINE_COMPONENT(PeerTrigger, Behaviour)
+public:
+    void OnTriggerEnter(Collider& other) override { Check(other); }
+    void OnTriggerExit(Collider& other) override { Check(other); }
+
+    TriggerTally* tally = nullptr;
+
+private:
+    void Check(Collider& other) {
+        if (!other.GetComponent<PeerRunner>()) {
+            ++tally->otherEvents;
+        }
+    }
+};
+
+GameObject* MakeBox(const char* name, int layer, const Vector3& position, const Quaternion& rotation,
+                    const Vector3& size) {
+    GameObject* object = GameObject::Create(name);
+    object->SetLayer(layer);
+    object->GetTransform().SetPositionAndRotation(position, rotation);
+    object->AddComponent<BoxCollider>()->SetSize(size);
+    return object;
+}
+
+/// The workload's scene, built before step 1, and its per-step script.
+class PeerScene {
+public:
+    explicit PeerScene(ContactPairsMode mode = ContactPairsMode::DefaultContactPairs)
+        : m_engine(Config(mode)) {
+        m_world = &m_engine.AddSystem(std::make_unique<PhysicsWorld>());
+        const Quaternion identity(1.f, 0.f, 0.f, 0.f);
+        MakeBox("TrackFloor", kWorldLayer, {150.f, -0.5f, 0.f}, identity, {324.f, 1.f, 20.f});
+        MakeBox("FieldGround", kWorldLayer, {20.f, -0.5f, 22.f}, identity, {32.f, 1.f, 16.f});
+
+        for (int j = 0; j < kRunners; ++j) {
             GameObject* runner = GameObject::Create("Runner");
-            runner->GetTransform().SetPosition({-kLaneLength * 0.5f, 1.f, LaneZ(i)});
+            runner->SetLayer(kRunnerLayer);
+            runner->GetTransform().SetPosition(m_track.Point(0.0, LaneOffset(j), 0.95));
             auto* capsule = runner->AddComponent<CapsuleCollider>();
-            capsule->SetRadius(0.3f);
+            capsule->SetRadius(0.4f);
             capsule->SetHeight(1.8f);
             runner->AddComponent<Rigidbody>()->SetIsKinematic(true);
-            runner->AddComponent<TriggerCounter>();
+            auto* tag = runner->AddComponent<PeerRunner>();
+            tag->tally = &m_tally;
+            tag->index = j;
             m_runners.push_back(runner);
         }
-        for (int i = 0; i < kTriggers; ++i) {
-            GameObject* volume = GameObject::Create("Trigger");
-            const int lane = i % kRunners;
-            const int slot = i / kRunners;
-            volume->GetTransform().SetPosition({-25.f + 5.f * static_cast<float>(slot), 1.f, LaneZ(lane)});
-            auto* box = volume->AddComponent<BoxCollider>();
-            box->SetSize({1.5f, 3.f, 1.5f});
-            box->SetIsTrigger(true);
-            volume->AddComponent<TriggerCounter>();
+        const double length = m_track.Length();
+        for (int k = 0; k < kTriggers; ++k) {
+            const double s = (k + 0.5) * length / kTriggers;
+            GameObject* volume =
+                MakeBox("Trigger", kTriggerLayer, m_track.Point(s, LaneOffset(k % kRunners), 1.0),
+                        m_track.Orientation(s), {2.f, 2.f, 2.f});
+            volume->GetComponent<BoxCollider>()->SetIsTrigger(true);
+            volume->AddComponent<PeerTrigger>()->tally = &m_tally;
         }
-        for (int i = 0; i < kObstacles; ++i) {
-            GameObject* obstacle = GameObject::Create("Obstacle");
-            obstacle->GetTransform().SetPosition({-22.f + 5.f * static_cast<float>(i), 3.f, LaneZ(0)});
-            obstacle->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 14.f});
+        for (int i = 0; i < kBoxColumns; ++i) {
+            for (int j = 0; j < kBoxRows; ++j) {
+                GameObject* box =
+                    MakeBox("Box", kBoxLayer,
+                            {6.f + 1.5f * static_cast<float>(i), 0.5f, 16.f + 1.5f * static_cast<float>(j)},
+                            identity, {1.f, 1.f, 1.f});
+                auto* body = box->AddComponent<Rigidbody>();
+                body->SetDrag(0.1f);
+                body->SetAngularDrag(0.1f);
+                m_boxes.push_back(body);
+            }
+        }
+        for (int k = 0; k < kObstacles; ++k) {
+            const double s = (k + 0.5) * length / kObstacles;
+            GameObject* obstacle = MakeBox("Obstacle", kObstacleLayer, m_track.Point(s, 0.0, 1.5),
+                                           m_track.Orientation(s), {1.f, 3.f, 1.f});
             obstacle->AddComponent<Rigidbody>()->SetIsKinematic(true);
-            m_obstacles.push_back(obstacle);
-        }
-        // Boxes settle and fall asleep; runners start running.
-        for (int i = 0; i < 300; ++i) {
-            Step();
+            m_obstacles.push_back({obstacle, s});
         }
     }
 
     static EngineConfig Config(ContactPairsMode mode) {
         Debug::SetConsoleEnabled(false);
         EngineConfig config;
-        config.settings.contactPairsMode = mode;
+        config.settings = PeerSettings(mode);
         return config;
     }
 
-    static float LaneZ(int lane) { return -2.f - 2.f * static_cast<float>(lane); }
+    static double LaneOffset(int lane) { return -1.5 + 0.6 * lane; }
 
-    /// Moves the kinematic bodies as game code would before a step, then runs one physics step.
+    /// Step n (from 1): obstacles, then each runner moved and its ground ray cast, then the physics step.
     void Step() {
-        const float t = static_cast<float>(m_steps) * kStep;
-        for (size_t i = 0; i < m_runners.size(); ++i) {
-            // 8 units per second, back and forth along the lane.
-            const float phase = std::fmod(t * 8.f + static_cast<float>(i) * 7.f, 2.f * kLaneLength);
-            const float x = phase < kLaneLength ? phase : 2.f * kLaneLength - phase;
-            m_runners[i]->GetTransform().SetPosition(
-                {x - kLaneLength * 0.5f, 1.f, LaneZ(static_cast<int>(i))});
+        const int n = ++m_steps;
+        const double t = n * kStep;
+        for (size_t k = 0; k < m_obstacles.size(); ++k) {
+            const double sweep =
+                2.5 * std::sin(2.0 * kPi * 0.5 * t + 2.0 * kPi * static_cast<double>(k) / kObstacles);
+            m_obstacles[k].object->GetTransform().SetPosition(m_track.Point(m_obstacles[k].s, sweep, 1.5));
         }
-        for (size_t i = 0; i < m_obstacles.size(); ++i) {
-            Transform& tr = m_obstacles[i]->GetTransform();
-            const Vector3 p = tr.Position();
-            tr.SetPosition({p.x, 2.f + 1.5f * std::sin(t * 2.f + static_cast<float>(i)), p.z});
+        const double s = std::fmod(kRunnerSpeed * t, m_track.Length());
+        for (int j = 0; j < kRunners; ++j) {
+            // Teleported or moved, the transform is written the same way.
+            Transform& transform = m_runners[static_cast<size_t>(j)]->GetTransform();
+            transform.SetPosition(m_track.Point(s, LaneOffset(j), 0.95));
+            RaycastHit hit;
+            if (Physics::Raycast(transform.Position(), Vec3::kDown, hit, 1.f, LayerMask(1u << kWorldLayer))) {
+                ++m_rayHits;
+            }
         }
         m_world->FixedStep();
-        ++m_steps;
+        if (m_allAsleepStep == 0 && SleepingBoxes() == kBoxes) {
+            m_allAsleepStep = n;
+        }
+    }
+
+    int SleepingBoxes() const {
+        int sleeping = 0;
+        for (const Rigidbody* box : m_boxes) {
+            sleeping += box->IsSleeping() ? 1 : 0;
+        }
+        return sleeping;
+    }
+
+    bool CountsAsExpected() const {
+        return m_tally.enters == kExpectedEnters && m_tally.exits == kExpectedExits &&
+               m_tally.otherEvents == 0 && m_rayHits == kRunners * m_steps;
     }
 
     PhysicsWorld& World() { return *m_world; }
-    const std::vector<GameObject*>& Boxes() const { return m_boxes; }
+    const TriggerTally& Tally() const { return m_tally; }
+    int64_t RayHits() const { return m_rayHits; }
+    int AllAsleepStep() const { return m_allAsleepStep; }
+    const std::vector<Rigidbody*>& Boxes() const { return m_boxes; }
     const std::vector<GameObject*>& Runners() const { return m_runners; }
 
 private:
+    struct Obstacle {
+        GameObject* object = nullptr;
+        double s = 0; ///< place along the track
+    };
     Engine m_engine;
     PhysicsWorld* m_world = nullptr;
-    std::vector<GameObject*> m_boxes;
+    Track m_track;
+    TriggerTally m_tally;
     std::vector<GameObject*> m_runners;
-    std::vector<GameObject*> m_obstacles;
-    int64_t m_steps = 0;
+    std::vector<Rigidbody*> m_boxes;
+    std::vector<Obstacle> m_obstacles;
+    int m_steps = 0;
+    int64_t m_rayHits = 0;
+    int m_allAsleepStep = 0; ///< first step after which every box sleeps
 };
 
-/// Argument 0: only pairs with a dynamic body report collisions; 1: every pair does (the game's
-/// setting, so that kinematic runners hear kinematic obstacles).
+/// Argument 0: only pairs with a dynamic body report collisions (the workload's rule); 1: every pair
+/// does (the game's setting, so that kinematic runners hear kinematic obstacles).
 ContactPairsMode ModeOf(const benchmark::State& state) {
     return state.range(0) == 0 ? ContactPairsMode::DefaultContactPairs
                                : ContactPairsMode::EnableAllContactPairs;
 }
 
+using Clock = std::chrono::steady_clock;
+
+/// One iteration is one whole run of 3000 steps (the scene is built outside the timed part).
 void BM_PhysicsStep(benchmark::State& state) {
-    Scene scene(ModeOf(state));
-    double sync = 0;
-    double writeback = 0;
-    double dispatch = 0;
-    double bullet = 0;
-    int64_t events = 0;
-    int64_t steps = 0;
+    double wall = 0, settle = 0, ours = 0, bullet = 0, settleOurs = 0, settleBullet = 0;
+    uint64_t allocations = 0, steadyAllocations = 0;
+    int64_t runs = 0;
+    std::optional<PeerScene> scene;
     for (auto _ : state) {
-        scene.Step();
-        const PhysicsStepStats& s = scene.World().LastStepStats();
-        sync += s.syncMicros;
-        writeback += s.writebackMicros;
-        dispatch += s.dispatchMicros;
-        bullet += s.simulateMicros;
-        events += s.events;
-        ++steps;
+        scene.reset();
+        scene.emplace(ModeOf(state));
+        const uint64_t before = Allocations();
+        uint64_t settledAllocations = before;
+        const Clock::time_point start = Clock::now();
+        Clock::time_point settled = start;
+        for (int n = 1; n <= kSteps; ++n) {
+            scene->Step();
+            const PhysicsStepStats& s = scene->World().LastStepStats();
+            const double glue = s.syncMicros + s.writebackMicros + s.dispatchMicros;
+            (n <= kSettleSteps ? settleOurs : ours) += glue;
+            (n <= kSettleSteps ? settleBullet : bullet) += s.simulateMicros;
+            if (n == kSettleSteps) {
+                settled = Clock::now();
+                settledAllocations = Allocations();
+            }
+        }
+        const Clock::time_point end = Clock::now();
+        allocations += Allocations() - before;
+        steadyAllocations += Allocations() - settledAllocations;
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(seconds);
+        wall += seconds;
+        settle += std::chrono::duration<double>(settled - start).count();
+        ++runs;
     }
-    const double n = static_cast<double>(std::max<int64_t>(steps, 1));
-    const PhysicsStepStats& s = scene.World().LastStepStats();
-    // Microseconds per step: ours is sync + write-back (poses, contacts into pairs) + dispatch.
-    state.counters["ours_us"] = (sync + writeback + dispatch) / n;
-    state.counters["sync_us"] = sync / n;
-    state.counters["writeback_us"] = writeback / n;
-    state.counters["dispatch_us"] = dispatch / n;
-    state.counters["bullet_us"] = bullet / n; // Bullet's stepSimulation
-    state.counters["events_per_step"] = static_cast<double>(events) / n;
-    state.counters["bodies"] = s.bodies;
-    state.counters["colliders"] = s.colliders;
-    state.counters["pairs"] = s.touchingPairs;
-    int sleeping = 0;
-    for (GameObject* box : scene.Boxes()) {
-        sleeping += box->GetComponent<Rigidbody>()->IsSleeping() ? 1 : 0;
+    const double r = static_cast<double>(std::max<int64_t>(runs, 1));
+    constexpr double kSteady = kSteps - kSettleSteps;
+    state.counters["sim_s_per_wall_s"] = kSteps * kStep * r / wall;
+    state.counters["us_per_step"] = wall * 1e6 / (r * kSteps);
+    state.counters["settle_us_per_step"] = settle * 1e6 / (r * kSettleSteps);
+    state.counters["steady_us_per_step"] = (wall - settle) * 1e6 / (r * kSteady);
+    // Ours: sync into Bullet, write-back (poses, contacts into pairs) and dispatch, against Bullet's step.
+    state.counters["ours_us"] = (ours + settleOurs) / (r * kSteps);
+    state.counters["bullet_us"] = (bullet + settleBullet) / (r * kSteps);
+    state.counters["ours_per_bullet"] = (ours + settleOurs) / std::max(bullet + settleBullet, 1e-9);
+    state.counters["settle_ours_us"] = settleOurs / (r * kSettleSteps);
+    state.counters["settle_bullet_us"] = settleBullet / (r * kSettleSteps);
+    state.counters["allocs_per_step"] = static_cast<double>(allocations) / (r * kSteps);
+    state.counters["steady_allocs_per_step"] = static_cast<double>(steadyAllocations) / (r * kSteady);
+    const TriggerTally& tally = scene->Tally();
+    int enters = 0, exits = 0;
+    for (int j = 0; j < kRunners; ++j) {
+        enters += tally.enters[static_cast<size_t>(j)];
+        exits += tally.exits[static_cast<size_t>(j)];
     }
-    state.counters["boxes_asleep"] = sleeping;
+    state.counters["enters"] = enters;
+    state.counters["exits"] = exits;
+    state.counters["other_events"] = tally.otherEvents;
+    state.counters["ray_hits"] = static_cast<double>(scene->RayHits());
+    state.counters["boxes_asleep"] = scene->SleepingBoxes();
+    state.counters["all_asleep_step"] = scene->AllAsleepStep();
+    state.counters["counts_ok"] = scene->CountsAsExpected() ? 1 : 0;
+    if (!scene->CountsAsExpected()) {
+        std::string perRunner;
+        for (int j = 0; j < kRunners; ++j) {
+            perRunner += " " + std::to_string(tally.enters[static_cast<size_t>(j)]) + "/" +
+                         std::to_string(tally.exits[static_cast<size_t>(j)]);
+        }
+        state.SetLabel("counts differ (enters/exits per runner:" + perRunner + ")");
+    }
 }
-BENCHMARK(BM_PhysicsStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 void BM_RaycastAllDownOneUnit(benchmark::State& state) {
-    Scene scene(ContactPairsMode::EnableAllContactPairs);
+    PeerScene scene(ContactPairsMode::EnableAllContactPairs);
+    for (int n = 0; n < kSettleSteps; ++n) {
+        scene.Step();
+    }
     // Origins half a unit above the boxes' tops, the runners' feet and open ground, in turn.
     std::vector<Vector3> origins;
-    for (GameObject* box : scene.Boxes()) {
+    for (Rigidbody* box : scene.Boxes()) {
         origins.push_back(box->GetTransform().Position() + Vector3(0, 1.f, 0));
     }
     for (GameObject* runner : scene.Runners()) {
@@ -230,19 +450,6 @@ void BM_RaycastAllDownOneUnit(benchmark::State& state) {
     state.counters["hits_per_ray"] = static_cast<double>(found) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RaycastAllDownOneUnit)->Unit(benchmark::kNanosecond);
-
-void BM_PhysicsStepAllocations(benchmark::State& state) {
-    Scene scene(ModeOf(state));
-    const uint64_t before = Allocations();
-    int64_t steps = 0;
-    for (auto _ : state) {
-        scene.Step();
-        ++steps;
-    }
-    state.counters["allocs_per_step"] =
-        static_cast<double>(Allocations() - before) / static_cast<double>(std::max<int64_t>(steps, 1));
-}
-BENCHMARK(BM_PhysicsStepAllocations)->Arg(0)->Arg(1)->Iterations(3000);
 
 } // namespace
 
