@@ -355,6 +355,7 @@ using Clock = std::chrono::steady_clock;
 /// One iteration is one whole run of 3000 steps (the scene is built outside the timed part).
 void BM_PhysicsStep(benchmark::State& state) {
     double wall = 0, settle = 0, ours = 0, bullet = 0, settleOurs = 0, settleBullet = 0;
+    double sync = 0, writeback = 0, dispatch = 0; // steps after the settling ones
     uint64_t allocations = 0, steadyAllocations = 0;
     int64_t runs = 0;
     std::optional<PeerScene> scene;
@@ -371,6 +372,11 @@ void BM_PhysicsStep(benchmark::State& state) {
             const double glue = s.syncMicros + s.writebackMicros + s.dispatchMicros;
             (n <= kSettleSteps ? settleOurs : ours) += glue;
             (n <= kSettleSteps ? settleBullet : bullet) += s.simulateMicros;
+            if (n > kSettleSteps) {
+                sync += s.syncMicros;
+                writeback += s.writebackMicros;
+                dispatch += s.dispatchMicros;
+            }
             if (n == kSettleSteps) {
                 settled = Clock::now();
                 settledAllocations = Allocations();
@@ -395,6 +401,10 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["ours_us"] = (ours + settleOurs) / (r * kSteps);
     state.counters["bullet_us"] = (bullet + settleBullet) / (r * kSteps);
     state.counters["ours_per_bullet"] = (ours + settleOurs) / std::max(bullet + settleBullet, 1e-9);
+    state.counters["steady_sync_us"] = sync / (r * kSteady);
+    state.counters["steady_writeback_us"] = writeback / (r * kSteady);
+    state.counters["steady_dispatch_us"] = dispatch / (r * kSteady);
+    state.counters["steady_bullet_us"] = bullet / (r * kSteady);
     state.counters["settle_ours_us"] = settleOurs / (r * kSettleSteps);
     state.counters["settle_bullet_us"] = settleBullet / (r * kSettleSteps);
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / (r * kSteps);
@@ -421,7 +431,7 @@ void BM_PhysicsStep(benchmark::State& state) {
         state.SetLabel("counts differ (enters/exits per runner:" + perRunner + ")");
     }
 }
-BENCHMARK(BM_PhysicsStep)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_PhysicsStep)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_RaycastAllDownOneUnit(benchmark::State& state) {
     PeerScene scene(ContactPairsMode::EnableAllContactPairs);

@@ -30,6 +30,16 @@ constexpr float kPhysicsFriction = 0.775f;
 /// goes without (e.g. "does not collide") and returns null.
 PhysicsWorld* WorldToJoin(const Component& component, const char* withoutWorld);
 
+/// Bullet's discrete dynamics world, except that sleeping bodies cost nothing before the solver:
+/// Bullet damps and predicts the motion of every dynamic body each step, asleep or not.
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
+};
+
 } // namespace detail
 
 struct PhysicsWorld::Impl {
@@ -45,7 +55,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    detail::DynamicsWorld world;
     PhysicsPairFilter filter;
     btEmptyShape emptyShape;
 

@@ -39,6 +39,19 @@ PhysicsWorld* detail::WorldToJoin(const Component& component, const char* withou
     return world;
 }
 
+void detail::DynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    // A sleeping body has no velocity (Bullet clears it when the body falls asleep), so its damping
+    // and predicted pose change nothing; the solver and the integration skip it too. A body woken
+    // during this step is integrated from its pose, not from this prediction.
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (!body->isStaticOrKinematicObject() && body->isActive()) {
+            body->applyDamping(timeStep);
+            body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+        }
+    }
+}
+
 PhysicsWorld::Impl::Impl()
     : dispatcher(&configuration), world(&dispatcher, &broadphase, &solver, &configuration) {
     triggerAlgorithms.RegisterWith(dispatcher, configuration);
