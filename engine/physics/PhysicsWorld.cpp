@@ -22,6 +22,11 @@ using namespace detail;
 
 namespace {
 
+/// Seconds a body must stay below its sleeping speeds before it falls asleep (Bullet's default is 2).
+/// Resting bodies then stop costing soon after they settle; a falling or tumbling body never stays
+/// that slow for so long.
+constexpr float kPhysicsSleepDelay = 0.5f;
+
 using Clock = std::chrono::steady_clock;
 double MicrosBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::micro>(to - from).count();
@@ -79,6 +84,8 @@ PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
     w.filter.mode = settings.contactPairsMode;
     w.world.getPairCache()->setOverlapFilterCallback(&w.filter);
     w.world.setGravity(ToBt(w.gravity));
+    // Bullet keeps this one setting for the whole process; every world of the engine uses the same.
+    gDeactivationTime = kPhysicsSleepDelay;
     // Only moving objects need their bounds refreshed each step; moved static ones are updated
     // explicitly.
     w.world.setForceUpdateAllAabbs(false);

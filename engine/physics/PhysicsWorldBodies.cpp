@@ -19,7 +19,8 @@ using namespace detail;
 
 namespace {
 
-/// Below these speeds (world units and radians per second) for two seconds, a body falls asleep.
+/// Below these speeds (world units and radians per second) for the sleep delay (PhysicsWorld.cpp), a
+/// body falls asleep.
 constexpr float kPhysicsLinearSleepThreshold = 0.1f;
 constexpr float kPhysicsAngularSleepThreshold = 0.1f;
 

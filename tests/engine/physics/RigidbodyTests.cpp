@@ -40,6 +40,36 @@ TEST_F(RigidbodyTest, FallingSphereComesToRestOnGroundAndSleeps) {
     EXPECT_FALSE(ball->IsSleeping());
 }
 
+TEST_F(RigidbodyTest, ABodyAtRestSleepsSoonAfterSettlingButNoneSleepsInMidAir) {
+    Box("Ground", {0, 0, 0}, {20, 1, 20});
+    auto* resting = Box("Resting", {0, 1, 0}, {1, 1, 1}, BodyKind::Dynamic)->GetComponent<Rigidbody>();
+    auto* tossed = Sphere("Tossed", {4, 1, 0}, 0.5f)->GetComponent<Rigidbody>();
+    tossed->SetVelocity({0, 2.f, 0}); // at the top of its arc after 0.2 s, slower than any sleeping speed
+    // A limb held by the program (kinematic) far longer than the sleep delay, then let go in mid-air.
+    auto* limb = Box("Limb", {-4, 5, 0}, {0.3f, 1, 0.3f}, BodyKind::Kinematic)->GetComponent<Rigidbody>();
+
+    int restingAsleepAt = 0;
+    for (int step = 1; step <= 60; ++step) {
+        Steps(1);
+        if (!restingAsleepAt && resting->IsSleeping()) {
+            restingAsleepAt = step;
+        }
+        if (tossed->Position().y > 1.05f) {
+            EXPECT_FALSE(tossed->IsSleeping()) << "asleep in mid-air at step " << step;
+        }
+    }
+    EXPECT_GE(restingAsleepAt, 20) << "sleeps only after staying at rest for a while";
+    EXPECT_LE(restingAsleepAt, 40) << "and not seconds later";
+    EXPECT_NEAR(tossed->Position().y, 1.f, 0.02f) << "came down";
+
+    limb->SetIsKinematic(false);
+    Steps(10);
+    EXPECT_FALSE(limb->IsSleeping());
+    EXPECT_LT(limb->Velocity().y, -1.5f) << "falls from where it was released";
+    Steps(50);
+    EXPECT_LT(limb->Position().y, 0.5f + 0.5f + 0.02f) << "and lands on the ground";
+}
+
 struct ForceCase {
     ForceMode mode;
     float expectedChange; ///< for a force of 10 on a body of mass 2 over one 0.02 s step
