@@ -71,6 +71,20 @@ PairRecord CandidatePair(ColliderRecord* c0, ColliderRecord* c1, float distance,
     return p;
 }
 
+/// The Bullet object a collider's contacts come from: its own, or its body's; null when it has none.
+const btCollisionObject* BulletObjectOf(const ColliderRecord& c) {
+    if (c.own) {
+        return c.own;
+    }
+    return c.owner && c.owner->inBullet ? c.owner->body : nullptr;
+}
+
+bool PairRested(const PairRecord& p, uint64_t step) {
+    const btCollisionObject* a = BulletObjectOf(*p.a);
+    const btCollisionObject* b = BulletObjectOf(*p.b);
+    return a && b && RestedThroughStep(*a, step) && RestedThroughStep(*b, step);
+}
+
 PairRecord* FindPair(std::vector<PairRecord>& pairs, uint64_t key) {
     auto it = std::lower_bound(pairs.begin(), pairs.end(), key,
                                [](const PairRecord& p, uint64_t k) { return p.key < k; });
@@ -164,6 +178,7 @@ ContactPairs::ContactPairs() {
     m_candidatePairs.reserve(1024);
     m_pairOrder.reserve(1024);
     m_keptPairs.reserve(1024);
+    m_mergedPairs.reserve(1024);
     m_events.reserve(256);
     m_removalExits.reserve(64);
 }
@@ -209,7 +224,8 @@ void ContactPairs::DeliverRemovalExits(size_t firstExit) {
     m_removalExits.resize(firstExit);
 }
 
-void ContactPairs::Collect(btCollisionDispatcher& dispatcher, ContactPairsMode mode) {
+void ContactPairs::Collect(btCollisionDispatcher& dispatcher, ContactPairsMode mode, uint64_t step,
+                           bool carryResting) {
     std::vector<PairRecord>& found = m_candidatePairs;
     found.clear();
     const int manifoldCount = dispatcher.getNumManifolds();
@@ -218,6 +234,10 @@ void ContactPairs::Collect(btCollisionDispatcher& dispatcher, ContactPairsMode m
         const int points = m->getNumContacts();
         if (points == 0) {
             continue;
+        }
+        if (carryResting && RestedThroughStep(*m->getBody0(), step) &&
+            RestedThroughStep(*m->getBody1(), step)) {
+            continue; // unchanged since the last step: its pairs are carried over below
         }
         auto* w0 = static_cast<WorldObject*>(m->getBody0()->getUserPointer());
         auto* w1 = static_cast<WorldObject*>(m->getBody1()->getUserPointer());
@@ -285,7 +305,10 @@ void ContactPairs::Collect(btCollisionDispatcher& dispatcher, ContactPairsMode m
         kept.push_back(p);
     }
 
-    // Compare with the pairs of the last step: what left exits, what is new enters.
+    // Compare with the pairs of the last step: what left exits (unless it rested, and is carried over),
+    // what is new enters.
+    std::vector<PairRecord>& merged = m_mergedPairs;
+    merged.clear();
     m_events.clear();
     auto addEvent = [this](ContactEvent::Type type, const PairRecord& p) {
         ContactEvent e;
@@ -316,13 +339,16 @@ void ContactPairs::Collect(btCollisionDispatcher& dispatcher, ContactPairsMode m
         const bool takeOld = ni >= kept.size() || (oi < m_pairs.size() && m_pairs[oi].key < kept[ni].key);
         const bool takeNew = oi >= m_pairs.size() || (ni < kept.size() && kept[ni].key < m_pairs[oi].key);
         if (takeOld) {
-            if (m_pairs[oi].trigger) {
+            if (carryResting && PairRested(m_pairs[oi], step)) {
+                merged.push_back(m_pairs[oi]);
+            } else if (m_pairs[oi].trigger) {
                 addEvent(ContactEvent::Type::TriggerExit, m_pairs[oi]);
             }
             ++oi;
         } else if (takeNew) {
             addEvent(kept[ni].trigger ? ContactEvent::Type::TriggerEnter : ContactEvent::Type::CollisionEnter,
                      kept[ni]);
+            merged.push_back(kept[ni]);
             ++ni;
         } else {
             const PairRecord& o = m_pairs[oi];
@@ -334,11 +360,12 @@ void ContactPairs::Collect(btCollisionDispatcher& dispatcher, ContactPairsMode m
                 addEvent(n.trigger ? ContactEvent::Type::TriggerEnter : ContactEvent::Type::CollisionEnter,
                          n);
             }
+            merged.push_back(n);
             ++oi;
             ++ni;
         }
     }
-    m_pairs.swap(kept);
+    m_pairs.swap(merged);
 }
 
 void ContactPairs::Dispatch() {

@@ -74,9 +74,12 @@ public:
     /// Reserves the buffers once, so that steady steps allocate nothing.
     ContactPairs();
 
-    /// Turns this step's contact manifolds into the touching pairs, queueing an enter for each new
-    /// pair and an exit for each trigger pair that ended.
-    void Collect(btCollisionDispatcher& dispatcher, ContactPairsMode mode);
+    /// Turns the contact manifolds after step `step` into the touching pairs, queueing an enter for
+    /// each new pair and an exit for each trigger pair that ended. With carryResting, the pairs whose
+    /// two sides rested through the step are kept as they were, without reading their manifolds (Bullet
+    /// left them untouched); the caller passes false when it changed anything in Bullet that a resting
+    /// pair could depend on without waking it (objects added, removed or moved while asleep).
+    void Collect(btCollisionDispatcher& dispatcher, ContactPairsMode mode, uint64_t step, bool carryResting);
     /// Delivers the queued enters and exits; the hooks may add or remove colliders.
     void Dispatch();
 
@@ -97,7 +100,8 @@ private:
     std::vector<PairRecord> m_pairs;          ///< touching pairs, sorted by key
     std::vector<PairRecord> m_candidatePairs; ///< this step's contacts, in manifold order
     std::vector<PairOrder> m_pairOrder;
-    std::vector<PairRecord> m_keptPairs; ///< becomes m_pairs at the end of Collect
+    std::vector<PairRecord> m_keptPairs;   ///< this step's touching pairs from the manifolds read
+    std::vector<PairRecord> m_mergedPairs; ///< kept and carried pairs: becomes m_pairs at the end of Collect
     std::vector<ContactEvent> m_events;
     std::vector<RemovalExit> m_removalExits;
 };

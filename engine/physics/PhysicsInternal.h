@@ -71,6 +71,10 @@ struct PhysicsWorld::Impl {
     bool structureDirty = false; ///< something waits to be built before queries see it
     bool orderDirty = false;     ///< bodies must be re-sorted parents first
     bool jointsDirty = false;
+    /// Something was added to Bullet, removed or moved while asleep since the pairs were last
+    /// collected: resting pairs are read again rather than carried over.
+    bool contactsStale = true;
+    uint64_t stepCount = 0; ///< fixed steps run, the current one included
 
     detail::ContactPairs contacts;
     std::vector<btScalar> massScratch;

@@ -65,11 +65,13 @@ PhysicsWorld::Impl::Impl()
 PhysicsWorld::Impl::~Impl() = default;
 
 void PhysicsWorld::Impl::AddToBullet(btCollisionObject& object, int layer) {
+    contactsStale = true;
     world.addCollisionObject(&object, static_cast<int>(1u << layer),
                              static_cast<int>(layerMasks[static_cast<size_t>(layer)]));
 }
 
 void PhysicsWorld::Impl::AddToBullet(btRigidBody& body, int layer) {
+    contactsStale = true;
     world.addRigidBody(&body, static_cast<int>(1u << layer),
                        static_cast<int>(layerMasks[static_cast<size_t>(layer)]));
 }
@@ -155,6 +157,7 @@ int PhysicsWorld::ColliderCount() const {
 void PhysicsWorld::FixedStep() {
     Impl& w = *m_impl;
     const Clock::time_point start = Clock::now();
+    ++w.stepCount;
     SyncBodyPoses();
     SyncColliders();
     SyncBodyStructure();
@@ -171,7 +174,8 @@ void PhysicsWorld::FixedStep() {
     const Clock::time_point simulated = Clock::now();
 
     WriteBack();
-    w.contacts.Collect(w.dispatcher, w.filter.mode);
+    w.contacts.Collect(w.dispatcher, w.filter.mode, w.stepCount, !w.contactsStale);
+    w.contactsStale = false;
     const Clock::time_point collected = Clock::now();
 
     w.contacts.Dispatch();

@@ -96,6 +96,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     }
     if (r->inBullet) {
         w.world.removeRigidBody(r->body);
+        w.contactsStale = true;
     }
     delete r->body;
     delete r->compound;
@@ -308,7 +309,9 @@ void PhysicsWorld::WriteBack() {
             r->impactVelocity = FromBt(r->body->getLinearVelocity());
             continue;
         }
-        if (!r->body->isActive() && (r->depth == 0 || r->transform->Version() == r->version)) {
+        if (r->body->isActive()) {
+            r->awakeStep = w.stepCount;
+        } else if (r->depth == 0 || r->transform->Version() == r->version) {
             continue; // asleep: nothing moved (a root has no ancestor that could drag it)
         }
         // Awake, or asleep under a dynamic ancestor written just before it (parents come first):

@@ -69,6 +69,7 @@ void PhysicsWorld::DetachHome(ColliderRecord& r) {
     if (r.own) {
         if (r.own->getBroadphaseHandle()) {
             w.world.removeCollisionObject(r.own);
+            w.contactsStale = true;
         }
         delete r.own;
         r.own = nullptr;
@@ -214,6 +215,8 @@ void PhysicsWorld::SyncColliders() {
             if (r.own) {
                 r.own->setWorldTransform(WorldPose(*r.transform) * r.shapeOffset);
                 w.world.updateSingleAabb(r.own);
+                // A static collider moved by the program stays asleep, and so may its pairs.
+                w.contactsStale = w.contactsStale || !r.own->isActive();
             } else if (r.owner && r.object != r.owner->object) {
                 const btTransform inObject =
                     WorldPose(*r.owner->transform).inverse() * WorldPose(*r.transform) * r.shapeOffset;

@@ -61,6 +61,7 @@ struct BodyRecord : WorldObject {
     btVector3 pendingAngular{0, 0, 0}; ///< radians per second
     Vector3 impactVelocity{0.f};       ///< velocity at the start of the last step (derived for kinematic)
     float dampingStep = -1.f;          ///< step length the damping was converted for
+    uint64_t awakeStep = 0;            ///< the last step after which the body was awake (WriteBack)
     bool inBullet = false;
     bool compoundDirty = true;
 
@@ -112,6 +113,18 @@ struct JointRecord {
     bool dirty = true;
     int index = -1;
 };
+
+/// Whether a Bullet object of the world was asleep, or static, through the whole of step `step` (and
+/// so Bullet neither moved it nor looked at its contacts then). A static collider's own object never
+/// wakes; a body is asleep now and was already asleep after the step before.
+inline bool RestedThroughStep(const btCollisionObject& object, uint64_t step) {
+    if (object.isActive()) {
+        return false;
+    }
+    const auto* w = static_cast<const WorldObject*>(object.getUserPointer());
+    return w && (w->kind == WorldObject::Kind::Collider ||
+                 static_cast<const BodyRecord*>(w)->awakeStep + 1 < step);
+}
 
 /// The collider behind one side of a contact point or ray hit (a body's compound child by index).
 inline ColliderRecord* ColliderOf(WorldObject* object, int childIndex) {

@@ -290,4 +290,72 @@ TEST_F(ContactCallbackTest, ALayerChangeTakesEffectAtTheNextStep) {
     EXPECT_LT(ball->GetTransform().Position().y, -0.5f) << "falls through once the layers no longer meet";
 }
 
+/// A box asleep on the ground inside a static trigger: the pairs of two resting sides carry over from
+/// step to step without being read again, and must still end or change when something else does.
+class RestingPairTest : public ContactCallbackTest {
+protected:
+    void SetUp() override {
+        ContactCallbackTest::SetUp();
+        Box("Ground", {0, 0, 0}, {20, 1, 20});
+        m_zone = Box("Zone", {0, 1.5f, 0}, {3, 2, 3}, BodyKind::Static, true);
+        m_crate = Box("Crate", {0, 1, 0}, {1, 1, 1}, BodyKind::Dynamic);
+        Log(*m_zone);
+        Log(*m_crate);
+        Steps(60);
+        ASSERT_TRUE(m_crate->GetComponent<Rigidbody>()->IsSleeping());
+        ASSERT_EQ(Log(*m_crate).events, (Events{"collide:Ground", "enter:Zone"}));
+        Log(*m_crate).events.clear();
+        Log(*m_zone).events.clear();
+        Steps(5); // the resting pairs are carried now
+        ASSERT_TRUE(Log(*m_zone).events.empty());
+    }
+
+    GameObject* m_zone = nullptr;
+    GameObject* m_crate = nullptr;
+};
+
+TEST_F(RestingPairTest, AKinematicBodyMovingWhileRestingPairsCarryOverStillEntersAndLeaves) {
+    GameObject* runner = Box("Runner", {-1, 1.2f, 5}, {0.5f, 0.5f, 0.5f}, BodyKind::Kinematic);
+    Log(*runner);
+    for (int i = 0; i < 50; ++i) { // along z through the zone, beside the crate
+        runner->GetTransform().Translate({0, 0, -0.2f}, Space::World);
+        Steps(1);
+    }
+    EXPECT_EQ(Log(*runner).events, (Events{"enter:Zone", "exit:Zone"}));
+    EXPECT_EQ(Log(*m_zone).events, (Events{"enter:Runner", "exit:Runner"})) << "and nothing of the crate";
+    EXPECT_TRUE(Log(*m_crate).events.empty());
+    EXPECT_TRUE(m_crate->GetComponent<Rigidbody>()->IsSleeping()) << "never touched";
+}
+
+TEST_F(RestingPairTest, ARestingPairWokenByAMovingBodyIsReadAgain) {
+    GameObject* pusher = Box("Pusher", {-3, 1, 0}, {1, 0.8f, 1}, BodyKind::Kinematic);
+    for (int i = 0; i < 50; ++i) { // pushes the crate out of the zone along x
+        pusher->GetTransform().Translate({0.1f, 0, 0}, Space::World);
+        Steps(1);
+    }
+    EXPECT_GT(m_crate->GetTransform().Position().x, 2.5f) << "pushed";
+    EXPECT_EQ(Log(*m_crate).events, (Events{"collide:Pusher", "exit:Zone"}));
+    const Events& zone = Log(*m_zone).events;
+    EXPECT_EQ(std::count(zone.begin(), zone.end(), "exit:Crate"), 1);
+    EXPECT_EQ(std::count(zone.begin(), zone.end(), "enter:Crate"), 0);
+}
+
+TEST_F(RestingPairTest, AColliderDisabledWhileItsPairRestsHearsTheExitOnBothSides) {
+    m_zone->GetComponent<BoxCollider>()->SetEnabled(false);
+    EXPECT_EQ(Log(*m_crate).events, (Events{"exit:Zone"}));
+    EXPECT_EQ(Log(*m_zone).events, (Events{"exit:Crate"}));
+    Steps(5);
+    EXPECT_EQ(Log(*m_crate).events.size(), 1u) << "once";
+    EXPECT_EQ(Log(*m_zone).events.size(), 1u);
+}
+
+TEST_F(RestingPairTest, AStaticTriggerMovedAwayByTheProgramLeavesTheCrateAsleep) {
+    m_zone->GetTransform().SetPosition({10, 1.5f, 10});
+    Steps(2);
+    EXPECT_EQ(Log(*m_crate).events, (Events{"exit:Zone"}));
+    EXPECT_EQ(Log(*m_zone).events, (Events{"exit:Crate"}));
+    Steps(5);
+    EXPECT_EQ(Log(*m_zone).events.size(), 1u) << "once";
+}
+
 } // namespace
