@@ -70,7 +70,10 @@ void GameObject::SetLayer(int layer) {
         Debug::LogError("A layer must be between 0 and 31 (got " + std::to_string(layer) + ")");
         return;
     }
-    m_layer = layer;
+    if (layer != m_layer) {
+        m_layer = layer;
+        ++s_layerChanges;
+    }
 }
 
 void GameObject::SetActive(bool active) {

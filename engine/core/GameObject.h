@@ -36,6 +36,9 @@ public:
     /// Physics layer number, 0 to 31.
     int Layer() const { return m_layer; }
     void SetLayer(int layer);
+    /// Counts the layer changes of every object so far: a system polling layers can skip the poll
+    /// while it stays the same.
+    static uint64_t LayerChangeCount() { return s_layerChanges; }
 
     bool ActiveSelf() const { return m_activeSelf; }
     /// Active and every ancestor active, in a scene.
@@ -163,6 +166,7 @@ private:
     std::string m_name;
     std::string m_tag = "Untagged";
     int m_layer = 0;
+    static inline uint64_t s_layerChanges = 0;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;
     Scene* m_scene = nullptr;

@@ -72,7 +72,10 @@ void Collider::OnDisable() {
 
 void Collider::SetIsTrigger(bool trigger) {
     m_isTrigger = trigger;
-} // the world notices before the next step
+    if (m_record && trigger != m_record->trigger) {
+        m_record->homeDirty = true; // joins its body, or gets its own object, before the next step
+    }
+}
 
 void Collider::SetCenter(const Vector3& center) {
     m_center = center;

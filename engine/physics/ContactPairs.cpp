@@ -308,7 +308,6 @@ void ContactPairs::Collect(btCollisionDispatcher& dispatcher, ContactPairsMode m
     // Compare with the pairs of the last step: what left exits (unless it rested, and is carried over),
     // what is new enters.
     std::vector<PairRecord>& merged = m_mergedPairs;
-    merged.clear();
     m_events.clear();
     auto addEvent = [this](ContactEvent::Type type, const PairRecord& p) {
         ContactEvent e;
@@ -333,6 +332,24 @@ void ContactPairs::Collect(btCollisionDispatcher& dispatcher, ContactPairsMode m
         }
         m_events.push_back(e);
     };
+    // The pairs stay where they are while the lists match one for one (the usual step, most pairs
+    // resting); from the first pair that ends or begins on, the result goes to the merged list.
+    bool rebuilt = false;
+    auto stays = [&](size_t oldIndex, const PairRecord* fresh) {
+        if (!rebuilt) {
+            if (fresh) {
+                m_pairs[oldIndex] = *fresh;
+            }
+        } else {
+            merged.push_back(fresh ? *fresh : m_pairs[oldIndex]);
+        }
+    };
+    auto rebuildFrom = [&](size_t oldIndex) {
+        if (!rebuilt) {
+            merged.assign(m_pairs.begin(), m_pairs.begin() + static_cast<std::ptrdiff_t>(oldIndex));
+            rebuilt = true;
+        }
+    };
     size_t oi = 0;
     size_t ni = 0;
     while (oi < m_pairs.size() || ni < kept.size()) {
@@ -340,14 +357,18 @@ void ContactPairs::Collect(btCollisionDispatcher& dispatcher, ContactPairsMode m
         const bool takeNew = oi >= m_pairs.size() || (ni < kept.size() && kept[ni].key < m_pairs[oi].key);
         if (takeOld) {
             if (carryResting && PairRested(m_pairs[oi], step)) {
-                merged.push_back(m_pairs[oi]);
-            } else if (m_pairs[oi].trigger) {
-                addEvent(ContactEvent::Type::TriggerExit, m_pairs[oi]);
+                stays(oi, nullptr);
+            } else {
+                rebuildFrom(oi);
+                if (m_pairs[oi].trigger) {
+                    addEvent(ContactEvent::Type::TriggerExit, m_pairs[oi]);
+                }
             }
             ++oi;
         } else if (takeNew) {
             addEvent(kept[ni].trigger ? ContactEvent::Type::TriggerEnter : ContactEvent::Type::CollisionEnter,
                      kept[ni]);
+            rebuildFrom(oi);
             merged.push_back(kept[ni]);
             ++ni;
         } else {
@@ -360,12 +381,14 @@ void ContactPairs::Collect(btCollisionDispatcher& dispatcher, ContactPairsMode m
                 addEvent(n.trigger ? ContactEvent::Type::TriggerEnter : ContactEvent::Type::CollisionEnter,
                          n);
             }
-            merged.push_back(n);
+            stays(oi, &n);
             ++oi;
             ++ni;
         }
     }
-    m_pairs.swap(merged);
+    if (rebuilt) {
+        m_pairs.swap(merged);
+    }
 }
 
 void ContactPairs::Dispatch() {

@@ -101,7 +101,7 @@ private:
     std::vector<PairRecord> m_candidatePairs; ///< this step's contacts, in manifold order
     std::vector<PairOrder> m_pairOrder;
     std::vector<PairRecord> m_keptPairs;   ///< this step's touching pairs from the manifolds read
-    std::vector<PairRecord> m_mergedPairs; ///< kept and carried pairs: becomes m_pairs at the end of Collect
+    std::vector<PairRecord> m_mergedPairs; ///< kept and carried pairs when pairs began or ended this step
     std::vector<ContactEvent> m_events;
     std::vector<RemovalExit> m_removalExits;
 };

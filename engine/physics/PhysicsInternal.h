@@ -75,6 +75,9 @@ struct PhysicsWorld::Impl {
     /// collected: resting pairs are read again rather than carried over.
     bool contactsStale = true;
     uint64_t stepCount = 0; ///< fixed steps run, the current one included
+    /// GameObject::LayerChangeCount() when the layers were last brought into Bullet.
+    uint64_t layerChangesSeen = ~uint64_t{0};
+    bool LayersMayHaveChanged() const;
 
     detail::ContactPairs contacts;
     std::vector<btScalar> massScratch;

@@ -64,6 +64,10 @@ PhysicsWorld::Impl::Impl()
 
 PhysicsWorld::Impl::~Impl() = default;
 
+bool PhysicsWorld::Impl::LayersMayHaveChanged() const {
+    return GameObject::LayerChangeCount() != layerChangesSeen;
+}
+
 void PhysicsWorld::Impl::AddToBullet(btCollisionObject& object, int layer) {
     contactsStale = true;
     world.addCollisionObject(&object, static_cast<int>(1u << layer),

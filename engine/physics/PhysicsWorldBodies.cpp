@@ -226,8 +226,12 @@ void PhysicsWorld::TakeBackCarry() {
 
 void PhysicsWorld::SyncBodyStructure() {
     Impl& w = *m_impl;
+    const bool layersChanged = w.LayersMayHaveChanged();
+    if (!layersChanged && !w.structureDirty) {
+        return; // no body was added, rebuilt or moved to another layer
+    }
     for (BodyRecord* r : w.bodies) {
-        const int layer = r->object->Layer();
+        const int layer = layersChanged ? r->object->Layer() : r->layer;
         if (layer != r->layer) {
             r->layer = layer;
             RefreshBodyInBullet(*r);
@@ -243,17 +247,24 @@ void PhysicsWorld::SyncBodyStructure() {
             r->inBullet = true;
         }
     }
+    // Colliders (SyncColliders) and bodies have both taken the layers in.
+    w.layerChangesSeen = GameObject::LayerChangeCount();
 }
 
 void PhysicsWorld::ApplyBodyForces() {
     Impl& w = *m_impl;
     const float dt = Time::FixedDeltaTime();
     for (BodyRecord* r : w.bodies) {
-        Rigidbody& rb = *r->component;
-        btRigidBody& body = *r->body;
-        if (rb.IsKinematic()) {
+        if (r->kinematic) {
             continue;
         }
+        btRigidBody& body = *r->body;
+        const bool pending = !r->pendingLinear.isZero() || !r->pendingAngular.isZero();
+        if (!pending && !body.isActive() && r->dampingStep == dt) {
+            r->impactVelocity = Vector3(0.f); // asleep: Bullet keeps it at rest
+            continue;
+        }
+        Rigidbody& rb = *r->component;
         if (r->dampingStep != dt && dt > 0.f) {
             // drag d scales the velocity by 1 / (1 + d dt) per step; Bullet scales by (1 - b)^dt.
             auto toBullet = [dt](float drag) {
@@ -263,7 +274,7 @@ void PhysicsWorld::ApplyBodyForces() {
             body.setDamping(toBullet(rb.Drag()), toBullet(rb.AngularDrag()));
             r->dampingStep = dt;
         }
-        if (!r->pendingLinear.isZero() || !r->pendingAngular.isZero()) {
+        if (pending) {
             // A sleeping body would drop the change: wake it first.
             body.activate(true);
             body.setLinearVelocity(body.getLinearVelocity() + r->pendingLinear * body.getLinearFactor());

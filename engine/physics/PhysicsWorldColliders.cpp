@@ -176,20 +176,22 @@ void PhysicsWorld::SyncColliders() {
         }
         w.homesDirty = false;
     }
+    const bool layersChanged = w.LayersMayHaveChanged();
     for (size_t i = 0; i < w.colliders.size(); ++i) {
         ColliderRecord& r = *w.colliders[i];
-        Collider& c = *r.component;
-        if (c.IsTrigger() != r.trigger) {
-            r.homeDirty = true;
+        const uint64_t version = r.transform->Version();
+        const bool moved = version != r.version;
+        if (!moved && !layersChanged && !r.homeDirty && !r.shapeDirty &&
+            r.desc.kind != ColliderShape::Kind::ConvexMesh) {
+            continue; // the usual collider: nothing about it changed (SetIsTrigger marks its record)
         }
+        Collider& c = *r.component;
         if (r.desc.kind == ColliderShape::Kind::ConvexMesh) {
             const Mesh* mesh = static_cast<const MeshCollider&>(c).GetMesh().get();
             if (mesh != r.desc.mesh || (mesh && mesh->Version() != r.meshVersion)) {
                 r.shapeDirty = true;
             }
         }
-        const uint64_t version = r.transform->Version();
-        const bool moved = version != r.version;
         if (moved) {
             if (ChainSignature(r.object) != r.chainSignature) {
                 r.homeDirty = true; // re-parented: the nearest body may have changed
@@ -198,7 +200,7 @@ void PhysicsWorld::SyncColliders() {
                 r.shapeDirty = true;
             }
         }
-        const int layer = r.object->Layer();
+        const int layer = layersChanged ? r.object->Layer() : r.layer;
         if (layer != r.layer) {
             r.layer = layer;
             if (r.own) {
@@ -222,6 +224,7 @@ void PhysicsWorld::SyncColliders() {
                     WorldPose(*r.owner->transform).inverse() * WorldPose(*r.transform) * r.shapeOffset;
                 if (!SameTransform(inObject, r.childInObject)) {
                     r.owner->compoundDirty = true;
+                    w.structureDirty = true;
                 }
             }
         }

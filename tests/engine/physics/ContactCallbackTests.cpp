@@ -290,6 +290,21 @@ TEST_F(ContactCallbackTest, ALayerChangeTakesEffectAtTheNextStep) {
     EXPECT_LT(ball->GetTransform().Position().y, -0.5f) << "falls through once the layers no longer meet";
 }
 
+TEST_F(ContactCallbackTest, ASolidColliderTurnedIntoATriggerLetsWhatRestsOnItFallThrough) {
+    GameObject* ground = Box("Ground", {0, 0, 0}, {10, 1, 10});
+    GameObject* ball = Sphere("Ball", {0, 1, 0}, 0.5f);
+    Log(*ball);
+    Steps(60); // rests, and falls asleep
+    ASSERT_NEAR(ball->GetTransform().Position().y, 1.f, 0.02f);
+
+    ground->GetComponent<BoxCollider>()->SetIsTrigger(true);
+    ball->GetComponent<Rigidbody>()->WakeUp(); // a sleeping body does not notice what changed under it
+    Steps(1);
+    EXPECT_EQ(Log(*ball).events, (Events{"collide:Ground", "enter:Ground"}));
+    Steps(30);
+    EXPECT_LT(ball->GetTransform().Position().y, 0.f) << "falls through the trigger";
+}
+
 /// A box asleep on the ground inside a static trigger: the pairs of two resting sides carry over from
 /// step to step without being read again, and must still end or change when something else does.
 class RestingPairTest : public ContactCallbackTest {
