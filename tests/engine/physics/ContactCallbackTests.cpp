@@ -318,7 +318,9 @@ protected:
         Log(*m_crate);
         Steps(60);
         ASSERT_TRUE(m_crate->GetComponent<Rigidbody>()->IsSleeping());
-        ASSERT_EQ(Log(*m_crate).events, (Events{"collide:Ground", "enter:Zone"}));
+        Events heard = Log(*m_crate).events; // in the order of the pairs' keys, which the slots decide
+        std::sort(heard.begin(), heard.end());
+        ASSERT_EQ(heard, (Events{"collide:Ground", "enter:Zone"}));
         Log(*m_crate).events.clear();
         Log(*m_zone).events.clear();
         Steps(5); // the resting pairs are carried now
