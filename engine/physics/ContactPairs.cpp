@@ -68,21 +68,13 @@ PairRecord CandidatePair(ColliderRecord* c0, ColliderRecord* c1, float distance,
     p.minDistance = distance;
     p.manifold = m;
     p.manifoldSwapped = swapped;
+    p.objectA = swapped ? m->getBody1() : m->getBody0();
+    p.objectB = swapped ? m->getBody0() : m->getBody1();
     return p;
 }
 
-/// The Bullet object a collider's contacts come from: its own, or its body's; null when it has none.
-const btCollisionObject* BulletObjectOf(const ColliderRecord& c) {
-    if (c.own) {
-        return c.own;
-    }
-    return c.owner && c.owner->inBullet ? c.owner->body : nullptr;
-}
-
 bool PairRested(const PairRecord& p, uint64_t step) {
-    const btCollisionObject* a = BulletObjectOf(*p.a);
-    const btCollisionObject* b = BulletObjectOf(*p.b);
-    return a && b && RestedThroughStep(*a, step) && RestedThroughStep(*b, step);
+    return RestedThroughStep(*p.objectA, step) && RestedThroughStep(*p.objectB, step);
 }
 
 PairRecord* FindPair(std::vector<PairRecord>& pairs, uint64_t key) {

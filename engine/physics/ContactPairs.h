@@ -28,6 +28,10 @@ struct PairRecord {
     bool trigger = false;
     bool enteredA = false; ///< a has been told of the enter (and so is owed an exit)
     bool enteredB = false;
+    /// The Bullet objects of a and b when the pair was last read; valid while nothing left Bullet
+    /// since (the only time they are looked at: to tell whether the pair rested).
+    const btCollisionObject* objectA = nullptr;
+    const btCollisionObject* objectB = nullptr;
     // This step only:
     float minDistance = 0.f;
     const btPersistentManifold* manifold = nullptr;

@@ -260,7 +260,7 @@ void PhysicsWorld::ApplyBodyForces() {
         }
         btRigidBody& body = *r->body;
         const bool pending = !r->pendingLinear.isZero() || !r->pendingAngular.isZero();
-        if (!pending && !body.isActive() && r->dampingStep == dt) {
+        if (!body.isActive() && !pending && r->dampingStep == dt) {
             r->impactVelocity = Vector3(0.f); // asleep: Bullet keeps it at rest
             continue;
         }
