@@ -356,7 +356,7 @@ using Clock = std::chrono::steady_clock;
 void BM_PhysicsStep(benchmark::State& state) {
     double wall = 0, settle = 0, ours = 0, bullet = 0, settleOurs = 0, settleBullet = 0;
     double sync = 0, writeback = 0, dispatch = 0; // steps after the settling ones
-    uint64_t allocations = 0, steadyAllocations = 0;
+    uint64_t allocations = 0, laterAllocations = 0, steadyAllocations = 0;
     int64_t runs = 0;
     std::optional<PeerScene> scene;
     for (auto _ : state) {
@@ -364,6 +364,7 @@ void BM_PhysicsStep(benchmark::State& state) {
         scene.emplace(ModeOf(state));
         const uint64_t before = Allocations();
         uint64_t settledAllocations = before;
+        uint64_t firstStepAllocations = 0;
         const Clock::time_point start = Clock::now();
         Clock::time_point settled = start;
         for (int n = 1; n <= kSteps; ++n) {
@@ -377,6 +378,9 @@ void BM_PhysicsStep(benchmark::State& state) {
                 writeback += s.writebackMicros;
                 dispatch += s.dispatchMicros;
             }
+            if (n == 1) {
+                firstStepAllocations = Allocations() - before; // builds what was added before step 1
+            }
             if (n == kSettleSteps) {
                 settled = Clock::now();
                 settledAllocations = Allocations();
@@ -384,6 +388,7 @@ void BM_PhysicsStep(benchmark::State& state) {
         }
         const Clock::time_point end = Clock::now();
         allocations += Allocations() - before;
+        laterAllocations += Allocations() - before - firstStepAllocations;
         steadyAllocations += Allocations() - settledAllocations;
         const double seconds = std::chrono::duration<double>(end - start).count();
         state.SetIterationTime(seconds);
@@ -408,6 +413,8 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["settle_ours_us"] = settleOurs / (r * kSettleSteps);
     state.counters["settle_bullet_us"] = settleBullet / (r * kSettleSteps);
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / (r * kSteps);
+    state.counters["allocs_per_step_after_first"] =
+        static_cast<double>(laterAllocations) / (r * (kSteps - 1));
     state.counters["steady_allocs_per_step"] = static_cast<double>(steadyAllocations) / (r * kSteady);
     const TriggerTally& tally = scene->Tally();
     int enters = 0, exits = 0;
