@@ -1,7 +1,9 @@
 // Physics: the peer workload (6 kinematic runners along a curved track through 60 trigger volumes,
 // 200 boxes settling and sleeping beside it, 10 sweeping obstacles, a ground ray per runner per
 // step; 3000 steps) with its counts, our glue's time against Bullet's, the settling steps apart, and
-// heap allocations (operator new and Bullet's own allocator both counted); RaycastAll in that scene.
+// heap allocations (operator new and Bullet's own allocator both counted); from a separate untimed
+// run, trigger events arriving later than the exact geometry says and the time in the ground rays;
+// RaycastAll in that scene.
 #include "engine/physics/Physics.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Debug.h"
@@ -173,24 +175,13 @@ struct TriggerTally {
     int otherEvents = 0;
 };
 
-/// Marks a runner and counts the trigger enters and exits it hears.
-class PeerRunner : public Behaviour {
-    ENGINE_COMPONENT(PeerRunner, Behaviour)
-public:
-    void OnTriggerEnter(Collider& other) override { Count(other, tally->enters); }
-    void OnTriggerExit(Collider& other) override { Count(other, tally->exits); }
-
-    TriggerTally* tally = nullptr;
-    int index = 0;
-
-private:
-    void Count(Collider& other, std::array<int, kRunners>& counts) {
-        if (other.GetGameObject().Layer() == kTriggerLayer) {
-            ++counts[static_cast<size_t>(index)];
-        } else {
-            ++tally->otherEvents;
-        }
-    }
+/// The step in which each runner last heard each trigger's enter and exit (0: not yet), kept only
+/// on the checking pass.
+struct EventSteps {
+    using PerTrigger = std::array<int, kTriggers>;
+    std::array<PerTrigger, kRunners> enter{};
+    std::array<PerTrigger, kRunners> exit{};
+    int step = 0; ///< the step being run
 };
 
 /// Counts the events a trigger volume hears from anything that is not a runner (there should be none).
@@ -201,14 +192,45 @@ public:
     void OnTriggerExit(Collider& other) override { Check(other); }
 
     TriggerTally* tally = nullptr;
+    int index = 0;
 
 private:
-    void Check(Collider& other) {
-        if (!other.GetComponent<PeerRunner>()) {
+    void Check(Collider& other);
+};
+
+/// Marks a runner and counts the trigger enters and exits it hears.
+class PeerRunner : public Behaviour {
+    ENGINE_COMPONENT(PeerRunner, Behaviour)
+public:
+    void OnTriggerEnter(Collider& other) override { Count(other, tally->enters, &EventSteps::enter); }
+    void OnTriggerExit(Collider& other) override { Count(other, tally->exits, &EventSteps::exit); }
+
+    TriggerTally* tally = nullptr;
+    EventSteps* steps = nullptr; ///< set on the checking pass only
+    int index = 0;
+
+private:
+    void Count(Collider& other, std::array<int, kRunners>& counts,
+               std::array<EventSteps::PerTrigger, kRunners> EventSteps::*heard) {
+        if (other.GetGameObject().Layer() != kTriggerLayer) {
             ++tally->otherEvents;
+            return;
+        }
+        ++counts[static_cast<size_t>(index)];
+        if (steps) {
+            const int trigger = other.GetComponent<PeerTrigger>()->index;
+            ((*steps).*heard)[static_cast<size_t>(index)][static_cast<size_t>(trigger)] = steps->step;
         }
     }
 };
+
+void PeerTrigger::Check(Collider& other) {
+    if (!other.GetComponent<PeerRunner>()) {
+        ++tally->otherEvents;
+    }
+}
+
+using Clock = std::chrono::steady_clock;
 
 GameObject* MakeBox(const char* name, int layer, const Vector3& position, const Quaternion& rotation,
                     const Vector3& size) {
@@ -249,7 +271,10 @@ public:
                 MakeBox("Trigger", kTriggerLayer, m_track.Point(s, LaneOffset(k % kRunners), 1.0),
                         m_track.Orientation(s), {2.f, 2.f, 2.f});
             volume->GetComponent<BoxCollider>()->SetIsTrigger(true);
-            volume->AddComponent<PeerTrigger>()->tally = &m_tally;
+            auto* tag = volume->AddComponent<PeerTrigger>();
+            tag->tally = &m_tally;
+            tag->index = k;
+            m_triggers.push_back(&volume->GetTransform());
         }
         for (int i = 0; i < kBoxColumns; ++i) {
             for (int j = 0; j < kBoxRows; ++j) {
@@ -282,28 +307,22 @@ public:
     static double LaneOffset(int lane) { return -1.5 + 0.6 * lane; }
 
     /// Step n (from 1): obstacles, then each runner moved and its ground ray cast, then the physics step.
-    void Step() {
-        const int n = ++m_steps;
-        const double t = n * kStep;
-        for (size_t k = 0; k < m_obstacles.size(); ++k) {
-            const double sweep =
-                2.5 * std::sin(2.0 * kPi * 0.5 * t + 2.0 * kPi * static_cast<double>(k) / kObstacles);
-            m_obstacles[k].object->GetTransform().SetPosition(m_track.Point(m_obstacles[k].s, sweep, 1.5));
+    void Step() { Advance<false>(); }
+
+    /// From now on the runners' trigger hooks note in steps when each event came.
+    void NoteEventSteps(EventSteps& steps) {
+        m_eventSteps = &steps;
+        for (GameObject* runner : m_runners) {
+            runner->GetComponent<PeerRunner>()->steps = &steps;
         }
-        const double s = std::fmod(kRunnerSpeed * t, m_track.Length());
-        for (int j = 0; j < kRunners; ++j) {
-            // Teleported or moved, the transform is written the same way.
-            Transform& transform = m_runners[static_cast<size_t>(j)]->GetTransform();
-            transform.SetPosition(m_track.Point(s, LaneOffset(j), 0.95));
-            RaycastHit hit;
-            if (Physics::Raycast(transform.Position(), Vec3::kDown, hit, 1.f, LayerMask(1u << kWorldLayer))) {
-                ++m_rayHits;
-            }
+    }
+
+    /// The same step with each ground ray timed.
+    void CheckedStep() {
+        if (m_eventSteps) {
+            m_eventSteps->step = m_steps + 1;
         }
-        m_world->FixedStep();
-        if (m_allAsleepStep == 0 && SleepingBoxes() == kBoxes) {
-            m_allAsleepStep = n;
-        }
+        Advance<true>();
     }
 
     int SleepingBoxes() const {
@@ -323,10 +342,44 @@ public:
     const TriggerTally& Tally() const { return m_tally; }
     int64_t RayHits() const { return m_rayHits; }
     int AllAsleepStep() const { return m_allAsleepStep; }
+    int Steps() const { return m_steps; }
+    double RayMicros() const { return m_rayMicros; }
     const std::vector<Rigidbody*>& Boxes() const { return m_boxes; }
     const std::vector<GameObject*>& Runners() const { return m_runners; }
+    const std::vector<Transform*>& Triggers() const { return m_triggers; }
 
 private:
+    template <bool kTimeRays> void Advance() {
+        const int n = ++m_steps;
+        const double t = n * kStep;
+        for (size_t k = 0; k < m_obstacles.size(); ++k) {
+            const double sweep =
+                2.5 * std::sin(2.0 * kPi * 0.5 * t + 2.0 * kPi * static_cast<double>(k) / kObstacles);
+            m_obstacles[k].object->GetTransform().SetPosition(m_track.Point(m_obstacles[k].s, sweep, 1.5));
+        }
+        const double s = std::fmod(kRunnerSpeed * t, m_track.Length());
+        for (int j = 0; j < kRunners; ++j) {
+            // Teleported or moved, the transform is written the same way.
+            Transform& transform = m_runners[static_cast<size_t>(j)]->GetTransform();
+            transform.SetPosition(m_track.Point(s, LaneOffset(j), 0.95));
+            RaycastHit hit;
+            Clock::time_point rayStart;
+            if constexpr (kTimeRays) {
+                rayStart = Clock::now();
+            }
+            if (Physics::Raycast(transform.Position(), Vec3::kDown, hit, 1.f, LayerMask(1u << kWorldLayer))) {
+                ++m_rayHits;
+            }
+            if constexpr (kTimeRays) {
+                m_rayMicros += std::chrono::duration<double, std::micro>(Clock::now() - rayStart).count();
+            }
+        }
+        m_world->FixedStep();
+        if (m_allAsleepStep == 0 && SleepingBoxes() == kBoxes) {
+            m_allAsleepStep = n;
+        }
+    }
+
     struct Obstacle {
         GameObject* object = nullptr;
         double s = 0; ///< place along the track
@@ -337,9 +390,12 @@ private:
     TriggerTally m_tally;
     std::vector<GameObject*> m_runners;
     std::vector<Rigidbody*> m_boxes;
+    std::vector<Transform*> m_triggers;
     std::vector<Obstacle> m_obstacles;
     int m_steps = 0;
     int64_t m_rayHits = 0;
+    EventSteps* m_eventSteps = nullptr;
+    double m_rayMicros = 0;  ///< time inside the ground rays, on checked steps only
     int m_allAsleepStep = 0; ///< first step after which every box sleeps
 };
 
@@ -350,7 +406,74 @@ ContactPairsMode ModeOf(const benchmark::State& state) {
                                : ContactPairsMode::EnableAllContactPairs;
 }
 
-using Clock = std::chrono::steady_clock;
+/// Whether a runner's capsule (radius 0.4, vertical, its whole height within the trigger's 0...2)
+/// overlaps a 2x2x2 trigger box turned about y only: the distance in the ground plane from the
+/// capsule's axis to the box's square.
+bool Overlaps(const Vector3& runner, const Transform& trigger) {
+    constexpr float kRadius = 0.4f;
+    const Vector3 local = glm::inverse(trigger.Rotation()) * (runner - trigger.Position());
+    const float dx = std::max(std::fabs(local.x) - 1.f, 0.f);
+    const float dz = std::max(std::fabs(local.z) - 1.f, 0.f);
+    return dx * dx + dz * dz <= kRadius * kRadius;
+}
+
+/// A separate, untimed run of the workload that checks after every step each runner and trigger
+/// against exact geometry: an enter or exit that did not come in the step the overlap began or ended
+/// is late, and its lateness is the number of steps until it came.
+struct CheckedRun {
+    int lateEnters = 0;
+    int lateExits = 0;
+    int maxLateSteps = 0;
+    int neverCame = 0; ///< late events still missing after the last step
+    std::array<int, kRunners> geometryEnters{}, geometryExits{}; ///< overlaps begun and ended
+    double rayMicrosPerStep = 0;
+    bool countsOk = false;
+};
+
+CheckedRun RunChecked(ContactPairsMode mode) {
+    PeerScene scene(mode);
+    EventSteps heard;
+    scene.NoteEventSteps(heard);
+    // Per runner and trigger: overlapping after the previous step, and the step a late enter or exit
+    // has been awaited since (0: none).
+    std::array<std::array<bool, kTriggers>, kRunners> inside{};
+    std::array<EventSteps::PerTrigger, kRunners> awaitedEnter{}, awaitedExit{};
+    CheckedRun run;
+    for (int n = 1; n <= kSteps; ++n) {
+        scene.CheckedStep();
+        for (size_t j = 0; j < kRunners; ++j) {
+            const Vector3 runner = scene.Runners()[j]->GetTransform().Position();
+            for (size_t k = 0; k < kTriggers; ++k) {
+                for (auto [awaited, came] : {std::pair{&awaitedEnter[j][k], heard.enter[j][k]},
+                                             std::pair{&awaitedExit[j][k], heard.exit[j][k]}}) {
+                    if (*awaited > 0 && came > *awaited) {
+                        run.maxLateSteps = std::max(run.maxLateSteps, came - *awaited);
+                        *awaited = 0;
+                    }
+                }
+                const bool now = Overlaps(runner, *scene.Triggers()[k]);
+                if (now != inside[j][k]) {
+                    ++(now ? run.geometryEnters : run.geometryExits)[j];
+                    if ((now ? heard.enter : heard.exit)[j][k] != n) {
+                        ++(now ? run.lateEnters : run.lateExits);
+                        (now ? awaitedEnter : awaitedExit)[j][k] = n;
+                    }
+                }
+                inside[j][k] = now;
+            }
+        }
+    }
+    for (size_t j = 0; j < kRunners; ++j) {
+        for (size_t k = 0; k < kTriggers; ++k) {
+            run.neverCame += (awaitedEnter[j][k] > 0 ? 1 : 0) + (awaitedExit[j][k] > 0 ? 1 : 0);
+        }
+    }
+    run.rayMicrosPerStep = scene.RayMicros() / kSteps;
+    // The geometry must see the very overlaps the events report, or the check would prove nothing.
+    run.countsOk = scene.CountsAsExpected() && run.geometryEnters == kExpectedEnters &&
+                   run.geometryExits == kExpectedExits;
+    return run;
+}
 
 /// One iteration is one whole run of 3000 steps (the scene is built outside the timed part).
 void BM_PhysicsStep(benchmark::State& state) {
@@ -428,7 +551,14 @@ void BM_PhysicsStep(benchmark::State& state) {
     state.counters["ray_hits"] = static_cast<double>(scene->RayHits());
     state.counters["boxes_asleep"] = scene->SleepingBoxes();
     state.counters["all_asleep_step"] = scene->AllAsleepStep();
-    state.counters["counts_ok"] = scene->CountsAsExpected() ? 1 : 0;
+    // Trigger event timing and ray time come from one checked run outside the timed runs.
+    const CheckedRun checked = RunChecked(ModeOf(state));
+    state.counters["late_enters"] = checked.lateEnters;
+    state.counters["late_exits"] = checked.lateExits;
+    state.counters["max_late_steps"] = checked.maxLateSteps;
+    state.counters["late_never_came"] = checked.neverCame;
+    state.counters["ray_us_per_step"] = checked.rayMicrosPerStep;
+    state.counters["counts_ok"] = scene->CountsAsExpected() && checked.countsOk ? 1 : 0;
     if (!scene->CountsAsExpected()) {
         std::string perRunner;
         for (int j = 0; j < kRunners; ++j) {
