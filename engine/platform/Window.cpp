@@ -15,7 +15,7 @@ namespace engine {
 
 namespace {
 
-void SetContextAttributes(bool gles, int samples) {
+void SetContextAttributes(bool gles) {
     SDL_GL_ResetAttributes();
     if (gles) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -31,8 +31,11 @@ void SetContextAttributes(bool gles, int samples) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+    // No multisampling here: a multisampled back buffer makes the context's creation and the first
+    // swap several times dearer on a software renderer, so the renderer multisamples the scene in
+    // a framebuffer of its own (Window::Samples) and resolves it into this one.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
 }
 
 bool StartVideo() {
@@ -76,10 +79,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options,
     if (options.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    const int samples =
+    window->m_samples =
         options.antiAliasing >= 0 ? options.antiAliasing : QualitySettings::Current().antiAliasing;
-    // Multisampling is a wish: without it the game still runs. When EGL gives no context at all
-    // (a driver without EGL on X11), GLX gets the same two tries.
+    // When EGL gives no context at all (a driver without EGL on X11), GLX gets a try.
     for (int api = 0; api < 2 && !window->m_context; ++api) {
         if (api == 1) {
             const char* forced = SDL_GetHint(SDL_HINT_VIDEO_X11_FORCE_EGL);
@@ -89,19 +91,16 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options,
             SDL_GL_UnloadLibrary();
             SDL_SetHintWithPriority(SDL_HINT_VIDEO_X11_FORCE_EGL, "0", SDL_HINT_OVERRIDE);
         }
-        for (int attempt = samples > 1 ? 0 : 1; attempt < 2 && !window->m_context; ++attempt) {
-            const int wanted = attempt == 0 ? samples : 0;
-            SetContextAttributes(options.gles, wanted);
-            window->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                                SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
-            if (!window->m_window) {
-                continue;
-            }
-            window->m_context = SDL_GL_CreateContext(window->m_window);
-            if (!window->m_context) {
-                SDL_DestroyWindow(window->m_window);
-                window->m_window = nullptr;
-            }
+        SetContextAttributes(options.gles);
+        window->m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                            SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+        if (!window->m_window) {
+            continue;
+        }
+        window->m_context = SDL_GL_CreateContext(window->m_window);
+        if (!window->m_context) {
+            SDL_DestroyWindow(window->m_window);
+            window->m_window = nullptr;
         }
     }
     if (!window->m_context) {

@@ -21,7 +21,8 @@ struct WindowOptions {
     bool vsync = true;
     bool hidden = false;
     std::string title = "HoldRun";
-    /// Multisampling of the back buffer; -1: from the current quality level.
+    /// Samples per pixel of the scene (drawn multisampled by the renderer, the back buffer itself
+    /// has one); -1: from the current quality level.
     int antiAliasing = -1;
 };
 
@@ -40,6 +41,7 @@ public:
     void Present() override;
     bool IsGles() const override { return m_gles; }
     bool IsVisible() const override { return !m_minimised; }
+    int Samples() const override { return m_samples; }
 
     /// Size in window units (smaller than the drawable size on high-DPI screens).
     Vector2Int WindowSize() const;
@@ -57,6 +59,7 @@ private:
     void* m_context = nullptr;
     bool m_gles = false;
     bool m_minimised = false;
+    int m_samples = 0;
 };
 
 } // namespace engine

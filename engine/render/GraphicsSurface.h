@@ -17,6 +17,9 @@ public:
     virtual bool IsGles() const = 0;
     /// False while the window is minimised: nothing is drawn.
     virtual bool IsVisible() const { return true; }
+    /// Samples per pixel the scene is to be drawn with: above 1, the renderer draws into a
+    /// multisampled image of its own and resolves it into the default framebuffer.
+    virtual int Samples() const { return 0; }
 };
 
 } // namespace engine

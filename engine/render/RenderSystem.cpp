@@ -47,6 +47,10 @@ public:
 
     gl::DrawContext context;
     gl::RenderTarget target;
+    /// The scene's samples when the window asks for multisampling, resolved into it every frame.
+    gl::RenderTarget multisampled;
+    bool multisampledFailed = false;
+    unsigned int drawFramebuffer = 0; ///< what this frame draws into
     gl::ShadowPass shadows;
     gl::DebugLinePass debugLines;
     gl::OverlayPass overlayPass;
@@ -55,6 +59,8 @@ public:
     int64_t frameCounter = 0;
 
     void DrawFrame();
+    /// True when this frame is drawn multisampled: the image is there, at the window's size.
+    bool PrepareMultisampled(Vector2Int size);
     void RenderCamera(Camera& camera);
     void Present() {
         if (!options.offscreenWidth) {
@@ -99,7 +105,9 @@ void RenderSystem::Impl::DrawFrame() {
     if (++frameCounter % 300 == 0) {
         context.cache->Sweep();
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, target.Framebuffer());
+    const bool resolve = PrepareMultisampled(size);
+    drawFramebuffer = resolve ? multisampled.Framebuffer() : target.Framebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer);
     glFrontFace(GL_CW);
     glDepthFunc(GL_LEQUAL);
 
@@ -121,6 +129,33 @@ void RenderSystem::Impl::DrawFrame() {
         overlayPass.Draw(context, *overlay, size);
     }
     glBindVertexArray(0);
+    // The overlay is drawn multisampled too, as it was when the window's own buffer had the samples.
+    if (resolve) {
+        multisampled.ResolveInto(target.Framebuffer());
+    }
+}
+
+bool RenderSystem::Impl::PrepareMultisampled(Vector2Int size) {
+    if (options.offscreenWidth > 0 || surface.Samples() <= 1 || multisampledFailed) {
+        return false;
+    }
+    if (multisampled.Size() == size) {
+        return true;
+    }
+    // The first frame, or the window was resized: the image follows the window's size, with the
+    // window's colour format so that the samples can be blitted into it.
+    GLint alphaBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, surface.IsGles() ? GL_BACK : GL_BACK_LEFT,
+                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+    if (Status made = multisampled.CreateMultisampled(size.x, size.y, surface.Samples(), alphaBits > 0);
+        !made) {
+        // Multisampling is a wish: the game goes on drawing straight into the window.
+        Debug::LogError("Renderer: " + made.ErrorText() + "; drawing without multisampling");
+        multisampledFailed = true;
+        return false;
+    }
+    return true;
 }
 
 void RenderSystem::Impl::RenderCamera(Camera& camera) {
@@ -133,7 +168,7 @@ void RenderSystem::Impl::RenderCamera(Camera& camera) {
     lists.Collect(camera, *context.cache, context.stats);
     shadows.Render(context, camera, lists, options.shadowCasterReach);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, target.Framebuffer());
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer);
     glViewport(x, y, w, h);
     glScissor(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);

@@ -9,31 +9,60 @@
 namespace engine::gl {
 
 RenderTarget::~RenderTarget() {
+    Release();
+}
+
+void RenderTarget::Release() {
     if (m_fbo) {
         glDeleteFramebuffers(1, &m_fbo);
         const GLuint rbs[] = {m_color, m_depth};
         glDeleteRenderbuffers(2, rbs);
     }
+    m_fbo = m_color = m_depth = 0;
+    m_size = Vector2Int(0, 0);
 }
 
 Status RenderTarget::CreateOffscreen(int width, int height) {
+    return Create(width, height, 0, GL_RGBA8);
+}
+
+Status RenderTarget::CreateMultisampled(int width, int height, int samples, bool alpha) {
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    // Blitting samples into the window needs the same colour format on both sides (OpenGL ES).
+    return Create(width, height, std::min(samples, int(maxSamples)), alpha ? GL_RGBA8 : GL_RGB8);
+}
+
+Status RenderTarget::Create(int width, int height, int samples, unsigned int colorFormat) {
+    Release();
     glGenFramebuffers(1, &m_fbo);
     glGenRenderbuffers(1, &m_color);
     glGenRenderbuffers(1, &m_depth);
     glBindRenderbuffer(GL_RENDERBUFFER, m_color);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, colorFormat, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, m_fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_color);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m_depth);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
-        return Status::Failure("the offscreen image of " + std::to_string(width) + " x " +
-                               std::to_string(height) + " could not be made");
+        Release();
+        return Status::Failure("the " + std::string(samples > 1 ? "multisampled" : "offscreen") +
+                               " image of " + std::to_string(width) + " x " + std::to_string(height) +
+                               " could not be made");
     }
+    m_size = Vector2Int(width, height);
     return {};
+}
+
+void RenderTarget::ResolveInto(unsigned int drawFramebuffer) const {
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+    glBlitFramebuffer(0, 0, m_size.x, m_size.y, 0, 0, m_size.x, m_size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, drawFramebuffer);
 }
 
 Status RenderTarget::Read(Vector2Int size, FrameImage& image) const {
