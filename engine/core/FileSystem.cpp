@@ -51,13 +51,15 @@ namespace {
 
 /// Tries with fresh names when a name is taken; more than a few in a row means something is wrong.
 constexpr int kTemporaryNameAttempts = 32;
+constexpr size_t kRandomSuffixLength = 8;
 
 Status Fail(const std::string& what, int code) {
     return Status::Failure(Reason(what, code));
 }
 
 /// Eight letters and digits that another process cannot guess from the name of the file.
-std::string RandomSuffix() {
+/// Writes 8 random characters of a temporary file's name at out (no terminator).
+void RandomSuffix(char* out) {
     static thread_local std::mt19937_64 rng = [] {
         uint64_t seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                         (static_cast<uint64_t>(::getpid()) << 32);
@@ -71,18 +73,27 @@ std::string RandomSuffix() {
         return std::mt19937_64(seed);
     }();
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string suffix(8, '0');
-    for (char& c : suffix) {
-        c = kChars[rng() % (sizeof kChars - 1)];
+    for (size_t i = 0; i < kRandomSuffixLength; ++i) {
+        out[i] = kChars[rng() % (sizeof kChars - 1)];
     }
-    return suffix;
 }
 
 /// A new file ".<name>.<random>.tmp" in folder, created exclusively and never through a link: an
-/// existing entry of that name makes it try another name. -1 with errno set on failure.
-int CreateTemporaryFile(const std::filesystem::path& folder, const std::string& name, std::string& tempPath) {
+/// existing entry of that name makes it try another name. -1 with errno set on failure. tempPath
+/// keeps its capacity between saves, so a save allocates nothing for its names once warmed.
+int CreateTemporaryFile(std::string_view folder, std::string_view name, std::string& tempPath) {
+    tempPath.assign(folder);
+    if (tempPath.back() != '/') {
+        tempPath += '/';
+    }
+    tempPath += '.';
+    tempPath.append(name);
+    tempPath += '.';
+    const size_t suffixAt = tempPath.size();
+    tempPath.append(kRandomSuffixLength, '0');
+    tempPath += ".tmp";
     for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
-        tempPath = (folder / ("." + name + "." + RandomSuffix() + ".tmp")).string();
+        RandomSuffix(tempPath.data() + suffixAt);
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
@@ -111,14 +122,27 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
-std::filesystem::path FolderOf(const std::string& path) {
-    const std::filesystem::path p(path);
-    return p.has_parent_path() ? p.parent_path() : std::filesystem::path(".");
+/// The folder part of path as std::filesystem::path::parent_path gives it on POSIX ("." for a bare
+/// name, "/" for a file at the root), without building a path object.
+std::string_view FolderOf(std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) {
+        return ".";
+    }
+    // Separators before the file name belong to neither part; only the root keeps its own.
+    const size_t end = path.find_last_not_of('/', slash);
+    return end == std::string_view::npos ? path.substr(0, 1) : path.substr(0, end + 1);
+}
+
+/// The file name part of path: what follows its last separator (empty when it ends with one).
+std::string_view FileNameOf(std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
 /// Makes a rename in the folder durable. Best effort: the rename itself has already happened.
-void SyncFolder(const std::filesystem::path& folder) {
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncFolder(const char* folder) {
+    const int dirFd = ::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
@@ -128,15 +152,17 @@ void SyncFolder(const std::filesystem::path& folder) {
 } // namespace
 
 Status WriteAtomically(const std::string& path, std::span<const uint8_t> bytes) {
-    const std::filesystem::path target(path);
-    if (!target.has_filename()) {
+    const std::string_view name = FileNameOf(path);
+    if (name.empty()) {
         return Status::Failure("cannot write '" + path + "': no file name");
     }
-    const std::filesystem::path folder = FolderOf(path);
-    std::string temp;
-    const int fd = CreateTemporaryFile(folder, target.filename().string(), temp);
+    // Kept between calls: the save on every win builds its names without allocating.
+    static thread_local std::string folder;
+    static thread_local std::string temp;
+    folder.assign(FolderOf(path));
+    const int fd = CreateTemporaryFile(folder, name, temp);
     if (fd < 0) {
-        return Fail("cannot create a temporary file in " + folder.string(), errno);
+        return Fail("cannot create a temporary file in " + folder, errno);
     }
     // Any failure from here removes the temporary file; errno is taken before the clean-up.
     auto abandon = [&](const std::string& what, int code) {
@@ -159,7 +185,7 @@ Status WriteAtomically(const std::string& path, std::span<const uint8_t> bytes) 
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         return abandon("cannot replace " + path, errno);
     }
-    SyncFolder(folder);
+    SyncFolder(folder.c_str());
     return {};
 }
 
@@ -204,7 +230,7 @@ Status Rename(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) {
         return Fail("cannot rename " + from + " to " + to, errno);
     }
-    SyncFolder(FolderOf(to));
+    SyncFolder(std::string(FolderOf(to)).c_str());
     return {};
 }
 
