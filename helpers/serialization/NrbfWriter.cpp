@@ -15,10 +15,35 @@ namespace helpers {
 
 namespace {
 
+struct WrittenClass {
+    size_t objectIndex;
+    int32_t objectId;
+};
+
+/// The writer's tables, kept between writes (one set per thread) so that saving again allocates
+/// nothing once they have grown to the graph's size.
+struct EmitterTables {
+    std::vector<int32_t> ids; ///< per object index; 0 until the object is first referenced
+    std::vector<size_t> queue;
+    /// Library names point into the graph being written, which outlives the write.
+    std::vector<std::pair<const std::string*, int32_t>> libraries;
+    std::vector<WrittenClass> classes;
+
+    void Reset(size_t objectCount) {
+        ids.assign(objectCount, 0);
+        queue.clear();
+        libraries.clear();
+        classes.clear();
+    }
+};
+
 class Emitter {
 public:
-    Emitter(const NrbfGraph& graph, std::vector<uint8_t>& out, std::string* error)
-        : m_graph(graph), m_out(out), m_error(error), m_ids(graph.objects.size(), 0) {}
+    Emitter(const NrbfGraph& graph, std::vector<uint8_t>& out, std::string* error, EmitterTables& tables)
+        : m_graph(graph), m_out(out), m_error(error), m_ids(tables.ids), m_queue(tables.queue),
+          m_libraries(tables.libraries), m_classes(tables.classes) {
+        tables.Reset(graph.objects.size());
+    }
 
     bool Run() {
         if (m_graph.objects.empty()) {
@@ -43,11 +68,6 @@ public:
     }
 
 private:
-    struct WrittenClass {
-        size_t objectIndex;
-        int32_t objectId;
-    };
-
     int32_t NextId() { return m_nextId++; }
 
     bool Fail(std::string what) {
@@ -88,12 +108,12 @@ private:
 
     int32_t LibraryId(const std::string& name) {
         for (const auto& [libraryName, id] : m_libraries) {
-            if (libraryName == name) {
+            if (*libraryName == name) {
                 return id;
             }
         }
         const int32_t id = NextId();
-        m_libraries.emplace_back(name, id);
+        m_libraries.emplace_back(&name, id);
         Record(NrbfRecordType::BinaryLibrary);
         Int32(id);
         String(name);
@@ -277,10 +297,10 @@ private:
     const NrbfGraph& m_graph;
     std::vector<uint8_t>& m_out;
     std::string* m_error;
-    std::vector<int32_t> m_ids; ///< per object index; 0 until the object is first referenced
-    std::vector<size_t> m_queue;
-    std::vector<std::pair<std::string, int32_t>> m_libraries;
-    std::vector<WrittenClass> m_classes;
+    std::vector<int32_t>& m_ids;
+    std::vector<size_t>& m_queue;
+    std::vector<std::pair<const std::string*, int32_t>>& m_libraries;
+    std::vector<WrittenClass>& m_classes;
     int32_t m_nextId = 1;
 };
 
@@ -288,7 +308,8 @@ private:
 
 bool NrbfWriter::Write(const NrbfGraph& graph, std::vector<uint8_t>& out, std::string* error) {
     out.clear();
-    if (!Emitter(graph, out, error).Run()) {
+    static thread_local EmitterTables tables;
+    if (!Emitter(graph, out, error, tables).Run()) {
         out.clear();
         return false;
     }
