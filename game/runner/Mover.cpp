@@ -102,6 +102,14 @@ void Mover::Start() {
 void Mover::RecordLimbJointPose() {
     m_limbJointPositions.clear();
     m_limbJointRotations.clear();
+    // The poses kept when the limbs join the world at death have the same length: reserved now,
+    // dying allocates nothing for them.
+    const size_t limbs = m_ragdollRigidbodies.size();
+    m_limbJointPositions.reserve(limbs);
+    m_limbJointRotations.reserve(limbs);
+    m_limbFallPositions.reserve(limbs);
+    m_limbFallRotations.reserve(limbs);
+    m_limbFallLayers.reserve(limbs);
     for (const engine::Ref<engine::Rigidbody>& limb : m_ragdollRigidbodies) {
         const engine::Rigidbody* body = limb.Get();
         m_limbJointPositions.push_back(body ? body->GetTransform().LocalPosition() : Vector3(0.f));
