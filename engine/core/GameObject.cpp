@@ -167,6 +167,10 @@ std::unique_ptr<GameObject> GameObject::DetachFromOwner() {
     return self;
 }
 
+namespace {
+constexpr size_t kMinMovedChildCapacity = 8;
+} // namespace
+
 void GameObject::Reattach(GameObject* newParent, Scene* scene, int siblingIndex) {
     std::unique_ptr<GameObject> self = DetachFromOwner();
     if (!self) {
@@ -176,6 +180,12 @@ void GameObject::Reattach(GameObject* newParent, Scene* scene, int siblingIndex)
     std::vector<std::unique_ptr<GameObject>>& owner = newParent ? newParent->m_children : scene->m_roots;
     const size_t index =
         siblingIndex < 0 ? owner.size() : std::min(static_cast<size_t>(siblingIndex), owner.size());
+    // Objects that move between parents in play (runners switching tracks) would grow a new
+    // parent's list one step at a time; it starts with room for a few, and lists never shrink
+    // when children leave.
+    if (owner.size() == owner.capacity()) {
+        owner.reserve(std::max(kMinMovedChildCapacity, owner.size() * 2));
+    }
     owner.insert(owner.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
     m_parent = newParent;
     Scene* newScene = newParent ? newParent->m_scene : scene;
