@@ -49,9 +49,23 @@ void CameraPoint::Enable(float smoothTime) {
         auto* follower = GetComponent<helpers::FakeChild>();
         if (!follower) {
             follower = GetGameObject().AddComponent<helpers::FakeChild>();
+        } else if (follower == m_preparedFollower.Get()) {
+            follower->SetEnabled(true); // joins now, as a follower added here would
         }
         follower->SetFakeParent(*player);
     }
+}
+
+void CameraPoint::PrepareFollower() {
+    // Only on a point that is still off: its follower then stays asleep, as if not there, until
+    // Enable turns it on. Adding it here keeps the player's passing of a trigger free of allocations.
+    if (m_type != CameraPointType::FakeParentToPlayer || GetGameObject().ActiveInHierarchy() ||
+        GetComponent<helpers::FakeChild>()) {
+        return;
+    }
+    auto* follower = GetGameObject().AddComponent<helpers::FakeChild>();
+    follower->SetEnabled(false);
+    m_preparedFollower = follower;
 }
 
 void CameraPoint::Update() {
@@ -64,6 +78,12 @@ void CameraPoint::Update() {
 void CameraTrigger::Reflect(engine::TypeBuilder<CameraTrigger>& t) {
     t.Field("m_cameraPoint", &CameraTrigger::m_cameraPoint)
         .Field("m_cameraSmoothTime", &CameraTrigger::m_cameraSmoothTime);
+}
+
+void CameraTrigger::Awake() {
+    if (CameraPoint* point = m_cameraPoint.Get()) {
+        point->PrepareFollower();
+    }
 }
 
 void CameraTrigger::OnTriggerEnter(engine::Collider& other) {

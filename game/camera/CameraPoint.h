@@ -9,6 +9,9 @@
 namespace engine {
 class Collider;
 }
+namespace helpers {
+class FakeChild;
+}
 
 namespace game {
 
@@ -27,6 +30,9 @@ public:
     /// Activates the point at its designed position and anchors it to the player.
     void Enable(float smoothTime);
     const engine::Vector3& Offset() const { return m_offset; }
+    /// Adds the follower a FakeParentToPlayer point needs, turned off, to a point that is off (done
+    /// while the level loads, by the triggers that turn the point on).
+    void PrepareFollower();
 
     void Awake() override;
     void Update() override;
@@ -34,6 +40,7 @@ public:
 private:
     engine::Vector3 m_offset{0.f};
     engine::Vector3 m_startPos{0.f};
+    engine::Ref<helpers::FakeChild> m_preparedFollower;
 };
 
 class CameraTrigger : public engine::Behaviour {
@@ -43,6 +50,7 @@ public:
     engine::Ref<CameraPoint> m_cameraPoint;
     /// New smooth time for the camera; 0 or less keeps the current one.
     float m_cameraSmoothTime = 0.f;
+    void Awake() override;
     void OnTriggerEnter(engine::Collider& other) override;
 };
 
