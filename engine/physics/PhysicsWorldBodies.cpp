@@ -23,6 +23,7 @@ namespace {
 /// body falls asleep.
 constexpr float kPhysicsLinearSleepThreshold = 0.1f;
 constexpr float kPhysicsAngularSleepThreshold = 0.1f;
+constexpr size_t kSolidsReserved = 4;
 
 int DepthOf(const GameObject* object) {
     int depth = 0;
@@ -36,7 +37,7 @@ int DepthOf(const GameObject* object) {
 
 void PhysicsWorld::AddBody(Rigidbody& rb) {
     Impl& w = *m_impl;
-    auto* r = new BodyRecord();
+    BodyRecord* r = TakeSpareBody();
     r->world = this;
     r->component = &rb;
     r->object = &rb.GetGameObject();
@@ -102,8 +103,38 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     delete r->compound;
     SwapRemove(w.bodies, *r);
     rb.m_record = nullptr;
-    delete r;
+    KeepSpareBody(r);
     w.homesDirty = w.structureDirty = w.orderDirty = w.jointsDirty = true;
+}
+
+BodyRecord* PhysicsWorld::TakeSpareBody() {
+    Impl& w = *m_impl;
+    if (w.spareBodies.empty()) {
+        auto* r = new BodyRecord();
+        // Room for a few colliders, so that a record reused for another body seldom grows.
+        r->solids.reserve(kSolidsReserved);
+        return r;
+    }
+    BodyRecord* r = w.spareBodies.back();
+    w.spareBodies.pop_back();
+    // A record as new, with the room its lists had.
+    std::vector<ColliderRecord*> solids = std::move(r->solids);
+    std::vector<ColliderRecord*> triggers = std::move(r->triggers);
+    *r = BodyRecord();
+    solids.clear();
+    triggers.clear();
+    r->solids = std::move(solids);
+    r->triggers = std::move(triggers);
+    return r;
+}
+
+void PhysicsWorld::KeepSpareBody(BodyRecord* r) {
+    Impl& w = *m_impl;
+    if (w.spareBodies.size() >= Impl::kMaxSpareRecords) {
+        delete r;
+        return;
+    }
+    w.spareBodies.push_back(r);
 }
 
 void PhysicsWorld::RebuildCompound(BodyRecord& r) {

@@ -33,7 +33,14 @@ uint64_t ChainSignature(const GameObject* object) {
 
 void PhysicsWorld::AddCollider(Collider& collider) {
     Impl& w = *m_impl;
-    auto* r = new ColliderRecord();
+    ColliderRecord* r = nullptr;
+    if (w.spareColliders.empty()) {
+        r = new ColliderRecord();
+    } else {
+        r = w.spareColliders.back();
+        w.spareColliders.pop_back();
+        *r = ColliderRecord();
+    }
     r->world = this;
     r->component = &collider;
     r->slot = collider.InstanceSlot();
@@ -60,7 +67,11 @@ void PhysicsWorld::RemoveCollider(Collider& collider, bool reportExits) {
     }
     SwapRemove(w.colliders, *r);
     collider.m_record = nullptr;
-    delete r;
+    if (w.spareColliders.size() < Impl::kMaxSpareRecords) {
+        w.spareColliders.push_back(r);
+    } else {
+        delete r;
+    }
     w.contacts.DeliverRemovalExits(firstExit);
 }
 
