@@ -19,12 +19,17 @@ void UIElement::Construct(const std::string& name, UILifeTime lifeTime, int laye
 }
 
 void UIElement::SetInteractable(bool interactable) {
-    std::vector<engine::Button*> buttons;
+    // The list's room is kept between calls (taken out while in use, so a nested call is safe):
+    // elements shown again in play do not allocate for it.
+    static thread_local std::vector<engine::Button*> s_buttons;
+    std::vector<engine::Button*> buttons = std::move(s_buttons);
+    buttons.clear();
     GetGameObject().GetComponentsInChildren(buttons, true);
     for (engine::Button* b : buttons) {
         b->SetInteractable(interactable);
     }
     m_interactable = interactable;
+    s_buttons = std::move(buttons);
 }
 
 void UIElement::StartClose(FinalAction finalAction) {

@@ -249,7 +249,9 @@ void UIManager::UpdateSiblingIndex(UIElement* element) {
     if (!parent || !element) {
         return;
     }
-    std::vector<UIElement*> elements;
+    // Sorted in a list kept between calls (taken out while in use).
+    std::vector<UIElement*> elements = std::move(m_siblingOrder);
+    elements.clear();
     for (size_t i = size_t(m_startChildIndex); i < parent->ChildCount(); ++i) {
         if (UIElement* e = parent->ChildAt(i)->GetComponent<UIElement>()) {
             e->SetPrevIndex(int(i));
@@ -266,6 +268,11 @@ void UIManager::UpdateSiblingIndex(UIElement* element) {
     for (size_t k = 0; k < elements.size(); ++k) {
         elements[k]->GetTransform().SetSiblingIndex(m_startChildIndex + int(k));
     }
+    PlaceAfterItsLayer(elements, element);
+    m_siblingOrder = std::move(elements);
+}
+
+void UIManager::PlaceAfterItsLayer(const std::vector<UIElement*>& elements, UIElement* element) const {
     const auto found = std::find(elements.begin(), elements.end(), element);
     if (found == elements.end()) {
         return;

@@ -122,6 +122,8 @@ protected:
 private:
     void SetElementsNonInteractable(UIElement* newElement, int end);
     void UpdateSiblingIndex(UIElement* element);
+    /// With elements in sibling order: element goes after the last one of its layer (or last).
+    void PlaceAfterItsLayer(const std::vector<UIElement*>& elements, UIElement* element) const;
     UIElement* ElementAt(int childIndex) const;
     /// Whether a popup element changes the popup count (the banner and the background never do).
     bool CountsAsPopup(const UIElement& element) const;
@@ -138,6 +140,7 @@ private:
     bool m_isPrivacyPolicyDone = false;
     /// Removed while closing: destroyed once the closing is over.
     std::vector<engine::Ref<UIElement>> m_destroyWhenClosed;
+    std::vector<UIElement*> m_siblingOrder; ///< UpdateSiblingIndex's list, its room kept
     engine::Ref<engine::GameObject> m_parentOfElements;
     std::map<std::string, engine::Ref<UIElement>> m_elementMap;
     engine::Ref<UIElement> m_blackBackground;
