@@ -52,6 +52,9 @@ public:
     GameObject* Parent() const { return m_parent; }
     size_t ChildCount() const { return m_children.size(); }
     GameObject* ChildAt(size_t index) const { return m_children[index].get(); }
+    /// Makes room for `extra` more children than it has, for objects that will move under it in
+    /// play (runners onto a track): moving them then allocates nothing.
+    void ReserveChildren(size_t extra) { m_children.reserve(m_children.size() + extra); }
 
     /// Appends a detached object as the last child of this object, which must itself be outside any
     /// scene (building templates). Returns the child.

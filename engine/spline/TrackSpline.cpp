@@ -8,6 +8,11 @@
 
 namespace engine {
 
+namespace {
+/// Children room a track keeps for the runners that follow it (the player and its rivals).
+constexpr size_t kFollowersReserved = 8;
+} // namespace
+
 void SplineNode::Reflect(TypeBuilder<SplineNode>& t) {
     t.Field("position", &SplineNode::position)
         .Field("tangent", &SplineNode::tangent)
@@ -27,6 +32,8 @@ void TrackSpline::SetNodes(std::vector<SplineNode> nodes) {
 
 void TrackSpline::Awake() {
     Rebuild();
+    // Runners following a track become its children (and move between tracks) in play.
+    GetGameObject().ReserveChildren(kFollowersReserved);
 }
 
 void TrackSpline::Rebuild() const {
