@@ -82,11 +82,8 @@ struct PhysicsWorld::Impl {
     detail::ContactPairs contacts;
     std::vector<btScalar> massScratch;
     std::vector<btCollisionShape*> retiredShapes; ///< freed once nothing in Bullet can refer to them
-    /// Records of bodies and colliders that left the world, kept for the next ones to join (a
-    /// runner's limbs leave when it spawns and join when it dies): joining then allocates nothing.
-    static constexpr size_t kMaxSpareRecords = 1024;
-    std::vector<detail::BodyRecord*> spareBodies;
-    std::vector<detail::ColliderRecord*> spareColliders;
+    detail::SpareRecords<detail::BodyRecord> spareBodies;
+    detail::SpareRecords<detail::ColliderRecord> spareColliders;
     PhysicsStepStats stats;
 };
 

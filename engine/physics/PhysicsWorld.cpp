@@ -123,12 +123,6 @@ PhysicsWorld::~PhysicsWorld() {
     for (btCollisionShape* shape : w.retiredShapes) {
         delete shape;
     }
-    for (BodyRecord* r : w.spareBodies) {
-        delete r;
-    }
-    for (ColliderRecord* r : w.spareColliders) {
-        delete r;
-    }
 }
 
 Vector3 PhysicsWorld::Gravity() const {

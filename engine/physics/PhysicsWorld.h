@@ -112,10 +112,8 @@ private:
     void CreateOwnObject(detail::ColliderRecord& record);
     void RebuildShape(detail::ColliderRecord& record);
     void RebuildCompound(detail::BodyRecord& record);
-    /// A record for a body joining the world: a spare one (see Impl::spareBodies) or a new one.
+    /// A record for a body joining the world: a spare one, emptied, or a new one.
     detail::BodyRecord* TakeSpareBody();
-    /// Keeps the record of a body that left for the next one, up to kMaxSpareRecords.
-    void KeepSpareBody(detail::BodyRecord* record);
     void DisconnectJoint(detail::JointRecord& record);
     void ConnectJoint(detail::JointRecord& record);
     void ApplySpring(detail::JointRecord& record, float dt);

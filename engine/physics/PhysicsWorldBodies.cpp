@@ -103,38 +103,22 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     delete r->compound;
     SwapRemove(w.bodies, *r);
     rb.m_record = nullptr;
-    KeepSpareBody(r);
+    w.spareBodies.Keep(r);
     w.homesDirty = w.structureDirty = w.orderDirty = w.jointsDirty = true;
 }
 
 BodyRecord* PhysicsWorld::TakeSpareBody() {
-    Impl& w = *m_impl;
-    if (w.spareBodies.empty()) {
-        auto* r = new BodyRecord();
-        // Room for a few colliders, so that a record reused for another body seldom grows.
-        r->solids.reserve(kSolidsReserved);
-        return r;
-    }
-    BodyRecord* r = w.spareBodies.back();
-    w.spareBodies.pop_back();
-    // A record as new, with the room its lists had.
+    std::unique_ptr<BodyRecord> r = m_impl->spareBodies.Take();
+    // A record as new, with the room its lists had: a reused one seldom grows.
     std::vector<ColliderRecord*> solids = std::move(r->solids);
     std::vector<ColliderRecord*> triggers = std::move(r->triggers);
     *r = BodyRecord();
     solids.clear();
     triggers.clear();
+    solids.reserve(kSolidsReserved);
     r->solids = std::move(solids);
     r->triggers = std::move(triggers);
-    return r;
-}
-
-void PhysicsWorld::KeepSpareBody(BodyRecord* r) {
-    Impl& w = *m_impl;
-    if (w.spareBodies.size() >= Impl::kMaxSpareRecords) {
-        delete r;
-        return;
-    }
-    w.spareBodies.push_back(r);
+    return r.release();
 }
 
 void PhysicsWorld::RebuildCompound(BodyRecord& r) {

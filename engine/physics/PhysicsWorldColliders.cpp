@@ -33,14 +33,8 @@ uint64_t ChainSignature(const GameObject* object) {
 
 void PhysicsWorld::AddCollider(Collider& collider) {
     Impl& w = *m_impl;
-    ColliderRecord* r = nullptr;
-    if (w.spareColliders.empty()) {
-        r = new ColliderRecord();
-    } else {
-        r = w.spareColliders.back();
-        w.spareColliders.pop_back();
-        *r = ColliderRecord();
-    }
+    ColliderRecord* r = w.spareColliders.Take().release();
+    *r = ColliderRecord();
     r->world = this;
     r->component = &collider;
     r->slot = collider.InstanceSlot();
@@ -67,11 +61,7 @@ void PhysicsWorld::RemoveCollider(Collider& collider, bool reportExits) {
     }
     SwapRemove(w.colliders, *r);
     collider.m_record = nullptr;
-    if (w.spareColliders.size() < Impl::kMaxSpareRecords) {
-        w.spareColliders.push_back(r);
-    } else {
-        delete r;
-    }
+    w.spareColliders.Keep(r);
     w.contacts.DeliverRemovalExits(firstExit);
 }
 

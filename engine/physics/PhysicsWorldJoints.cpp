@@ -100,6 +100,8 @@ void PhysicsWorld::ConnectJoint(JointRecord& r) {
             // Drop the contacts they may have already: Bullet stops refreshing them.
             w.broadphase.getOverlappingPairCache()->cleanProxyFromPairs(a->body->getBroadphaseHandle(),
                                                                         &w.dispatcher);
+            // Bullet's pairs changed behind any resting pair kept from the last step.
+            w.contactsStale = true;
             r.ignoringCollision = true;
         }
     } else {

@@ -8,7 +8,9 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -145,6 +147,32 @@ template <class Record> void SwapRemove(std::vector<Record*>& list, const Record
     list[index]->index = record.index;
     list.pop_back();
 }
+
+/// Records that left the world, kept for the next ones to join (a runner's limbs leave when it
+/// spawns and join when it dies), so that joining allocates nothing. At most kMax are kept.
+template <class Record> class SpareRecords {
+public:
+    static constexpr size_t kMax = 1024;
+    /// A kept record, or a new one when none is kept; a kept one still holds what it last held.
+    std::unique_ptr<Record> Take() {
+        if (m_records.empty()) {
+            return std::make_unique<Record>();
+        }
+        std::unique_ptr<Record> r = std::move(m_records.back());
+        m_records.pop_back();
+        return r;
+    }
+    void Keep(Record* record) {
+        if (m_records.size() < kMax) {
+            m_records.emplace_back(record);
+        } else {
+            delete record;
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<Record>> m_records;
+};
 
 } // namespace detail
 } // namespace engine

@@ -60,6 +60,10 @@ bool InstallWindowedBackends(Engine& engine, const WindowOptions& options) {
     auto renderer = std::make_unique<RenderSystem>(*window);
     if (!renderer->IsReady()) {
         Debug::LogError("The renderer could not start; see the errors above");
+        // The device's opening ends before the window closes and takes SDL's video down.
+        if (audioDevice.valid()) {
+            audioDevice.wait();
+        }
         return false;
     }
     std::unique_ptr<IAudioBackend> audio;
