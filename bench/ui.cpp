@@ -34,11 +34,12 @@ using namespace engine;
 
 namespace {
 
-struct Screens {
+/// A headless engine with one canvas (event system and UI manager) at the phone's screen size.
+struct CanvasEngine {
     std::unique_ptr<Engine> engine;
     helpers::UIManager* manager = nullptr;
 
-    Screens() {
+    CanvasEngine() {
         Debug::SetConsoleEnabled(false);
         game::GameHost::RegisterAllTypes();
         Assets::SetRoot(HOLDRUN_CONTENT_DIR);
@@ -49,6 +50,18 @@ struct Screens {
         canvas->AddComponent<Canvas>();
         canvas->AddComponent<EventSystem>();
         manager = canvas->AddComponent<helpers::UIManager>();
+    }
+
+    /// Runs a second of frames and one overlay build, so that what is measured is steady.
+    void WarmUp() {
+        engine->StepFrames(60);
+        OverlayDrawList warm;
+        UIRenderer::Instance().BuildOverlay(warm, 540, 960);
+    }
+};
+
+struct Screens : CanvasEngine {
+    Screens() {
         manager->m_blackBackgroundPrefab =
             testing_support::AssetOrNull(Assets::Load<Prefab>("ui/BlackBackground.prefab.json"));
         manager->m_messageBoxPrefab =
@@ -59,28 +72,15 @@ struct Screens {
         manager->ActivateUniqueUIElement(hud.get(), helpers::UILifeTime::Permanent, false, 0);
         manager->ActivateUniqueUIElement(win.get(), helpers::UILifeTime::Permanent, false, 1);
         manager->OpenMessageBox("Quit?", "Do you really want to stop running?", 12, nullptr, {}, false);
-        engine->StepFrames(60);
-        OverlayDrawList warm;
-        UIRenderer::Instance().BuildOverlay(warm, 540, 960);
+        WarmUp();
     }
 };
 
 /// The game's HUD alone on the canvas, as during a run.
-struct Hud {
-    std::unique_ptr<Engine> engine;
+struct Hud : CanvasEngine {
     RectTransform* moving = nullptr;
 
     Hud() {
-        Debug::SetConsoleEnabled(false);
-        game::GameHost::RegisterAllTypes();
-        Assets::SetRoot(HOLDRUN_CONTENT_DIR);
-        Screen::SetSize(540, 960);
-        engine = std::make_unique<Engine>();
-        engine->AddSystem(std::make_unique<InputSystem>());
-        GameObject* canvas = GameObject::Create("Canvas");
-        canvas->AddComponent<Canvas>();
-        canvas->AddComponent<EventSystem>();
-        auto* manager = canvas->AddComponent<helpers::UIManager>();
         manager->Init(nullptr, nullptr, 2, 1, -1);
         auto hud = testing_support::AssetOrNull(Assets::Load<Prefab>("ui/HUD.prefab.json"));
         helpers::UIElement* element =
@@ -90,9 +90,7 @@ struct Hud {
                 moving = label->GetGameObject().GetComponent<RectTransform>();
             }
         }
-        engine->StepFrames(60);
-        OverlayDrawList warm;
-        UIRenderer::Instance().BuildOverlay(warm, 540, 960);
+        WarmUp();
     }
 };
 

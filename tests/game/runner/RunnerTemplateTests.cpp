@@ -60,6 +60,14 @@ protected:
             ADD_FAILURE() << e.ToString();
         }
     }
+    /// A 20 x 20 floor on the "Ground" layer, its top at y = 0.
+    void AddGround() {
+        std::unique_ptr<GameObject> ground = GameObject::CreateDetached("Ground");
+        ground->SetLayer(LayerMask::NameToLayer("Ground"));
+        ground->GetTransform().SetPosition(Vector3(0.f, -0.5f, 0.f));
+        ground->AddComponent<BoxCollider>()->SetSize(Vector3(20.f, 1.f, 20.f));
+        Instantiate(*ground);
+    }
     GameObject* Spawn(const std::string& path, const Vector3& position = Vector3(0.f, 0.9f, 0.f)) {
         auto prefab = testing_support::AssetOrNull(Assets::Load<Prefab>(path));
         EXPECT_TRUE(prefab && prefab->Root()) << path;
@@ -226,11 +234,7 @@ TEST_F(RunnerTemplateTest, EveryLimbButTheHipsIsJointedToItsParentLimbAndEachRun
 }
 
 TEST_F(RunnerTemplateTest, ADeadRunnerFallsToTheGroundInOnePiece) {
-    std::unique_ptr<GameObject> ground = GameObject::CreateDetached("Ground");
-    ground->SetLayer(LayerMask::NameToLayer("Ground"));
-    ground->GetTransform().SetPosition(Vector3(0.f, -0.5f, 0.f));
-    ground->AddComponent<BoxCollider>()->SetSize(Vector3(20.f, 1.f, 20.f));
-    Instantiate(*ground);
+    AddGround();
 
     GameObject* runner = Spawn("runners/Player.prefab.json");
     ASSERT_NE(runner, nullptr);
@@ -265,16 +269,8 @@ TEST_F(RunnerTemplateTest, ADeadRunnerFallsToTheGroundInOnePiece) {
     EXPECT_LT(head->Position().y, 0.6f);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(RunnerTemplateTest, ALiveRunnersLimbsStayOutOfThePhysicsWorldUntilItsRagdollStarts) {
-    std::unique_ptr<GameObject> ground = GameObject::CreateDetached("Ground");
-    ground->SetLayer(LayerMask::NameToLayer("Ground"));
-    ground->GetTransform().SetPosition(Vector3(0.f, -0.5f, 0.f));
-    ground->AddComponent<BoxCollider>()->SetSize(Vector3(20.f, 1.f, 20.f));
-    Instantiate(*ground);
+    AddGround();
 
     GameObject* runner = Spawn("runners/Player.prefab.json");
     ASSERT_NE(runner, nullptr);
