@@ -37,6 +37,11 @@ const GameManagerData& GameManager::Data() {
     return instance && instance->m_data ? *instance->m_data : kDefaults;
 }
 
+GameProgressManager* GameManager::Progress() {
+    GameManager* instance = s_instance.Get();
+    return instance ? instance->m_progress.get() : nullptr;
+}
+
 game::SaveDataManager* GameManager::SaveDataManager() {
     GameManager* instance = s_instance.Get();
     return instance ? instance->m_saveDataManager.get() : nullptr;
@@ -82,6 +87,9 @@ void GameManager::Awake() {
     m_saveDataManager = std::make_unique<game::SaveDataManager>();
     m_saveDataManager->Create();
     m_saveDataManager->Load();
+    m_progress = std::make_unique<GameProgressManager>();
+    m_progress->Create();
+    m_progress->Load();
     engine::QualitySettings::SetQualityLevel(m_saveDataManager->Data().m_settings.graphicsQuality, true);
 }
 

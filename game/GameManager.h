@@ -7,6 +7,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Callback.h"
 #include "game/GameManagerData.h"
+#include "game/save/GameProgress.h"
 #include "game/save/SaveDataManager.h"
 #include "helpers/ScenePrefabManager.h"
 
@@ -56,6 +57,8 @@ public:
     static const GameManagerData& Data();
     /// The save data manager the game manager owns, or null without a game manager.
     static game::SaveDataManager* SaveDataManager();
+    /// The game's own progress record (coins), or null without a game manager.
+    static GameProgressManager* Progress();
     static helpers::ScenePrefabManager* ScenePrefabManager();
     /// The live level's index, or -1 before the first load.
     static int CurrentLevelIndex();
@@ -84,6 +87,7 @@ private:
     void SaveResumingAfterTheWin();
 
     std::unique_ptr<game::SaveDataManager> m_saveDataManager;
+    std::unique_ptr<GameProgressManager> m_progress;
     engine::Ref<helpers::ScenePrefabManager> m_scenePrefabManager;
     engine::Ref<IGameUIManager> m_uiManager;
     bool m_isInstance = false;
