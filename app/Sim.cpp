@@ -333,9 +333,14 @@ int Run(SimOptions o) {
             if (const game::SaveDataManager* save = game::GameManager::SaveDataManager()) {
                 saveFailed = saveFailed || save->LastSaveFailed();
             }
+            if (const game::GameProgressManager* progress = game::GameManager::Progress()) {
+                saveFailed = saveFailed || progress->LastSaveFailed();
+            }
         }
         const double wall =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        const game::GameProgressManager* progress = game::GameManager::Progress();
+        const int64_t coins = progress ? progress->Coins() : 0;
         std::vector<double> sorted = frameMicros;
         std::sort(sorted.begin(), sorted.end());
         const double p99 =
@@ -347,10 +352,11 @@ int Run(SimOptions o) {
             botDecisions > 0 ? botSeconds * 1e6 / static_cast<double>(botDecisions) : 0.0;
         std::printf("{\"attempts\":%ld,\"wins\":%ld,\"fails\":%ld,\"sim_seconds\":%.3f,\"wall_seconds\":%.3f,"
                     "\"frames\":%zu,\"p99_frame_us\":%.1f,\"allocs_per_frame\":%.3f,\"respawn_allocs\":%llu,"
-                    "\"bot_us_per_frame\":%.2f}\n",
+                    "\"bot_us_per_frame\":%.2f,\"coins\":%lld}\n",
                     attempts, wins, fails, static_cast<double>(engine::Time::UnscaledTime()), wall,
                     frameMicros.size(), p99, allocsPerFrame,
-                    static_cast<unsigned long long>(respawnAllocations), botMicrosPerFrame);
+                    static_cast<unsigned long long>(respawnAllocations), botMicrosPerFrame,
+                    static_cast<long long>(coins));
         std::fflush(stdout);
         if (saveFailed && exitCode == 0) {
             std::fprintf(stderr, "holdrun sim: the game could not write its save file in %s\n",

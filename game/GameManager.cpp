@@ -11,6 +11,7 @@
 #include "engine/core/TypeBuilder.h"
 #include "game/analytics/FacebookManager.h"
 #include "game/level/LevelManager.h"
+#include "game/level/LevelReward.h"
 #include "helpers/EventManager.h"
 
 #include <algorithm>
@@ -186,9 +187,26 @@ void GameManager::OnLevelCompleted(int levelIndex) {
     save.m_levelIndex = ChooseNextLevel(levelIndex, sceneCount);
     save.m_levelLoop = save.m_levelCount / sceneCount;
     SaveResumingAfterTheWin();
+    engine::Transform* level = CurrentSceneTransform();
+    m_lastWinCoins = LevelReward::CoinsFor(level ? &level->GetGameObject() : nullptr);
+    m_lastWinMultiplied = false;
+    m_progress->AddCoins(m_lastWinCoins);
     if (FacebookManager* analytics = FacebookManager::Instance()) {
         analytics->SendLevelFinish(levelIndex, true);
     }
+}
+
+bool GameManager::MultiplyLastWinCoins(int factor) {
+    if (!m_isInstance || m_lastWinMultiplied || factor < 2 || m_lastWinCoins <= 0) {
+        return false;
+    }
+    m_lastWinMultiplied = true;
+    // The product saturates with the coins themselves rather than overflowing.
+    const int64_t extra = m_lastWinCoins > std::numeric_limits<int64_t>::max() / (factor - 1)
+                              ? std::numeric_limits<int64_t>::max()
+                              : m_lastWinCoins * (factor - 1);
+    m_progress->AddCoins(extra);
+    return true;
 }
 
 void GameManager::SaveResumingAfterTheWin() {

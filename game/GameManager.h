@@ -67,6 +67,11 @@ public:
 
     /// The level manager's completion: records progress, chooses the next level, saves, reports.
     void OnLevelCompleted(int levelIndex);
+    /// Coins the latest win earned (its level's reward; 0 before the first win of this run).
+    int64_t LastWinCoins() const { return m_lastWinCoins; }
+    /// A rewarded video watched for the latest win: adds (factor - 1) times its coins, once per win.
+    /// False when it did nothing (already multiplied, no win yet, a factor below 2).
+    bool MultiplyLastWinCoins(int factor);
     /// The win screen's continue: loads the level chosen at completion, counts the win, saves.
     void OnWinContinue();
     /// The lose screen's retry.
@@ -91,6 +96,8 @@ private:
     engine::Ref<helpers::ScenePrefabManager> m_scenePrefabManager;
     engine::Ref<IGameUIManager> m_uiManager;
     bool m_isInstance = false;
+    int64_t m_lastWinCoins = 0;
+    bool m_lastWinMultiplied = false;
 };
 
 } // namespace game

@@ -15,6 +15,7 @@
 #include "game/level/FinishTrigger.h"
 #include "game/level/JumpTrigger.h"
 #include "game/level/LevelManager.h"
+#include "game/level/LevelReward.h"
 #include "game/level/MovingPlatform.h"
 #include "game/level/SpeedTrigger.h"
 #include "game/level/SplineEnterTrigger.h"
@@ -44,6 +45,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<DeathTrigger>();
     TypeRegistry::Register<FinishTrigger>();
     TypeRegistry::Register<CheckPoint>();
+    TypeRegistry::Register<LevelReward>();
     TypeRegistry::Register<SplineEnterTrigger>();
     TypeRegistry::Register<MovingPlatform>();
     TypeRegistry::Register<LevelManager>();

@@ -500,7 +500,9 @@ class Level:
                 "components": [dict({"type": "LevelManager", "m_startCheckPoint": "@start",
                                      "m_overrideRenderSettings": True,
                                      "m_skyBoxMaterial": self.mat("Sky"),
-                                     "m_ambientMode": "Trilight"}, **look["render"])],
+                                     "m_ambientMode": "Trilight"}, **look["render"]),
+                               # Later levels are harder and pay more.
+                               {"type": "LevelReward", "m_coins": 20 + 5 * self.index}],
                 "children": self.children}
         abyss_len = self.z + 40
         self.children.append({"name": "Abyss", "position": [0, -9, r(abyss_len / 2 - 10)],

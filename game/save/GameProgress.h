@@ -25,10 +25,12 @@ public:
 
     /// Paths in the persistent data folder, then a fresh record.
     void Create();
-    /// The file's record when it reads; a fresh record otherwise.
+    /// The file's record when it reads; a fresh record otherwise. A file that is there but does not
+    /// read is kept aside as "<file>.bad" by the next Save, with one warning now.
     void Load();
-    /// Writes the live record.
+    /// Writes the live record, atomically; a failure leaves the previous file (LastSaveFailed).
     void Save();
+    bool LastSaveFailed() const { return m_lastSaveFailed; }
 
     GameProgressData& Data() { return m_data; }
     const GameProgressData& Data() const { return m_data; }
@@ -44,6 +46,9 @@ private:
     GameProgressData m_data;
     std::string m_folderPath;
     std::string m_filePath;
+    std::string m_text; ///< the last text written, its room kept
+    bool m_keepFileAsideBeforeSave = false;
+    bool m_lastSaveFailed = false;
 };
 
 } // namespace game

@@ -1,11 +1,14 @@
 // The headless game as a command: a run whose saves could not be written fails, with one line
-// saying so.
+// saying so; the coins a run earns are the content's rewards of the levels it won, and stay after a
+// restart.
 #include "ScratchDir.h"
 #include "app/Sim.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -24,6 +27,57 @@ TEST(Sim, ARunThatCouldNotWriteItsSaveExitsWithAnError) {
     EXPECT_NE(err.find("holdrun sim: the game could not write its save file in " + dataDir + "\n"),
               std::string::npos)
         << err;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// The coins a win of level index earns, as its template in the content says.
+long long LevelReward(int index) {
+    const std::string level =
+        ReadAll(std::string(HOLDRUN_CONTENT_DIR) + "/levels/Level_" + std::to_string(index) + ".prefab.json");
+    std::smatch match;
+    if (!std::regex_search(level, match, std::regex(R"("LevelReward", "m_coins": (\d+))"))) {
+        ADD_FAILURE() << "level " << index << " has no reward";
+        return 0;
+    }
+    return std::stoll(match[1]);
+}
+
+/// Plays a run and returns the coins of the levels it won, from its per-attempt lines.
+long long PlayAndSumRewards(const std::vector<std::string>& args, int& wins) {
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(app::SimCommand(args), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    long long coins = 0;
+    const std::regex win(R"(level (\d+) win )");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), win); it != std::sregex_iterator(); ++it) {
+        coins += LevelReward(std::stoi((*it)[1]));
+        ++wins;
+    }
+    return coins;
+}
+
+TEST(Sim, ThreeLevelsEarnTheirRewardsAndTheCoinsStayAfterARestart) {
+    testing_support::ScratchDir scratch{"holdrun-sim"};
+    const std::string dataDir = (scratch / "data").string();
+    int wins = 0;
+    const long long earned =
+        PlayAndSumRewards({"--levels", "3", "--bot", "careful", "--data-dir", dataDir}, wins);
+    ASSERT_GE(wins, 1);
+    EXPECT_GT(earned, 0);
+    EXPECT_EQ(ReadAll(dataDir + "/GameProgress.json"),
+              "{\"version\":1,\"coins\":" + std::to_string(earned) + "}\n");
+
+    // A new run of the game goes on from the coins the last one saved.
+    const long long more =
+        PlayAndSumRewards({"--levels", "1", "--bot", "careful", "--data-dir", dataDir}, wins);
+    EXPECT_EQ(ReadAll(dataDir + "/GameProgress.json"),
+              "{\"version\":1,\"coins\":" + std::to_string(earned + more) + "}\n");
 }
 
 } // namespace

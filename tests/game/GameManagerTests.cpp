@@ -14,6 +14,7 @@
 #include "game/GameManager.h"
 #include "game/analytics/FacebookManager.h"
 #include "game/level/LevelManager.h"
+#include "game/level/LevelReward.h"
 #include "game/save/SaveDataFormat.h"
 #include "helpers/EventManager.h"
 #include "helpers/LoadingScenePrefabEvent.h"
@@ -87,6 +88,9 @@ protected:
             auto prefab = std::make_shared<Prefab>();
             std::unique_ptr<GameObject> level = GameObject::CreateDetached("Level_" + std::to_string(i));
             level->AddComponent<helpers::ScenePrefabBase>();
+            if (i + 1 < templates) {
+                level->AddComponent<game::LevelReward>()->m_coins = 10 * (i + 1); // the last pays nothing
+            }
             prefab->SetRoot(std::move(level));
             levels->m_scenePrefabs.push_back(prefab);
         }
@@ -199,6 +203,37 @@ TEST_F(GameManagerTest, ContinueLoadsTheChosenLevelCountsTheWinAndSaves) {
     const SaveData disk = SavedOnDisk();
     EXPECT_EQ(disk.m_levelIndex, 1);
     EXPECT_EQ(disk.m_levelCount, 1);
+}
+
+TEST_F(GameManagerTest, AWinEarnsItsLevelsCoinsAndAWatchedVideoMultipliesThemOnce) {
+    CreateGameManager(3);
+    Frames(1);
+    game::GameProgressManager& progress = *GameManager::Progress();
+    EXPECT_FALSE(GameManager::Instance()->MultiplyLastWinCoins(3)) << "no win yet";
+    Complete(0);
+    EXPECT_EQ(GameManager::Instance()->LastWinCoins(), 10);
+    EXPECT_EQ(progress.Coins(), 10);
+    EXPECT_FALSE(GameManager::Instance()->MultiplyLastWinCoins(1));
+    EXPECT_TRUE(GameManager::Instance()->MultiplyLastWinCoins(3));
+    EXPECT_EQ(progress.Coins(), 30) << "three times the win's coins in all";
+    EXPECT_FALSE(GameManager::Instance()->MultiplyLastWinCoins(3)) << "once per win";
+    EXPECT_EQ(progress.Coins(), 30);
+
+    GameManager::Instance()->OnWinContinue();
+    Frames(1);
+    Complete(1);
+    EXPECT_EQ(progress.Coins(), 50);
+    GameManager::Instance()->OnWinContinue();
+    Frames(1);
+    Complete(2); // a level without a reward
+    EXPECT_EQ(GameManager::Instance()->LastWinCoins(), 0);
+    EXPECT_FALSE(GameManager::Instance()->MultiplyLastWinCoins(3));
+    EXPECT_EQ(progress.Coins(), 50);
+
+    game::GameProgressManager reloaded;
+    reloaded.Create();
+    reloaded.Load();
+    EXPECT_EQ(reloaded.Coins(), 50) << "every change was saved";
 }
 
 TEST_F(GameManagerTest, RetryAndRestartReloadTheSameLevelAndChangeNoSavedValue) {
