@@ -9,6 +9,7 @@
 #include "helpers/ui/UIMessageBox.h"
 #include "helpers/ui/UISafeArea.h"
 #include "helpers/ui/UIWindowAnimator.h"
+#include "helpers/ui/widgets/WidgetTypes.h"
 #include "helpers/audio/BaseAudioManager2D.h"
 #include "helpers/audio/ButtonSoundHandler.h"
 #include "helpers/audio/SoundTable.h"
@@ -43,6 +44,7 @@ void RegisterHelperTypes() {
     engine::TypeRegistry::Register<UISafeArea>();
     engine::TypeRegistry::Register<UIWindowAnimator>();
     engine::TypeRegistry::Register<UIWindowAnimationData>();
+    RegisterWidgetTypes();
 }
 
 } // namespace helpers

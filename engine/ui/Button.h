@@ -1,5 +1,5 @@
 // Button: invokes onClick when clicked while interactable (content binds operations to it; code
-// adds listeners).
+// adds listeners). Subclasses may show their states their own way (DoStateTransition).
 #pragma once
 
 #include "engine/core/Event.h"
@@ -7,7 +7,7 @@
 
 namespace engine {
 
-class Button final : public Selectable, public IPointerClickHandler {
+class Button : public Selectable, public IPointerClickHandler {
     ENGINE_COMPONENT(Button, Selectable)
 public:
     static void Reflect(TypeBuilder<Button>& t) { t.Field("m_onClick", &Button::m_onClick); }

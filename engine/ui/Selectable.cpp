@@ -13,7 +13,25 @@ void ColorBlock::Reflect(TypeBuilder<ColorBlock>& t) {
         .Field("highlightedColor", &ColorBlock::highlightedColor)
         .Field("pressedColor", &ColorBlock::pressedColor)
         .Field("disabledColor", &ColorBlock::disabledColor)
-        .Field("colorMultiplier", &ColorBlock::colorMultiplier);
+        .Field("selectedColor", &ColorBlock::selectedColor)
+        .Field("colorMultiplier", &ColorBlock::colorMultiplier)
+        .Field("fadeDuration", &ColorBlock::fadeDuration);
+}
+
+const Color& ColorBlock::ForState(SelectionState state) const {
+    switch (state) {
+    case SelectionState::Highlighted:
+        return highlightedColor;
+    case SelectionState::Pressed:
+        return pressedColor;
+    case SelectionState::Selected:
+        return selectedColor;
+    case SelectionState::Disabled:
+        return disabledColor;
+    case SelectionState::Normal:
+        break;
+    }
+    return normalColor;
 }
 
 void Selectable::Reflect(TypeBuilder<Selectable>& t) {
@@ -28,7 +46,7 @@ void Selectable::SetInteractable(bool on) {
     if (!on) {
         m_pressed = false;
     }
-    RefreshTint();
+    RefreshTint(true);
 }
 
 bool Selectable::IsInteractable() const {
@@ -42,13 +60,13 @@ void Selectable::Awake() {
 }
 
 void Selectable::OnEnable() {
-    RefreshTint();
+    RefreshTint(true);
 }
 
 void Selectable::OnDisable() {
     m_pressed = false;
     m_hovered = false;
-    RefreshTint();
+    RefreshTint(true);
 }
 
 void Selectable::OnPointerDown(PointerEventData&) {
@@ -73,20 +91,26 @@ void Selectable::OnPointerExit(PointerEventData&) {
     RefreshTint();
 }
 
-void Selectable::RefreshTint() {
+SelectionState Selectable::CurrentSelectionState() const {
+    if (!m_interactable) {
+        return SelectionState::Disabled;
+    }
+    if (m_pressed) {
+        return SelectionState::Pressed;
+    }
+    return m_hovered ? SelectionState::Highlighted : SelectionState::Normal;
+}
+
+void Selectable::RefreshTint(bool instant) {
+    DoStateTransition(CurrentSelectionState(), instant);
+}
+
+void Selectable::DoStateTransition(SelectionState state, bool) {
     Graphic* graphic = m_targetGraphic.Get();
     if (!graphic || m_transition != SelectableTransition::ColorTint) {
         return;
     }
-    Color c = m_colors.normalColor;
-    if (!m_interactable) {
-        c = m_colors.disabledColor;
-    } else if (m_pressed) {
-        c = m_colors.pressedColor;
-    } else if (m_hovered) {
-        c = m_colors.highlightedColor;
-    }
-    graphic->SetTint(c * m_colors.colorMultiplier);
+    graphic->SetTint(m_colors.ForState(state) * m_colors.colorMultiplier);
 }
 
 void Button::Press() {

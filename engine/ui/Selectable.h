@@ -1,7 +1,8 @@
 // Selectable: the base of pointer-driven controls (Button, Toggle). It tracks hover and press and
 // tints its target graphic by state: normal, highlighted (pointer over it), pressed, disabled
 // (not interactable). A control that is not interactable ignores clicks but still catches the
-// pointer, so nothing below it reacts either.
+// pointer, so nothing below it reacts either. Every change of state goes through the virtual
+// DoStateTransition, which a subclass may take over (a button tinting many images with a fade).
 #pragma once
 
 #include "engine/core/Behaviour.h"
@@ -15,6 +16,11 @@ class Graphic;
 enum class SelectableTransition : int32_t { None = 0, ColorTint = 1 };
 ENGINE_ENUM_NAMES(SelectableTransition, {{0, "None"}, {1, "ColorTint"}})
 
+/// The visual state of a control. Selected (keyboard or pad focus) is never entered by the pointer.
+enum class SelectionState : int32_t { Normal = 0, Highlighted = 1, Pressed = 2, Selected = 3, Disabled = 4 };
+ENGINE_ENUM_NAMES(SelectionState,
+                  {{0, "Normal"}, {1, "Highlighted"}, {2, "Pressed"}, {3, "Selected"}, {4, "Disabled"}})
+
 struct ColorBlock {
     ENGINE_STRUCT(ColorBlock)
     static void Reflect(TypeBuilder<ColorBlock>& t);
@@ -23,7 +29,13 @@ struct ColorBlock {
     Color highlightedColor{0.96f, 0.96f, 0.96f, 1.f};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1.f};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    Color selectedColor{0.96f, 0.96f, 0.96f, 1.f};
     float colorMultiplier = 1.f;
+    /// Seconds a fading transition takes (the built-in tint applies at once).
+    float fadeDuration = 0.1f;
+
+    /// The colour of a state (not multiplied).
+    const Color& ForState(SelectionState state) const;
 };
 
 class Selectable : public Behaviour,
@@ -48,6 +60,9 @@ public:
     bool IsPressed() const { return m_pressed; }
     bool IsHighlighted() const { return m_hovered; }
     Graphic* TargetGraphic() const { return m_targetGraphic.Get(); }
+    const ColorBlock& Colors() const { return m_colors; }
+    /// Disabled when not interactable, else pressed, highlighted or normal.
+    SelectionState CurrentSelectionState() const;
 
     void OnPointerDown(PointerEventData& eventData) override;
     void OnPointerUp(PointerEventData& eventData) override;
@@ -59,8 +74,11 @@ public:
     void OnDisable() override;
 
 protected:
-    /// Applies the tint of the current state to the target graphic.
-    void RefreshTint();
+    /// Shows a state: the base tints the target graphic with the state's colour at once. instant is
+    /// true where no fade should be seen (enabling, disabling, a change of interactable).
+    virtual void DoStateTransition(SelectionState state, bool instant);
+    /// DoStateTransition of the current state.
+    void RefreshTint(bool instant = false);
 
 private:
     bool m_pressed = false;

@@ -11,6 +11,7 @@
 #include "engine/ui/EventTrigger.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
+#include "engine/ui/RawImage.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
@@ -51,6 +52,7 @@ void RegisterUITypes() {
     TypeRegistry::Register<RectTransform>();
     TypeRegistry::Register<Canvas>();
     TypeRegistry::Register<Image>();
+    TypeRegistry::Register<RawImage>();
     TypeRegistry::Register<Text>();
     TypeRegistry::Register<Button>();
     TypeRegistry::Register<Toggle>();
