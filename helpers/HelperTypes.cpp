@@ -20,6 +20,10 @@
 #include "helpers/DestroyTimer.h"
 #include "helpers/ObjectPool.h"
 #include "helpers/TimeScaleManager.h"
+#include "helpers/ui/UIHyperLinkButton.h"
+#include "helpers/ui/UILocalizedText.h"
+#include "helpers/ui/UIPrivacyPolicy.h"
+#include "helpers/ui/UIPrivacyPolicyBanner.h"
 
 namespace helpers {
 
@@ -42,6 +46,10 @@ void RegisterHelperTypes() {
     engine::TypeRegistry::Register<UIEmptyElement>();
     engine::TypeRegistry::Register<UIMessageBox>();
     engine::TypeRegistry::Register<UISafeArea>();
+    engine::TypeRegistry::Register<UIPrivacyPolicy>();
+    engine::TypeRegistry::Register<UIPrivacyPolicyBanner>();
+    engine::TypeRegistry::Register<UIHyperLinkButton>();
+    engine::TypeRegistry::Register<UILocalizedText>();
     engine::TypeRegistry::Register<UIWindowAnimator>();
     engine::TypeRegistry::Register<UIWindowAnimationData>();
     RegisterWidgetTypes();

@@ -17,6 +17,7 @@
 #include "helpers/EventManager.h"
 #include "helpers/ui/MessageBoxEvent.h"
 #include "helpers/ui/UIMessageBox.h"
+#include "helpers/ui/UIPrivacyPolicy.h"
 #include "helpers/ui/UISafeArea.h"
 
 #include <algorithm>
@@ -94,8 +95,9 @@ void UIManager::Init(IPrivacyPolicySaveData* privacyPolicySaveData, IPrivacyPoli
     m_messageBoxLayer = messageBoxLayer;
     m_popupWindowLayer = popupWindowLayer;
     m_blackBackgroundLayer = blackBackgroundLayer;
+    // With a consent template the step is done once the window, shown through ShowPrivacyPolicy,
+    // has closed again (Update); Init never shows it by itself.
     if (m_privacyPolicyPrefab) {
-        engine::Debug::LogError("privacy policy check not implemented!");
         return;
     }
     engine::Debug::LogWarning("No privacy policy prefab assigned!");
@@ -105,6 +107,23 @@ void UIManager::Init(IPrivacyPolicySaveData* privacyPolicySaveData, IPrivacyPoli
 bool UIManager::IsPrivacyPolicyWindowActive() const {
     const UIElement* window = m_privacyPolicy.Get();
     return window && window->IsActiveAndEnabled();
+}
+
+UIPrivacyPolicy* UIManager::ShowPrivacyPolicy(bool forceShow, PrivacyPolicyState state) {
+    const engine::Prefab* prefab = m_privacyPolicyPrefab.get();
+    if (!prefab || !prefab->Root() || !prefab->Root()->GetComponent<UIPrivacyPolicy>()) {
+        engine::Debug::LogError(
+            "UIManager: the privacy policy template is missing or has no UIPrivacyPolicy");
+        return nullptr;
+    }
+    auto* window = static_cast<UIPrivacyPolicy*>(
+        ActivateUniqueUIElement(prefab, UILifeTime::Permanent, false, m_privacyPolicyLayer));
+    if (!window) {
+        return nullptr;
+    }
+    m_privacyPolicy = window;
+    window->Enable(m_privacyPolicySaveData, forceShow, state);
+    return window;
 }
 
 void UIManager::Update() {

@@ -12,6 +12,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/TypeBuilder.h"
 #include "helpers/ui/MessageBoxResponse.h"
+#include "helpers/ui/PrivacyPolicyState.h"
 #include "helpers/ui/UIElement.h"
 
 #include <any>
@@ -30,6 +31,7 @@ namespace helpers {
 class IPrivacyPolicyIsIngame;
 class IPrivacyPolicySaveData;
 class UIMessageBox;
+class UIPrivacyPolicy;
 class UISafeArea;
 
 /// Called on every answer click of a message box: the answer, the box, and the caller's user data.
@@ -82,6 +84,10 @@ public:
                                          bool isError);
     virtual void CloseMessageBox(UIMessageBox* messageBox);
 
+    /// Shows the consent window (the one copy of m_privacyPolicyPrefab, on m_privacyPolicyLayer) and
+    /// prepares it with the stored consents: without forceShow it closes itself at once when both
+    /// consents were given and it was seen before. Null without a usable consent template.
+    UIPrivacyPolicy* ShowPrivacyPolicy(bool forceShow, PrivacyPolicyState state);
     /// Shows the one copy of a template, creating it if needed, on top of its layer group.
     UIElement* ActivateUniqueUIElement(const engine::Prefab* elementTemplate, UILifeTime lifeTime,
                                        bool bSetOtherElementsNonInteractable, int layer);
