@@ -214,6 +214,7 @@ int Run(SimOptions o) {
         };
         // A tap on a screen's button: down this frame, up the next, as a finger does.
         bool tapping = false;
+        bool consentTapping = false;
 
         while (attempts < o.levels && !engine.IsQuitRequested() &&
                (o.frames < 0 || static_cast<long>(frameMicros.size()) < o.frames)) {
@@ -230,6 +231,22 @@ int Run(SimOptions o) {
                 }
                 break;
             case Phase::LevelLoaded:
+                // The consent window of a first start comes first: the player taps "accept all" (down
+                // this frame, up the next) and touches the HUD only once the window has gone.
+                if (consentTapping) {
+                    input->PointerUp();
+                    consentTapping = false;
+                    break;
+                }
+                if (game::GameUIManager* ui = game::GameUIManager::Instance();
+                    ui && ui->IsPrivacyPolicyWindowActive()) {
+                    engine::Vector2 acceptAll;
+                    if (ui->TryGetPrivacyPolicyAcceptAllPosition(acceptAll)) {
+                        input->PointerDown(acceptAll);
+                        consentTapping = true;
+                    }
+                    break;
+                }
                 // Once the level has run a frame (it is the one seen last time round), the player's first
                 // touch starts it, as on the HUD.
                 if (live && live == level.Get() && live->m_state() == game::LevelState::WaitingToStart) {

@@ -25,6 +25,7 @@
 #include "game/ui/GameUIManager.h"
 #include "game/ui/HUD.h"
 #include "game/ui/UILoadingBar.h"
+#include "game/ui/UISettingsWindow.h"
 #include "game/ui/UIWinScreen.h"
 
 namespace game {
@@ -57,6 +58,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<GameUIManager>();
     TypeRegistry::Register<HUD>();
     TypeRegistry::Register<UIWinScreen>();
+    TypeRegistry::Register<UISettingsWindow>();
     TypeRegistry::Register<UILoseScreen>();
     TypeRegistry::Register<UILoadingBar>();
     RegisterLevelChecks();

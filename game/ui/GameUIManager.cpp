@@ -9,16 +9,19 @@
 #include "game/level/LevelManager.h"
 #include "game/ui/HUD.h"
 #include "game/ui/UILayer.h"
+#include "game/ui/UISettingsWindow.h"
 #include "game/ui/UIWinScreen.h"
 #include "helpers/EventManager.h"
 #include "helpers/LoadingScenePrefabEvent.h"
+#include "helpers/ui/UIPrivacyPolicy.h"
 
 namespace game {
 
 void GameUIManager::Reflect(engine::TypeBuilder<GameUIManager>& t) {
     t.Field("m_hudPrefab", &GameUIManager::m_hudPrefab)
         .Field("m_winScreenPrefab", &GameUIManager::m_winScreenPrefab)
-        .Field("m_loseScreenPrefab", &GameUIManager::m_loseScreenPrefab);
+        .Field("m_loseScreenPrefab", &GameUIManager::m_loseScreenPrefab)
+        .Field("m_settingsWindowPrefab", &GameUIManager::m_settingsWindowPrefab);
 }
 
 GameUIManager* GameUIManager::Instance() {
@@ -32,6 +35,19 @@ void GameUIManager::Init(helpers::IPrivacyPolicySaveData* privacyPolicySaveData,
                     blackBackgroundLayer);
     m_hudRef = dynamic_cast<HUD*>(ActivateUniqueUIElement(m_hudPrefab.get(), helpers::UILifeTime::Permanent,
                                                           false, int(UILayer::Default)));
+    if (m_privacyPolicyBannerPrefab && !m_banner) {
+        // On the HUD's layer; named after its template, so it never counts as a popup.
+        m_banner = dynamic_cast<helpers::UIPrivacyPolicyBanner*>(AddUIElement(
+            m_privacyPolicyBannerPrefab.get(), helpers::UILifeTime::Permanent, false, int(UILayer::Default)));
+        if (helpers::UIPrivacyPolicyBanner* banner = m_banner.Get()) {
+            banner->Create(nullptr, privacyPolicySaveData);
+        }
+    }
+    if (m_privacyPolicyPrefab) {
+        // First start: the player walks the window. Later starts with both consents given: it
+        // closes itself at once, which is what finishes the consent step.
+        ShowPrivacyPolicy(false, helpers::PrivacyPolicyState::Welcome);
+    }
     if (!m_subscribedToLevel) {
         LevelManager::OnLevelCompleted.Subscribe(this, &GameUIManager::OnLevelCompleted);
         LevelManager::OnLevelFailed.Subscribe(this, &GameUIManager::OnLevelFailed);
@@ -112,6 +128,33 @@ bool GameUIManager::TryGetScreenButtonPosition(bool win, engine::Vector2& screen
     }
     screenPosition = rect->ScreenRect().Center();
     return true;
+}
+
+void GameUIManager::OpenSettingsWindow() {
+    // Shown again while open it would count as opening twice and close once.
+    const helpers::UIElement* open = GetUIElement(m_settingsWindowPrefab.get());
+    if (open && open->GetGameObject().ActiveSelf() && !open->IsClosing()) {
+        return;
+    }
+    ActivateUniqueUIElement(m_settingsWindowPrefab.get(), helpers::UILifeTime::Permanent, false,
+                            int(UILayer::PopupWindow));
+}
+
+bool GameUIManager::TryGetPrivacyPolicyAcceptAllPosition(engine::Vector2& screenPosition) const {
+    auto* window = dynamic_cast<helpers::UIPrivacyPolicy*>(m_privacyPolicy.Get());
+    if (!window || !IsPrivacyPolicyWindowActive() || !window->Interactable() || window->IsClosing() ||
+        window->IsPlayingAnimation()) {
+        return false;
+    }
+    for (const auto& ref : window->m_buttonsAcceptAll) {
+        engine::Button* button = ref.Get();
+        auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
+        if (rect && button->IsInteractable()) {
+            screenPosition = rect->ScreenRect().Center();
+            return true;
+        }
+    }
+    return false;
 }
 
 bool GameUIManager::TryGetHudTouchPosition(engine::Vector2& screenPosition) const {

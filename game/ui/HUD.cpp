@@ -7,6 +7,7 @@
 #include "engine/ui/Text.h"
 #include "game/GameManager.h"
 #include "game/level/LevelManager.h"
+#include "game/ui/GameUIManager.h"
 #include "helpers/EventManager.h"
 #include "helpers/LoadingScenePrefabEvent.h"
 
@@ -17,6 +18,7 @@ void HUD::Reflect(engine::TypeBuilder<HUD>& t) {
         .Field("m_levelFormat", &HUD::m_levelFormat)
         .Field("m_menuObjs", &HUD::m_menuObjs)
         .Field("m_buttonRestart", &HUD::m_buttonRestart)
+        .Field("m_buttonSettings", &HUD::m_buttonSettings)
         .Method("OnNothingDown", &HUD::OnNothingDown)
         .Method("OnClickedRestart", &HUD::OnClickedRestart)
         .Method("SetMenuEnabled", &HUD::SetMenuEnabled);
@@ -27,6 +29,9 @@ void HUD::Awake() {
     if (engine::Button* restart = m_buttonRestart.Get()) {
         // The button is part of the HUD and goes with it, so the listener never outlives this.
         restart->OnClick().AddListener([this] { OnClickedRestart(); });
+    }
+    if (engine::Button* settings = m_buttonSettings.Get()) {
+        settings->OnClick().AddListener([this] { OnClickedSettings(); });
     }
 }
 
@@ -72,6 +77,12 @@ void HUD::OnNothingDown() {
 void HUD::OnClickedRestart() {
     if (GameManager* manager = GameManager::Instance()) {
         manager->RestartLevel();
+    }
+}
+
+void HUD::OnClickedSettings() {
+    if (GameUIManager* ui = GameUIManager::Instance()) {
+        ui->OpenSettingsWindow();
     }
 }
 

@@ -1,6 +1,7 @@
-// HUD: the heads-up display, always present: the level number, a restart button, and menu objects
-// shown between levels. The first press on its empty background (bound to OnNothingDown in its
-// layout) hides the menu objects and starts the level; a finished level load shows them again.
+// HUD: the heads-up display, always present: the level number, a restart button, a settings
+// button, and menu objects shown between levels. The first press on its empty background (bound to
+// OnNothingDown in its layout) hides the menu objects and starts the level; a finished level load shows them
+// again.
 #pragma once
 
 #include "helpers/IEventListener.h"
@@ -26,6 +27,8 @@ public:
     std::string m_levelFormat = "LEVEL {0}";
     std::vector<engine::Ref<engine::GameObject>> m_menuObjs;
     engine::Ref<engine::Button> m_buttonRestart;
+    /// Opens the settings window.
+    engine::Ref<engine::Button> m_buttonSettings;
 
     void SetMenuEnabled(bool on);
     /// The first touch: hides the menu objects and starts the level; ignored while the HUD is not
@@ -33,6 +36,7 @@ public:
     void OnNothingDown();
     /// Loads the current level again.
     void OnClickedRestart();
+    void OnClickedSettings();
     /// Shows the menu objects once a level load has finished.
     void OnEvent(helpers::BaseEvent& baseEvent) override;
 

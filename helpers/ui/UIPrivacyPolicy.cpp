@@ -113,7 +113,9 @@ void UIPrivacyPolicy::CreateLinkButtons() {
         engine::Debug::LogError("UIPrivacyPolicy: links need a link button template and a parent for them");
         return;
     }
-    for (const PrivacyPolicyLink& link : m_privacyPolicyLinks) {
+    const size_t count = m_privacyPolicyLinks.size();
+    for (size_t k = 0; k < count; ++k) {
+        const PrivacyPolicyLink& link = m_privacyPolicyLinks[k];
         engine::GameObject* copy = engine::Instantiate(*prefab, &parent->GetTransform());
         auto* button = copy ? copy->GetComponent<UIHyperLinkButton>() : nullptr;
         if (!button) {
@@ -122,6 +124,12 @@ void UIPrivacyPolicy::CreateLinkButtons() {
                 engine::Destroy(copy);
             }
             return;
+        }
+        // Side by side across the parent, each centred in its share of the width.
+        if (auto* rt = copy->GetComponent<engine::RectTransform>()) {
+            const float x = (float(k) + 0.5f) / float(count);
+            rt->SetAnchorMin({x, rt->AnchorMin().y});
+            rt->SetAnchorMax({x, rt->AnchorMax().y});
         }
         button->m_URL = link.url;
         if (auto* label = copy->GetComponentInChildren<engine::Text>(true)) {

@@ -43,7 +43,7 @@ public:
     std::vector<engine::Ref<engine::Button>> m_buttonsClose;
     std::vector<engine::Ref<engine::Button>> m_buttonsHowWeUseYourData;
     std::vector<engine::Ref<engine::Button>> m_buttonsManageDataSettings;
-    /// Parent of the created link buttons.
+    /// Parent of the created link buttons, which are spread across its width in order.
     engine::Ref<engine::RectTransform> m_linksParent;
 
     PrivacyPolicyState State() const { return m_state; }

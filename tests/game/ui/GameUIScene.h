@@ -1,6 +1,8 @@
 // The game scene's root as content makes it, for the UI tests: the game manager with the content's
 // tuning record and three levels, the UI canvas template among its children, and a main camera.
-// The engine and the content root must be set up already.
+// The engine, the content root and the persistent data folder must be set up already. Unless asked
+// otherwise, the player has been through the consent window before, as on any later start: the
+// window closes itself at once and the screens are seen as they are.
 #pragma once
 
 #include "testing/AssetOrNull.h"
@@ -10,6 +12,7 @@
 #include "engine/core/Lifetime.h"
 #include "engine/render/Camera.h"
 #include "game/GameManager.h"
+#include "game/save/SaveDataManager.h"
 #include "helpers/ScenePrefabManager.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +21,23 @@
 
 namespace game_ui_test {
 
-inline void BuildGameScene() {
+/// Stores, in the data folder's save record, that the player has seen the consent window and given
+/// both consents; the record's other values stay as they are.
+inline void GiveConsentBeforeTheStart() {
+    game::SaveDataManager save;
+    save.Create();
+    save.Load();
+    save.SetHasSeenPrivacyPolicy(true);
+    save.SetHasUserConsentAnalytics(true);
+    save.SetHasUserConsentAdvertising(true);
+    save.Save();
+}
+
+inline void BuildGameScene(bool consentGivenBefore = true) {
     using namespace engine;
+    if (consentGivenBefore) {
+        GiveConsentBeforeTheStart();
+    }
     auto manager = GameObject::CreateDetached("GameManager");
     auto* gm = manager->AddComponent<game::GameManager>();
     gm->m_data =
