@@ -19,9 +19,12 @@
 #include "game/GameHost.h"
 #include "game/ui/GameUIManager.h"
 #include "game/ui/HUD.h"
+#include "game/ui/UISettingsWindow.h"
 #include "game/ui/UIWinScreen.h"
 #include "helpers/EventManager.h"
+#include "helpers/LocalizationSystem.h"
 #include "helpers/ui/UIMessageBox.h"
+#include "helpers/ui/UIPrivacyPolicy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -377,6 +380,66 @@ TEST_P(GameScreensFit, EveryTextAndPanelFitsTheWindow) {
     GameObject* loading = Instantiate(*bar);
     m_host.Engine().StepFrames(2);
     ExpectTextsFit(*loading, "loading");
+}
+
+TEST_P(GameScreensFit, TheConsentWindowsPagesAndTheSettingsWindowFitTheWindow) {
+    CheckHud();
+    GameUIManager& ui = *GameUIManager::Instance();
+    const bool portrait = GetParam().width == kWidth && GetParam().height == kHeight;
+    helpers::UIPrivacyPolicy* consent = nullptr;
+    using State = helpers::PrivacyPolicyState;
+    const std::pair<State, const char*> pages[] = {{State::Welcome, "Welcome"},
+                                                   {State::HowWeUseYourData, "HowWeUseYourData"},
+                                                   {State::DataSettingsManager, "DataSettingsManager"},
+                                                   {State::DataSettingsWarning, "DataSettingsWarning"}};
+    // In English at every size; in German (longer words) at the game's own size.
+    for (const auto language :
+         {helpers::LocalizationLanguage::English, helpers::LocalizationLanguage::German}) {
+        if (language == helpers::LocalizationLanguage::German && !portrait) {
+            break;
+        }
+        ASSERT_NE(helpers::LocalizationSystem::Instance(), nullptr) << "the canvas has the tables";
+        helpers::LocalizationSystem::SetLanguage(language);
+        const std::string prefix =
+            language == helpers::LocalizationLanguage::German ? "consent-de-" : "consent-";
+        for (const auto& [state, page] : pages) {
+            consent = ui.ShowPrivacyPolicy(true, state);
+            ASSERT_NE(consent, nullptr);
+            m_host.Engine().StepFrames(2);
+            const std::string name = prefix + page;
+            ExpectTextsFit(consent->GetGameObject(), name);
+            ExpectInsideWindow(ScreenRectOf(*consent), name + ": the panel");
+            if (portrait) {
+                Capture(name);
+            }
+        }
+        ui.DeactivateUIElement(consent);
+        m_host.Engine().StepFrames(2);
+    }
+    helpers::LocalizationSystem::SetLanguage(helpers::LocalizationLanguage::English);
+
+    // With a consent left out, the banner shows on the HUD.
+    GameManager::SaveDataManager()->SetHasUserConsentAdvertising(false);
+    m_host.Engine().StepFrames(2);
+    helpers::UIPrivacyPolicyBanner* banner = ui.PrivacyPolicyBanner();
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(banner->m_bannerObjToEnable->ActiveInHierarchy());
+    ExpectTextsFit(banner->GetGameObject(), "banner");
+    ExpectInsideWindow(ScreenRectOf(*banner->m_bannerObjToEnable->GetComponent<RectTransform>()),
+                       "the banner");
+    if (portrait) {
+        Capture("hud-banner");
+    }
+    GameManager::SaveDataManager()->SetHasUserConsentAdvertising(true);
+
+    ui.OpenSettingsWindow();
+    auto* settings = OpenedScreen<UISettingsWindow>("SettingsWindow");
+    ASSERT_NE(settings, nullptr);
+    ExpectTextsFit(settings->GetGameObject(), "settings");
+    ExpectPanelClearOfLevelLabel(*settings, "settings");
+    if (portrait) {
+        Capture("settings");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WindowSizes, GameScreensFit,
