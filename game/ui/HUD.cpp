@@ -68,6 +68,11 @@ void HUD::OnNothingDown() {
     if (!Interactable()) {
         return;
     }
+    // Nor through the margins of an open popup window (the consent or the settings window), whose
+    // dimming background lies below the HUD.
+    if (const helpers::UIManager* ui = helpers::UIManager::InstanceBase(); ui && ui->PopupWindowCount() > 0) {
+        return;
+    }
     SetMenuEnabled(false);
     if (LevelManager* level = LevelManager::Instance()) {
         level->StartGameplay();

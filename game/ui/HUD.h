@@ -32,7 +32,7 @@ public:
 
     void SetMenuEnabled(bool on);
     /// The first touch: hides the menu objects and starts the level; ignored while the HUD is not
-    /// interactable (a modal element is open above it).
+    /// interactable (a modal element is open above it) and while a popup window is open.
     void OnNothingDown();
     /// Loads the current level again.
     void OnClickedRestart();

@@ -1,8 +1,10 @@
 // The headless game as a command: a run whose saves could not be written fails, with one line
-// saying so; the coins a run earns are the content's rewards of the levels it won, and stay after a
-// restart.
+// saying so; on a first start the bot answers the consent window as a player would; the coins a
+// run earns are the content's rewards of the levels it won, and stay after a restart.
 #include "ScratchDir.h"
 #include "app/Sim.h"
+#include "game/save/SaveDataFormat.h"
+#include "helpers/SaveDataFunctions.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +80,32 @@ TEST(Sim, ThreeLevelsEarnTheirRewardsAndTheCoinsStayAfterARestart) {
         PlayAndSumRewards({"--levels", "1", "--bot", "careful", "--data-dir", dataDir}, wins);
     EXPECT_EQ(ReadAll(dataDir + "/GameProgress.json"),
               "{\"version\":1,\"coins\":" + std::to_string(earned + more) + "}\n");
+}
+
+} // namespace
+
+namespace {
+
+TEST(Sim, OnAFirstStartTheBotAcceptsTheConsentWindowBeforeItsFirstTouch) {
+    testing_support::ScratchDir scratch{"holdrun-sim-consent"};
+    const std::string dataDir = (scratch / "data").string();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "first start" : "later start: the window closes itself");
+        testing::internal::CaptureStdout();
+        const int exitCode = app::SimCommand({"--levels", "1", "--bot", "careful", "--data-dir", dataDir});
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(exitCode, 0);
+        EXPECT_NE(out.find(run == 0 ? "level 0 win" : "level 1 win"), std::string::npos) << out;
+        EXPECT_NE(out.find("\"wins\":1"), std::string::npos) << out;
+
+        const auto graph = helpers::SaveDataFunctions::Load((scratch / "data" / "HoldRun.dat").string());
+        ASSERT_TRUE(graph.has_value());
+        const auto saved = game::SaveDataFormat::FromGraph(*graph);
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_TRUE(saved->m_hasSeenPrivacyPolicy);
+        EXPECT_TRUE(saved->m_hasConsentAnalytics) << "\"accept all\" was tapped";
+        EXPECT_TRUE(saved->m_hasConsentAdvertising);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifetime.h"
+#include "engine/core/QualitySettings.h"
 #include "engine/core/Screen.h"
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
@@ -24,15 +25,20 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
 #include "game/GameHost.h"
 #include "game/GameManager.h"
 #include "game/level/LevelManager.h"
+#include "game/save/SaveDataFormat.h"
 #include "game/ui/GameUIManager.h"
 #include "game/ui/HUD.h"
+#include "game/ui/UISettingsWindow.h"
 #include "game/ui/UIWinScreen.h"
 #include "helpers/EventManager.h"
+#include "helpers/SaveDataFunctions.h"
 #include "helpers/ScenePrefabManager.h"
 #include "helpers/ui/UIMessageBox.h"
+#include "helpers/ui/UIPrivacyPolicy.h"
 
 #include "GameUIScene.h"
 
@@ -67,7 +73,7 @@ protected:
         m_engine->AddSystem(std::make_unique<AnimationSystem>());
         m_engine->AddSystem(std::make_unique<TweenSystem>());
 
-        game_ui_test::BuildGameScene();
+        game_ui_test::BuildGameScene(m_consentGivenBefore);
         Frames(2);
         ASSERT_NE(GameUIManager::Instance(), nullptr);
     }
@@ -117,6 +123,8 @@ protected:
         return e && e->GetGameObject().ActiveInHierarchy() ? e : nullptr;
     }
 
+    /// The save record says the player has been through the consent window (a later start).
+    bool m_consentGivenBefore = true;
     testing_support::ScratchDir m_dataDir{"holdrun-gamescreens"};
     std::unique_ptr<Engine> m_engine;
     LogCapture m_log;
@@ -411,4 +419,205 @@ TEST_F(GameScreens, LeftOnTheWinScreenTheGameComesBackNumberingTheLevelItPlays) 
         EXPECT_EQ(GameManager::CurrentLevelIndex(), 2);
         EXPECT_EQ(Hud().m_textLevel->GetText(), "LEVEL 3");
     }
+}
+
+namespace {
+
+/// The game's first start: no save record yet.
+class FirstStart : public GameScreens {
+protected:
+    void SetUp() override {
+        m_consentGivenBefore = false;
+        GameScreens::SetUp();
+    }
+    helpers::UIPrivacyPolicy* Consent() {
+        return UI().IsPrivacyPolicyWindowActive()
+                   ? static_cast<helpers::UIPrivacyPolicy*>(UI().GetUIElement("PrivacyPolicy"))
+                   : nullptr;
+    }
+    /// The player's tap on the first shown button of the list.
+    void Tap(const std::vector<Ref<Button>>& buttons) {
+        for (const auto& b : buttons) {
+            if (b->GetGameObject().ActiveInHierarchy()) {
+                Click(CenterOf(*b));
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button of the list is shown";
+    }
+};
+
+/// The save file as the game wrote it.
+SaveData SavedRecord() {
+    const auto graph = helpers::SaveDataFunctions::Load(GameManager::SaveDataManager()->FilePath());
+    EXPECT_TRUE(graph.has_value());
+    const auto saved = graph ? SaveDataFormat::FromGraph(*graph) : std::nullopt;
+    EXPECT_TRUE(saved.has_value());
+    return saved.value_or(SaveData{});
+}
+
+} // namespace
+
+TEST_F(FirstStart, TheConsentWindowComesFirstAndAcceptAllStoresBothConsents) {
+    helpers::UIPrivacyPolicy* consent = Consent();
+    ASSERT_NE(consent, nullptr) << "shown at start";
+    EXPECT_EQ(consent->State(), helpers::PrivacyPolicyState::Welcome);
+    EXPECT_FALSE(UI().IsPrivacyPolicyDone());
+    EXPECT_EQ(UI().PopupWindowCount(), 1);
+    EXPECT_FALSE(UI().PrivacyPolicyBanner()->m_bannerObjToEnable->ActiveSelf()) << "the step is not done";
+    EXPECT_FALSE(m_log.Contains(LogLevel::Error, ""));
+
+    // A touch on the window or beside it does not reach the HUD's first touch.
+    for (Vector2 p : {Vector2{270, 480}, Vector2{270, 20}, Vector2{10, 900}}) {
+        Click(p);
+        EXPECT_EQ(Level().m_state(), LevelState::WaitingToStart) << p.x << ", " << p.y;
+    }
+    Vector2 hud;
+    EXPECT_FALSE(UI().TryGetHudTouchPosition(hud)) << "the HUD is covered";
+
+    Vector2 acceptAll;
+    ASSERT_TRUE(UI().TryGetPrivacyPolicyAcceptAllPosition(acceptAll));
+    Click(acceptAll);
+    EXPECT_EQ(Consent(), nullptr) << "closed";
+    EXPECT_FALSE(UI().TryGetPrivacyPolicyAcceptAllPosition(acceptAll));
+    EXPECT_TRUE(UI().IsPrivacyPolicyDone());
+    EXPECT_EQ(UI().PopupWindowCount(), 0);
+    const SaveData saved = SavedRecord();
+    EXPECT_TRUE(saved.m_hasSeenPrivacyPolicy);
+    EXPECT_TRUE(saved.m_hasConsentAnalytics);
+    EXPECT_TRUE(saved.m_hasConsentAdvertising);
+    EXPECT_FALSE(UI().PrivacyPolicyBanner()->m_bannerObjToEnable->ActiveSelf()) << "nothing is missing";
+
+    StartLevel();
+
+    // A later start: the window closes itself at once and the step is done.
+    Quit();
+    Launch();
+    EXPECT_EQ(Consent(), nullptr);
+    EXPECT_TRUE(UI().IsPrivacyPolicyDone());
+    EXPECT_EQ(UI().PopupWindowCount(), 0);
+    EXPECT_EQ(Shown("BlackBackground"), nullptr);
+    StartLevel();
+}
+
+TEST_F(FirstStart, ClosingWithAConsentOffShowsTheBannerWhichReopensTheToggles) {
+    helpers::UIPrivacyPolicy* consent = Consent();
+    ASSERT_NE(consent, nullptr);
+    Tap(consent->m_buttonsManageDataSettings);
+    ASSERT_EQ(consent->State(), helpers::PrivacyPolicyState::DataSettingsManager);
+    EXPECT_FALSE(consent->m_toggleAcceptAnalytics->IsOn()) << "as stored: nothing given yet";
+    EXPECT_FALSE(consent->m_toggleAcceptAdvertising->IsOn());
+    Click(CenterOf(*consent->m_toggleAcceptAnalytics));
+    EXPECT_TRUE(consent->m_toggleAcceptAnalytics->IsOn());
+    Tap(consent->m_buttonsAccept);
+    EXPECT_EQ(consent->State(), helpers::PrivacyPolicyState::DataSettingsWarning) << "advertising is off";
+    Tap(consent->m_buttonsClose); // "keep my choice"
+    EXPECT_EQ(Consent(), nullptr);
+    SaveData saved = SavedRecord();
+    EXPECT_TRUE(saved.m_hasSeenPrivacyPolicy);
+    EXPECT_TRUE(saved.m_hasConsentAnalytics);
+    EXPECT_FALSE(saved.m_hasConsentAdvertising);
+
+    Frames(1);
+    GameObject& banner = *UI().PrivacyPolicyBanner()->m_bannerObjToEnable;
+    ASSERT_TRUE(banner.ActiveInHierarchy());
+    EXPECT_EQ(UI().PopupWindowCount(), 0) << "the banner is no popup";
+    // The first touch still starts the level through the HUD, beside the banner.
+    Vector2 hud;
+    EXPECT_TRUE(UI().TryGetHudTouchPosition(hud));
+
+    Click(CenterOf(*UI().PrivacyPolicyBanner()->m_buttonOpenPrivacyPolicy));
+    consent = Consent();
+    ASSERT_NE(consent, nullptr) << "reopened";
+    EXPECT_EQ(consent->State(), helpers::PrivacyPolicyState::DataSettingsManager);
+    EXPECT_TRUE(consent->m_toggleAcceptAnalytics->IsOn());
+    EXPECT_FALSE(consent->m_toggleAcceptAdvertising->IsOn());
+    Tap(consent->m_buttonsAcceptAll);
+    Frames(1);
+    EXPECT_FALSE(banner.ActiveSelf());
+    saved = SavedRecord();
+    EXPECT_TRUE(saved.m_hasConsentAdvertising);
+    EXPECT_EQ(Level().m_state(), LevelState::WaitingToStart) << "no touch went through to the HUD";
+}
+
+TEST_F(GameScreens, TheSettingsWindowChangesAndSavesTheSettings) {
+    ASSERT_TRUE(Hud().m_buttonSettings);
+    Click(CenterOf(*Hud().m_buttonSettings));
+    Frames(30);
+    auto* settings = static_cast<UISettingsWindow*>(Shown("SettingsWindow"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(UI().PopupWindowCount(), 1);
+    EXPECT_FALSE(settings->PausesLevel()) << "opened between attempts";
+    // A touch beside the window does not start the level through it.
+    Click({270, 30});
+    EXPECT_EQ(Level().m_state(), LevelState::WaitingToStart);
+
+    struct Case {
+        const char* name;
+        Ref<Toggle> toggle;
+        bool Settings::*field;
+    };
+    const Case cases[] = {{"sound", settings->m_toggleSound, &Settings::sfxOn},
+                          {"music", settings->m_toggleMusic, &Settings::musicOn},
+                          {"vibration", settings->m_toggleVibration, &Settings::vibration}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.toggle);
+        EXPECT_TRUE(c.toggle->IsOn()) << "from the record";
+        Click(CenterOf(*c.toggle));
+        EXPECT_FALSE(c.toggle->IsOn());
+        EXPECT_FALSE(GameManager::SaveDataManager()->Data().m_settings.*c.field);
+        EXPECT_FALSE(SavedRecord().m_settings.*c.field) << "saved at once";
+        Click(CenterOf(*c.toggle));
+        EXPECT_TRUE(SavedRecord().m_settings.*c.field);
+    }
+
+    // The quality level steps through the project's levels by name and comes round again.
+    const auto& levels = ProjectSettings::Current().qualityLevels;
+    ASSERT_EQ(levels.size(), 3u);
+    for (int step = 1; step <= 3; ++step) {
+        Click(CenterOf(*settings->m_buttonGraphics));
+        Frames(1);
+        const int expected = step % 3;
+        EXPECT_EQ(SavedRecord().m_settings.graphicsQuality, expected);
+        EXPECT_EQ(settings->m_textGraphics->GetText(), levels[size_t(expected)].name);
+        EXPECT_EQ(QualitySettings::GetQualityLevel(), expected) << "the game manager applies it";
+    }
+
+    Click(CenterOf(*settings->m_buttonsClose.front()));
+    Frames(30);
+    EXPECT_EQ(Shown("SettingsWindow"), nullptr);
+    EXPECT_EQ(UI().PopupWindowCount(), 0);
+    StartLevel();
+}
+
+TEST_F(GameScreens, InPlayTheSettingsWindowPausesTheLevelAndItsPrivacyButtonOpensTheToggles) {
+    StartLevel();
+    Click(CenterOf(*Hud().m_buttonSettings));
+    auto* settings = static_cast<UISettingsWindow*>(Shown("SettingsWindow"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->PausesLevel());
+    EXPECT_EQ(Time::TimeScale(), 0.f);
+    Frames(30); // its opening plays in real time
+
+    Click(CenterOf(*settings->m_buttonPrivacy));
+    ASSERT_TRUE(UI().IsPrivacyPolicyWindowActive()) << "forced, though every consent was given";
+    auto* consent = static_cast<helpers::UIPrivacyPolicy*>(UI().GetUIElement("PrivacyPolicy"));
+    EXPECT_EQ(consent->State(), helpers::PrivacyPolicyState::DataSettingsManager);
+    EXPECT_TRUE(consent->m_toggleAcceptAnalytics->IsOn());
+    EXPECT_GT(consent->GetTransform().GetSiblingIndex(), settings->GetTransform().GetSiblingIndex())
+        << "above the settings window";
+    Click(CenterOf(*consent->m_buttonsAccept.front()));
+    EXPECT_FALSE(UI().IsPrivacyPolicyWindowActive());
+    EXPECT_NE(Shown("SettingsWindow"), nullptr) << "the settings window is still open";
+    EXPECT_EQ(Time::TimeScale(), 0.f);
+
+    // Opening it again while open changes nothing; closing it gives the level its time back.
+    UI().OpenSettingsWindow();
+    EXPECT_EQ(UI().PopupWindowCount(), 1);
+    Click(CenterOf(*settings->m_buttonsClose.back()));
+    Frames(30);
+    EXPECT_EQ(Shown("SettingsWindow"), nullptr);
+    EXPECT_EQ(Time::TimeScale(), 1.f);
+    EXPECT_EQ(Level().m_state(), LevelState::Playing);
 }
