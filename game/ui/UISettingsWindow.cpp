@@ -30,16 +30,18 @@ void UISettingsWindow::Reflect(engine::TypeBuilder<UISettingsWindow>& t) {
         .Field("m_buttonsClose", &UISettingsWindow::m_buttonsClose);
 }
 
+std::array<std::pair<engine::Toggle*, UISettingsWindow::ToggleHandler>, 3> UISettingsWindow::Toggles() const {
+    return {{{m_toggleSound.Get(), &UISettingsWindow::OnSoundChanged},
+             {m_toggleMusic.Get(), &UISettingsWindow::OnMusicChanged},
+             {m_toggleVibration.Get(), &UISettingsWindow::OnVibrationChanged}}};
+}
+
 void UISettingsWindow::Awake() {
     UIWindow::Awake();
-    if (engine::Toggle* toggle = m_toggleSound.Get()) {
-        toggle->valueChanged.Subscribe(this, &UISettingsWindow::OnSoundChanged);
-    }
-    if (engine::Toggle* toggle = m_toggleMusic.Get()) {
-        toggle->valueChanged.Subscribe(this, &UISettingsWindow::OnMusicChanged);
-    }
-    if (engine::Toggle* toggle = m_toggleVibration.Get()) {
-        toggle->valueChanged.Subscribe(this, &UISettingsWindow::OnVibrationChanged);
+    for (const auto& [toggle, handler] : Toggles()) {
+        if (toggle) {
+            toggle->valueChanged.Subscribe(this, handler);
+        }
     }
     m_subscribedToToggles = true;
     // The buttons are part of the window and go with it, so the listeners never outlive it.
@@ -59,14 +61,11 @@ void UISettingsWindow::Awake() {
 void UISettingsWindow::OnDestroy() {
     ReleasePause();
     if (m_subscribedToToggles) {
-        if (engine::Toggle* toggle = m_toggleSound.Get()) {
-            toggle->valueChanged.Unsubscribe(this, &UISettingsWindow::OnSoundChanged);
-        }
-        if (engine::Toggle* toggle = m_toggleMusic.Get()) {
-            toggle->valueChanged.Unsubscribe(this, &UISettingsWindow::OnMusicChanged);
-        }
-        if (engine::Toggle* toggle = m_toggleVibration.Get()) {
-            toggle->valueChanged.Unsubscribe(this, &UISettingsWindow::OnVibrationChanged);
+        // The toggles may outlive the window when they sit outside it.
+        for (const auto& [toggle, handler] : Toggles()) {
+            if (toggle) {
+                toggle->valueChanged.Unsubscribe(this, handler);
+            }
         }
         m_subscribedToToggles = false;
     }

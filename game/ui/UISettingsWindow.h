@@ -7,6 +7,8 @@
 
 #include "helpers/ui/UIWindow.h"
 
+#include <array>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -43,6 +45,9 @@ public:
     void OnDestroy() override;
 
 private:
+    using ToggleHandler = void (UISettingsWindow::*)(bool);
+    /// The three settings toggles with their handlers.
+    std::array<std::pair<engine::Toggle*, ToggleHandler>, 3> Toggles() const;
     void OnSoundChanged(bool on);
     void OnMusicChanged(bool on);
     void OnVibrationChanged(bool on);

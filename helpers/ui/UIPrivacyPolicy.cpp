@@ -59,19 +59,20 @@ void PlayToggleSound() {
 
 } // namespace
 
+std::array<std::pair<engine::Toggle*, UIPrivacyPolicy::ToggleHandler>, 2> UIPrivacyPolicy::Toggles() const {
+    return {{{m_toggleAcceptAnalytics.Get(), &UIPrivacyPolicy::OnToggleAnalyticsChanged},
+             {m_toggleAcceptAdvertising.Get(), &UIPrivacyPolicy::OnToggleAdvertisingChanged}}};
+}
+
 void UIPrivacyPolicy::Awake() {
     UIWindow::Awake();
     if (!m_singleState) {
-        engine::Toggle* analytics = m_toggleAcceptAnalytics.Get();
-        engine::Toggle* advertising = m_toggleAcceptAdvertising.Get();
         // Switched on before the window listens, so this makes no sound.
-        if (analytics) {
-            analytics->SetIsOn(true);
-            analytics->valueChanged.Subscribe(this, &UIPrivacyPolicy::OnToggleAnalyticsChanged);
-        }
-        if (advertising) {
-            advertising->SetIsOn(true);
-            advertising->valueChanged.Subscribe(this, &UIPrivacyPolicy::OnToggleAdvertisingChanged);
+        for (const auto& [toggle, handler] : Toggles()) {
+            if (toggle) {
+                toggle->SetIsOn(true);
+                toggle->valueChanged.Subscribe(this, handler);
+            }
         }
         m_subscribedToToggles = true;
         BindAll(m_buttonsAccept, [this] { OnClickedAccept(); });
@@ -93,11 +94,10 @@ void UIPrivacyPolicy::Awake() {
 void UIPrivacyPolicy::OnDestroy() {
     // The toggles may outlive the window when they sit outside it.
     if (m_subscribedToToggles) {
-        if (engine::Toggle* analytics = m_toggleAcceptAnalytics.Get()) {
-            analytics->valueChanged.Unsubscribe(this, &UIPrivacyPolicy::OnToggleAnalyticsChanged);
-        }
-        if (engine::Toggle* advertising = m_toggleAcceptAdvertising.Get()) {
-            advertising->valueChanged.Unsubscribe(this, &UIPrivacyPolicy::OnToggleAdvertisingChanged);
+        for (const auto& [toggle, handler] : Toggles()) {
+            if (toggle) {
+                toggle->valueChanged.Unsubscribe(this, handler);
+            }
         }
         m_subscribedToToggles = false;
     }
@@ -236,9 +236,9 @@ void UIPrivacyPolicy::OnClickedAccept() {
 void UIPrivacyPolicy::OnClickedAcceptAll() {
     if (!m_singleState) {
         // Through the notifying setter: each toggle that changes plays its sound.
-        for (engine::Toggle* toggle : {m_toggleAcceptAnalytics.Get(), m_toggleAcceptAdvertising.Get()}) {
-            if (toggle) {
-                toggle->SetIsOn(true);
+        for (const auto& entry : Toggles()) {
+            if (entry.first) {
+                entry.first->SetIsOn(true);
             }
         }
     }

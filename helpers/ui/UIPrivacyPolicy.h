@@ -11,6 +11,8 @@
 #include "helpers/ui/PrivacyPolicyState.h"
 #include "helpers/ui/UIWindow.h"
 
+#include <array>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -61,6 +63,9 @@ public:
     void OnDestroy() override;
 
 private:
+    using ToggleHandler = void (UIPrivacyPolicy::*)(bool);
+    /// The analytics and the advertising toggle with their handlers.
+    std::array<std::pair<engine::Toggle*, ToggleHandler>, 2> Toggles() const;
     void ChangeState(PrivacyPolicyState newState);
     void OnToggleAnalyticsChanged(bool on);
     void OnToggleAdvertisingChanged(bool on);

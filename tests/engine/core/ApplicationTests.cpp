@@ -1,5 +1,7 @@
 // Opening addresses: which ones reach the platform, why the others are refused, and what the
 // refusal writes to the log.
+#include "RecordingPlatform.h"
+
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 
@@ -13,15 +15,7 @@ using namespace engine;
 
 namespace {
 
-/// Records what Application hands to the platform.
-class RecordingPlatform final : public IPlatformServices {
-public:
-    bool OpenURL(const std::string& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<std::string> opened;
-};
+using testing_support::RecordingPlatform;
 
 struct AddressCase {
     std::string url;

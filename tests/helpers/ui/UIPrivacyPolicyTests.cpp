@@ -2,6 +2,7 @@
 // every button stores and saves, the immediate close when consent was given before, the
 // single-page variant, the toggle sounds, the banner's visibility rule, and links opened only
 // through the address allow-list.
+#include "RecordingPlatform.h"
 #include "UIManagerTestSupport.h"
 
 #include "engine/core/Application.h"
@@ -55,16 +56,6 @@ public:
         return int(std::count(played.begin(), played.end(), std::string(soundId)));
     }
     std::vector<std::string> played;
-};
-
-/// Records what Application hands to the platform.
-class RecordingPlatform final : public IPlatformServices {
-public:
-    bool OpenURL(const std::string& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<std::string> opened;
 };
 
 GameObject& Child(GameObject& parent, const std::string& name, Vector2 position = {0, 0},
