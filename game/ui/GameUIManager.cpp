@@ -9,7 +9,6 @@
 #include "game/level/LevelManager.h"
 #include "game/ui/HUD.h"
 #include "game/ui/UILayer.h"
-#include "game/ui/UISettingsWindow.h"
 #include "game/ui/UIWinScreen.h"
 #include "helpers/EventManager.h"
 #include "helpers/LoadingScenePrefabEvent.h"
