@@ -392,10 +392,11 @@ TEST_P(GameScreensFit, TheConsentWindowsPagesAndTheSettingsWindowFitTheWindow) {
                                                    {State::HowWeUseYourData, "HowWeUseYourData"},
                                                    {State::DataSettingsManager, "DataSettingsManager"},
                                                    {State::DataSettingsWarning, "DataSettingsWarning"}};
-    // In English at every size; in German (longer words) at the game's own size.
+    // In English at every size; in German (longer words) at the smallest, where fitting is hardest.
+    const bool smallest = GetParam().width == 360;
     for (const auto language :
          {helpers::LocalizationLanguage::English, helpers::LocalizationLanguage::German}) {
-        if (language == helpers::LocalizationLanguage::German && !portrait) {
+        if (language == helpers::LocalizationLanguage::German && !smallest) {
             break;
         }
         ASSERT_NE(helpers::LocalizationSystem::Instance(), nullptr) << "the canvas has the tables";
@@ -409,7 +410,7 @@ TEST_P(GameScreensFit, TheConsentWindowsPagesAndTheSettingsWindowFitTheWindow) {
             const std::string name = prefix + page;
             ExpectTextsFit(consent->GetGameObject(), name);
             ExpectInsideWindow(ScreenRectOf(*consent), name + ": the panel");
-            if (portrait) {
+            if (portrait || language == helpers::LocalizationLanguage::German) {
                 Capture(name);
             }
         }
