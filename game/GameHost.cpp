@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Backends.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/sdk/AdsSdk.h"
 #include "engine/sdk/AnalyticsSdk.h"
 #include "engine/sdk/SocialSdk.h"
 #include "engine/tween/TweenSystem.h"
@@ -94,6 +95,8 @@ bool GameHost::Start(const Options& options) {
     m_engine = std::make_unique<engine::Engine>(std::move(config));
     // The social SDK completes its initialisation in its frame hook, so the engine owns it.
     engine::ISocialSdk::Install(&m_engine->AddSystem(std::make_unique<engine::LocalSocialSdk>()));
+    // So do the ads: loads complete and the test ad counts down in its frame hook.
+    engine::IAdsSdk::Install(&m_engine->AddSystem(std::make_unique<engine::LocalAdsSdk>()));
     m_analytics = std::make_unique<engine::LocalAnalyticsSdk>();
     engine::IAnalyticsSdk::Install(m_analytics.get());
     if (!InstallBackends(*m_engine, options)) {

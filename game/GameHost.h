@@ -1,6 +1,6 @@
 // GameHost: starts the game the way every entry point needs it (the executable, the headless sim,
 // scenario tests): registers every class, reads the project settings from the content folder,
-// creates the engine with the content's scenes, the local social and analytics SDKs and the
+// creates the engine with the content's scenes, the local social, analytics and ads SDKs and the
 // backends the options name, and loads the boot scene.
 #pragma once
 

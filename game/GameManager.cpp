@@ -9,6 +9,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Transform.h"
 #include "engine/core/TypeBuilder.h"
+#include "game/ads/GameAdTimeManager.h"
 #include "game/analytics/FacebookManager.h"
 #include "game/level/LevelManager.h"
 #include "game/level/LevelReward.h"
@@ -223,6 +224,15 @@ void GameManager::OnWinContinue() {
     if (!m_isInstance) {
         return;
     }
+    // An interstitial the pacing allows comes first; the next level waits until it has closed.
+    if (GameAdTimeManager* ads = GameAdTimeManager::Instance();
+        ads && ads->ShowInterstitialOrReviewPrompt([this] { ContinueAfterWin(); })) {
+        return;
+    }
+    ContinueAfterWin();
+}
+
+void GameManager::ContinueAfterWin() {
     if (helpers::ScenePrefabManager* levels = m_scenePrefabManager.Get()) {
         levels->Load(m_saveDataManager->Data().m_levelIndex);
     }

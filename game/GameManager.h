@@ -72,7 +72,8 @@ public:
     /// A rewarded video watched for the latest win: adds (factor - 1) times its coins, once per win.
     /// False when it did nothing (already multiplied, no win yet, a factor below 2).
     bool MultiplyLastWinCoins(int factor);
-    /// The win screen's continue: loads the level chosen at completion, counts the win, saves.
+    /// The win screen's continue: an interstitial when the ad pacing allows one (else the review
+    /// prompt when its rule allows it), then, once no ad is on screen, ContinueAfterWin.
     void OnWinContinue();
     /// The lose screen's retry.
     void OnLoseRetry() { RestartLevel(); }
@@ -88,6 +89,8 @@ private:
     static engine::Ref<GameManager> s_instance;
 
     int ChooseNextLevel(int levelIndex, int sceneCount) const;
+    /// Loads the level chosen at completion, counts the win, saves.
+    void ContinueAfterWin();
     /// Saves the record as a new run resumes it after this win: the chosen level with its count.
     void SaveResumingAfterTheWin();
 

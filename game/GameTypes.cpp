@@ -3,6 +3,7 @@
 #include "engine/core/Reflection.h"
 #include "game/GameManager.h"
 #include "game/GameManagerData.h"
+#include "game/ads/GameAdTimeManager.h"
 #include "game/analytics/FacebookManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/boot/BootUp.h"
@@ -55,6 +56,7 @@ void RegisterGameTypes() {
     TypeRegistry::Register<GameCamera>();
     TypeRegistry::Register<BootUp>();
     TypeRegistry::Register<FacebookManager>();
+    TypeRegistry::Register<GameAdTimeManager>();
     TypeRegistry::Register<GameUIManager>();
     TypeRegistry::Register<HUD>();
     TypeRegistry::Register<UIWinScreen>();

@@ -7,6 +7,7 @@
 #include "helpers/Spline3DMovement.h"
 #include "helpers/ui/UIManager.h"
 #include "helpers/ui/UIMessageBox.h"
+#include "helpers/ui/UIReviewPrompt.h"
 #include "helpers/ui/UISafeArea.h"
 #include "helpers/ui/UIWindowAnimator.h"
 #include "helpers/ui/widgets/WidgetTypes.h"
@@ -45,6 +46,7 @@ void RegisterHelperTypes() {
     engine::TypeRegistry::Register<UIManager>();
     engine::TypeRegistry::Register<UIEmptyElement>();
     engine::TypeRegistry::Register<UIMessageBox>();
+    engine::TypeRegistry::Register<UIReviewPrompt>();
     engine::TypeRegistry::Register<UISafeArea>();
     engine::TypeRegistry::Register<UIPrivacyPolicy>();
     engine::TypeRegistry::Register<UIPrivacyPolicyBanner>();
