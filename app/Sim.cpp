@@ -12,8 +12,10 @@
 #include "engine/core/Time.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Backends.h"
+#include "engine/sdk/AdsSdk.h"
 #include "game/GameHost.h"
 #include "game/GameManager.h"
+#include "game/ads/GameAdTimeManager.h"
 #include "game/level/LevelManager.h"
 #include "game/runner/Mover.h"
 #include "game/ui/GameUIManager.h"
@@ -122,18 +124,42 @@ struct LevelOutcome {
     }
 };
 
+/// The interstitials the ads SDK showed in the run.
+struct AdCount {
+    long interstitials = 0;
+
+    static AdCount& Current() {
+        static AdCount count;
+        return count;
+    }
+    static void OnShown(engine::AdFormat format, const std::string&) {
+        if (format == engine::AdFormat::Interstitial) {
+            Current().interstitials += 1;
+        }
+    }
+};
+
 class CallbackSubscription {
 public:
     CallbackSubscription() {
         game::LevelManager::OnLevelCompleted.Subscribe(&LevelOutcome::OnCompleted);
         game::LevelManager::OnLevelFailed.Subscribe(&LevelOutcome::OnFailed);
         game::Mover::OnDeath.Subscribe(&LevelOutcome::OnDeath);
+        if ((m_ads = engine::IAdsSdk::Get())) {
+            m_ads->OnAdShown.Subscribe(&AdCount::OnShown);
+        }
     }
     ~CallbackSubscription() {
         game::LevelManager::OnLevelCompleted.Unsubscribe(&LevelOutcome::OnCompleted);
         game::LevelManager::OnLevelFailed.Unsubscribe(&LevelOutcome::OnFailed);
         game::Mover::OnDeath.Unsubscribe(&LevelOutcome::OnDeath);
+        if (m_ads && engine::IAdsSdk::Get() == m_ads) {
+            m_ads->OnAdShown.Unsubscribe(&AdCount::OnShown);
+        }
     }
+
+private:
+    engine::IAdsSdk* m_ads = nullptr;
 };
 
 int Run(SimOptions o) {
@@ -166,6 +192,7 @@ int Run(SimOptions o) {
             return 2;
         }
         LevelOutcome::Current() = {};
+        AdCount::Current() = {};
         CallbackSubscription subscription;
 
         enum class Phase { Booting, LevelLoaded, Playing, WaitingForScreen };
@@ -215,6 +242,25 @@ int Run(SimOptions o) {
         // A tap on a screen's button: down this frame, up the next, as a finger does.
         bool tapping = false;
         bool consentTapping = false;
+        // An ad or the review prompt over the game is answered first: the player waits for its
+        // close button and taps it. True while one is open (the phase waits).
+        bool overlayTapping = false;
+        auto answerOverlay = [&] {
+            if (overlayTapping) {
+                input->PointerUp();
+                overlayTapping = false;
+                return true;
+            }
+            if (!game::GameAdTimeManager::IsOverlayOpen()) {
+                return false;
+            }
+            engine::Vector2 close;
+            if (game::GameAdTimeManager::TryGetOverlayClosePosition(close)) {
+                input->PointerDown(close);
+                overlayTapping = true;
+            }
+            return true;
+        };
 
         while (attempts < o.levels && !engine.IsQuitRequested() &&
                (o.frames < 0 || static_cast<long>(frameMicros.size()) < o.frames)) {
@@ -245,6 +291,9 @@ int Run(SimOptions o) {
                         input->PointerDown(acceptAll);
                         consentTapping = true;
                     }
+                    break;
+                }
+                if (answerOverlay()) {
                     break;
                 }
                 // Once the level has run a frame (it is the one seen last time round), the player's first
@@ -306,6 +355,9 @@ int Run(SimOptions o) {
                 // The win or lose screen opens after its delay; the player taps continue or retry.
                 game::GameUIManager* ui = game::GameUIManager::Instance();
                 engine::Vector2 button;
+                if (!tapping && answerOverlay()) {
+                    break;
+                }
                 if (tapping) {
                     input->PointerUp();
                     tapping = false;
@@ -369,11 +421,11 @@ int Run(SimOptions o) {
             botDecisions > 0 ? botSeconds * 1e6 / static_cast<double>(botDecisions) : 0.0;
         std::printf("{\"attempts\":%ld,\"wins\":%ld,\"fails\":%ld,\"sim_seconds\":%.3f,\"wall_seconds\":%.3f,"
                     "\"frames\":%zu,\"p99_frame_us\":%.1f,\"allocs_per_frame\":%.3f,\"respawn_allocs\":%llu,"
-                    "\"bot_us_per_frame\":%.2f,\"coins\":%lld}\n",
+                    "\"bot_us_per_frame\":%.2f,\"coins\":%lld,\"interstitials\":%ld}\n",
                     attempts, wins, fails, static_cast<double>(engine::Time::UnscaledTime()), wall,
                     frameMicros.size(), p99, allocsPerFrame,
                     static_cast<unsigned long long>(respawnAllocations), botMicrosPerFrame,
-                    static_cast<long long>(coins));
+                    static_cast<long long>(coins), AdCount::Current().interstitials);
         std::fflush(stdout);
         if (saveFailed && exitCode == 0) {
             std::fprintf(stderr, "holdrun sim: the game could not write its save file in %s\n",

@@ -74,9 +74,9 @@ private:
 /// completes loads and runs the countdown.
 class LocalAdsSdk final : public IAdsSdk, public EngineSystem {
 public:
-    static constexpr float kLoadSeconds = 0.5f;          ///< real seconds a load takes
-    static constexpr float kInterstitialSeconds = 3.f;   ///< before an interstitial can be closed
-    static constexpr float kRewardedSeconds = 5.f;       ///< a rewarded ad watched to its end
+    static constexpr float kLoadSeconds = 0.5f;           ///< real seconds a load takes
+    static constexpr float kInterstitialSeconds = 3.f;    ///< before an interstitial can be closed
+    static constexpr float kRewardedSeconds = 5.f;        ///< a rewarded ad watched to its end
     static constexpr int32_t kCanvasSortingOrder = 32000; ///< above every canvas of the game
 
     /// fileName: a plain file name inside the persistent data folder.
@@ -132,7 +132,7 @@ private:
     bool m_countdownDone = false;
     AdFormat m_showingFormat = AdFormat::Interstitial;
     std::string m_placement;
-    float m_shownAt = 0.f; ///< real time since start-up
+    float m_shownAt = 0.f;   ///< real time since start-up
     int m_secondsShown = -1; ///< the whole seconds the countdown label shows
     Ref<GameObject> m_screen;
     Ref<Text> m_countdownText;

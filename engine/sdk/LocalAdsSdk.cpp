@@ -161,30 +161,33 @@ void LocalAdsSdk::BuildScreen(AdFormat format) {
     }
     const Color white = Color::White();
     // Covers the whole screen and catches every press, so nothing beneath reacts.
-    MakeImage("Blocker", *root, {{0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f}, {0.f, 0.f}}, Color(0.05f, 0.06f, 0.09f, 0.94f));
-    GameObject& panel =
-        MakeImage("Panel", *root, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 40.f}, {900.f, 1240.f}},
-                  Color(0.16f, 0.2f, 0.3f, 1.f))
-            .GetGameObject();
-    MakeImage("Stripe", panel, {{0.f, 1.f}, {1.f, 1.f}, {0.f, -24.f}, {0.f, 48.f}}, Color(1.f, 0.75f, 0.1f, 1.f));
+    MakeImage("Blocker", *root, {{0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f}, {0.f, 0.f}},
+              Color(0.05f, 0.06f, 0.09f, 0.94f));
+    GameObject& panel = MakeImage("Panel", *root, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 40.f}, {900.f, 1240.f}},
+                                  Color(0.16f, 0.2f, 0.3f, 1.f))
+                            .GetGameObject();
+    MakeImage("Stripe", panel, {{0.f, 1.f}, {1.f, 1.f}, {0.f, -24.f}, {0.f, 48.f}},
+              Color(1.f, 0.75f, 0.1f, 1.f));
     MakeLabel("Title", panel, {{0.5f, 1.f}, {0.5f, 1.f}, {0.f, -190.f}, {820.f, 180.f}}, "Test ad", 120,
               FontStyle::Bold, white);
     MakeLabel("Format", panel, {{0.5f, 1.f}, {0.5f, 1.f}, {0.f, -330.f}, {820.f, 100.f}},
               format == AdFormat::Rewarded ? "Rewarded video" : "Interstitial", 60, FontStyle::Normal,
               Color(0.8f, 0.85f, 0.95f, 1.f));
-    m_countdownText = &MakeLabel("Countdown", panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 20.f}, {820.f, 300.f}},
-                                 "", 96, FontStyle::Bold, Color(1.f, 0.85f, 0.3f, 1.f));
+    m_countdownText =
+        &MakeLabel("Countdown", panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 20.f}, {820.f, 300.f}}, "", 96,
+                   FontStyle::Bold, Color(1.f, 0.85f, 0.3f, 1.f));
     MakeLabel("Note", panel, {{0.5f, 0.f}, {0.5f, 0.f}, {0.f, 400.f}, {820.f, 120.f}},
               "A local stand-in: nothing was loaded from the network.", 40, FontStyle::Italic,
               Color(0.7f, 0.75f, 0.85f, 1.f));
-    Image& closeImage = MakeImage("CloseButton", panel, {{0.5f, 0.f}, {0.5f, 0.f}, {0.f, 180.f}, {640.f, 170.f}},
-                                  Color(0.92f, 0.3f, 0.3f, 1.f));
+    Image& closeImage =
+        MakeImage("CloseButton", panel, {{0.5f, 0.f}, {0.5f, 0.f}, {0.f, 180.f}, {640.f, 170.f}},
+                  Color(0.92f, 0.3f, 0.3f, 1.f));
     auto* close = closeImage.GetGameObject().AddComponent<Button>();
     close->OnClick().AddListener([this] { PressClose(); });
     m_closeButton = close;
-    m_closeLabel = &MakeLabel("Label", closeImage.GetGameObject(), {{0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f}, {0.f, 0.f}},
-                              format == AdFormat::Rewarded ? "Close: no reward" : "Close", 64, FontStyle::Bold,
-                              white);
+    m_closeLabel =
+        &MakeLabel("Label", closeImage.GetGameObject(), {{0.f, 0.f}, {1.f, 1.f}, {0.f, 0.f}, {0.f, 0.f}},
+                   format == AdFormat::Rewarded ? "Close: no reward" : "Close", 64, FontStyle::Bold, white);
     // An interstitial can be closed only once its countdown has ended.
     closeImage.GetGameObject().SetActive(format == AdFormat::Rewarded);
     m_screen = root;
@@ -237,7 +240,8 @@ void LocalAdsSdk::AdvanceCountdown() {
 void LocalAdsSdk::PollEvents() {
     for (size_t i = 0; i < m_slots.size(); ++i) {
         Slot& slot = m_slots[i];
-        if (slot.state == LoadState::Loading && Time::RealtimeSinceStartup() - slot.loadStarted >= kLoadSeconds) {
+        if (slot.state == LoadState::Loading &&
+            Time::RealtimeSinceStartup() - slot.loadStarted >= kLoadSeconds) {
             slot.state = LoadState::Ready;
             const auto format = static_cast<AdFormat>(i);
             LogEvent("loaded", format);

@@ -2,13 +2,17 @@
 // interstitial, review-prompt and rewarded-video flows of the win.
 #include "game/ads/GameAdTimeManager.h"
 
-#include "engine/core/Debug.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/PlayerPrefs.h"
 #include "engine/sdk/AdsSdk.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/RectTransform.h"
 #include "game/GameManager.h"
 #include "game/analytics/FacebookManager.h"
 #include "helpers/EventManager.h"
 #include "helpers/ui/Event_ReviewPrompt.h"
+#include "helpers/ui/UIManager.h"
+#include "helpers/ui/UIReviewPrompt.h"
 #include "helpers/ui/UIWindowStateEvent.h"
 
 #include <charconv>
@@ -182,6 +186,50 @@ void GameAdTimeManager::OnAdFailedToShow(engine::AdFormat format, const std::str
     // A failure inside Show finds nothing waiting (Show's false answers it); one an SDK reports
     // after showing still lets the game go on.
     FinishShow(format);
+}
+
+} // namespace game
+
+namespace game {
+
+helpers::UIReviewPrompt* GameAdTimeManager::ActiveReviewPrompt() {
+    const helpers::UIManager* ui = helpers::UIManager::InstanceBase();
+    const engine::GameObject* parent = ui ? ui->ParentOfElements() : nullptr;
+    if (!parent) {
+        return nullptr;
+    }
+    for (size_t i = 0; i < parent->ChildCount(); ++i) {
+        engine::GameObject* child = parent->ChildAt(i);
+        if (child->ActiveInHierarchy()) {
+            if (auto* prompt = child->GetComponent<helpers::UIReviewPrompt>()) {
+                return prompt;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool GameAdTimeManager::IsOverlayOpen() {
+    const engine::IAdsSdk* sdk = engine::IAdsSdk::Get();
+    return (sdk && sdk->IsShowing()) || ActiveReviewPrompt();
+}
+
+bool GameAdTimeManager::TryGetOverlayClosePosition(engine::Vector2& screenPosition) {
+    if (const engine::IAdsSdk* sdk = engine::IAdsSdk::Get(); sdk && sdk->IsShowing()) {
+        const auto* local = dynamic_cast<const engine::LocalAdsSdk*>(sdk);
+        return local && local->TryGetCloseButtonPosition(screenPosition);
+    }
+    helpers::UIReviewPrompt* prompt = ActiveReviewPrompt();
+    if (!prompt || !prompt->Interactable() || prompt->IsClosing() || prompt->IsPlayingAnimation()) {
+        return false;
+    }
+    engine::Button* close = prompt->m_closeButton.Get();
+    auto* rect = close ? close->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect || !close->IsInteractable()) {
+        return false;
+    }
+    screenPosition = rect->ScreenRect().Center();
+    return true;
 }
 
 } // namespace game

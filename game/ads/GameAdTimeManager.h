@@ -6,6 +6,7 @@
 // the analytics logger's reader of review-prompt ratings. A component on the game manager's object.
 #pragma once
 
+#include "engine/core/Math.h"
 #include "helpers/ui/AdTimeManager.h"
 
 #include <functional>
@@ -13,6 +14,10 @@
 
 namespace engine {
 class IAdsSdk;
+}
+
+namespace helpers {
+class UIReviewPrompt;
 }
 
 namespace game {
@@ -41,6 +46,14 @@ public:
     /// Passes the save record's advertising consent to the ads SDK.
     void RefreshAdConsent();
 
+    /// For players driven by code (the simulation bot): an ad is on screen, or a review prompt is
+    /// open or still closing, over the game.
+    static bool IsOverlayOpen();
+    /// When the ad on screen offers its close button, or the open review prompt is interactable and
+    /// done with its opening, the screen position (pixels, origin bottom-left) of that close
+    /// button's centre, where a press and release closes it.
+    static bool TryGetOverlayClosePosition(engine::Vector2& screenPosition);
+
     void OnEvent(helpers::BaseEvent& baseEvent) override;
 
     void Awake() override;
@@ -61,6 +74,8 @@ private:
     void OnAdClosed(engine::AdFormat format, const std::string& placement);
     void OnAdFailedToShow(engine::AdFormat format, const std::string& placement, const std::string& reason);
     void OnRewardGranted(const std::string& placement);
+    /// The review prompt copy that is active, or null.
+    static helpers::UIReviewPrompt* ActiveReviewPrompt();
     /// Runs and forgets the waiting continuation of the format.
     void FinishShow(engine::AdFormat format);
 

@@ -26,8 +26,9 @@ constexpr int64_t kUtcKindBit = int64_t{1} << 62;
 constexpr int64_t kTicksMask = kUtcKindBit - 1;
 
 int64_t UtcNowTicks() {
-    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
-        std::chrono::system_clock::now().time_since_epoch());
+    const auto sinceEpoch =
+        std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
+            std::chrono::system_clock::now().time_since_epoch());
     return kUnixEpochTicks + sinceEpoch.count();
 }
 
@@ -94,7 +95,8 @@ float AdTimeManager::TimeSinceLastReviewPrompt() const {
         return kNever;
     }
     const int64_t ticks = stored & kTicksMask;
-    return static_cast<float>(static_cast<double>(UtcNowTicks() - ticks) / static_cast<double>(kTicksPerSecond));
+    return static_cast<float>(static_cast<double>(UtcNowTicks() - ticks) /
+                              static_cast<double>(kTicksPerSecond));
 }
 
 void AdTimeManager::SetTimeLastReviewPromptNow() {
@@ -154,7 +156,8 @@ void AdTimeManager::ShowReviewPromptIfAllowed() {
     if (UIManager* ui = UIManager::InstanceBase()) {
         ui->AddUIElement(m_reviewPromptPrefab.get(), UILifeTime::Permanent, false, m_reviewPromptUILayer);
     } else {
-        engine::Debug::LogError("AdTimeManager cannot show the review prompt: no UI manager has been initialised");
+        engine::Debug::LogError(
+            "AdTimeManager cannot show the review prompt: no UI manager has been initialised");
     }
 }
 
