@@ -174,7 +174,7 @@ void LocalAdsSdk::BuildScreen(AdFormat format) {
               format == AdFormat::Rewarded ? "Rewarded video" : "Interstitial", 60, FontStyle::Normal,
               Color(0.8f, 0.85f, 0.95f, 1.f));
     m_countdownText =
-        &MakeLabel("Countdown", panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 20.f}, {820.f, 300.f}}, "", 96,
+        &MakeLabel("Countdown", panel, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.f, 20.f}, {820.f, 300.f}}, "", 84,
                    FontStyle::Bold, Color(1.f, 0.85f, 0.3f, 1.f));
     MakeLabel("Note", panel, {{0.5f, 0.f}, {0.5f, 0.f}, {0.f, 400.f}, {820.f, 120.f}},
               "A local stand-in: nothing was loaded from the network.", 40, FontStyle::Italic,

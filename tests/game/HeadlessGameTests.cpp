@@ -14,6 +14,7 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Backends.h"
+#include "engine/sdk/AdsSdk.h"
 #include "engine/sdk/SocialSdk.h"
 #include "engine/tween/TweenSystem.h"
 #include "game/GameHost.h"
@@ -132,17 +133,18 @@ TEST_F(HeadlessGameTest, BootPlayLevelZeroWinContinueAndTheSaveSaysLevelOne) {
 }
 
 TEST_F(HeadlessGameTest, SystemsRunInTheirFrameOrderWhateverOrderTheyWereAddedIn) {
-    // The host adds the social SDK first and the physics, animation and tween systems after the
-    // platform backends; each step of the frame calls them in rank order.
+    // The host adds the social and ads SDKs first and the physics, animation and tween systems after
+    // the platform backends; each step of the frame calls them in rank order.
     StartGame();
     std::vector<std::string> order;
     for (const std::unique_ptr<engine::EngineSystem>& system : m_host->Engine().Systems()) {
         order.push_back(typeid(*system).name());
     }
     const std::vector<std::string> expected = {
-        typeid(engine::InputSystem).name(),     typeid(engine::AudioSystem).name(),
-        typeid(engine::LocalSocialSdk).name(),  typeid(engine::PhysicsWorld).name(),
-        typeid(engine::AnimationSystem).name(), typeid(engine::TweenSystem).name(),
+        typeid(engine::InputSystem).name(),    typeid(engine::AudioSystem).name(),
+        typeid(engine::LocalSocialSdk).name(), typeid(engine::LocalAdsSdk).name(),
+        typeid(engine::PhysicsWorld).name(),   typeid(engine::AnimationSystem).name(),
+        typeid(engine::TweenSystem).name(),
     };
     EXPECT_EQ(order, expected);
 }

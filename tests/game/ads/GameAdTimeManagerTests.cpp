@@ -89,7 +89,8 @@ protected:
         save.m_hasConsentAdvertising = consent;
         LevelManager::OnLevelCompleted.Invoke(GameManager::CurrentLevelIndex());
         engine::Vector2 at;
-        EXPECT_TRUE(RunUntil([&] { return GameUIManager::Instance()->TryGetScreenButtonPosition(true, at); }, 10));
+        EXPECT_TRUE(
+            RunUntil([&] { return GameUIManager::Instance()->TryGetScreenButtonPosition(true, at); }, 10));
         auto* screen = dynamic_cast<UIWinScreen*>(GameUIManager::Instance()->GetUIElement("WinScreen"));
         EXPECT_NE(screen, nullptr);
         return *screen;
@@ -174,7 +175,8 @@ TEST_F(GameAdsTest, ContinueShowsAnInterstitialExactlyWhenThePacingAllowsAndTheL
     m_host.reset(); // the analytics SDK writes what it still holds
     const auto rated = Lines("analytics_events.jsonl", "\"rate_us\"");
     ASSERT_EQ(rated.size(), 1u);
-    EXPECT_NE(rated[0].find("\"parameters\":{\"show_reason\":\"new_player\",\"rate_result\":0}"), std::string::npos)
+    EXPECT_NE(rated[0].find("\"parameters\":{\"show_reason\":\"new_player\",\"rate_result\":0}"),
+              std::string::npos)
         << rated[0];
 }
 
@@ -182,12 +184,16 @@ TEST_F(GameAdsTest, AConfirmedRatingIsReportedAsRateUsAndOpensNoPromptAgain) {
     Win(3, false);
     Continue();
     helpers::UIReviewPrompt* prompt = nullptr;
-    ASSERT_TRUE(RunUntil([&] {
-        auto* element = GameUIManager::Instance()->GetUIElement("ReviewPrompt");
-        prompt = dynamic_cast<helpers::UIReviewPrompt*>(element);
-        return prompt && prompt->Interactable() && !prompt->IsPlayingAnimation();
-    }, 5));
-    auto centre = [](engine::Button* b) { return b->GetComponent<engine::RectTransform>()->ScreenRect().Center(); };
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            auto* element = GameUIManager::Instance()->GetUIElement("ReviewPrompt");
+            prompt = dynamic_cast<helpers::UIReviewPrompt*>(element);
+            return prompt && prompt->Interactable() && !prompt->IsPlayingAnimation();
+        },
+        5));
+    auto centre = [](engine::Button* b) {
+        return b->GetComponent<engine::RectTransform>()->ScreenRect().Center();
+    };
     Tap(centre(prompt->m_starButtons.at(4).Get()));
     Tap(centre(prompt->m_confirmRateButton.Get()));
     EXPECT_EQ(engine::PlayerPrefs::GetInt("review_prompt_done"), 1);
@@ -213,7 +219,9 @@ TEST_F(GameAdsTest, TheWinScreensVideoTriplesTheCoinsOnlyWhenWatchedToTheEnd) {
     const int64_t won = GameManager::Instance()->LastWinCoins();
     ASSERT_GT(won, 0);
     const int64_t before = progress->Coins();
-    auto tapVideo = [&] { Tap(video->GetComponent<engine::RectTransform>()->ScreenRect().Center()); };
+    auto tapVideo = [&] {
+        Tap(video->GetComponent<engine::RectTransform>()->ScreenRect().Center());
+    };
 
     // Closed early: nothing, and the video is offered again once the next one has loaded.
     tapVideo();

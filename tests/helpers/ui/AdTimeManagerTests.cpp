@@ -114,19 +114,57 @@ TEST_F(AdTimeManagerTest, TheAdRulesFollowLevelsCloseMomentsConsentAndTheNetwork
         {"interstitial closed 14.5 s ago", 3, 14.5, {}, true, kLocal, false, true},
         {"interstitial closed just over 15 s ago", 3, 15.05, {}, true, kLocal, true, true},
         {"rewarded closed 10 s ago, no delay", 3, {}, 10.0, true, kLocal, true, true},
-        {"rewarded closed 29 s ago, delay 30", 3, {}, 29.0, true, kLocal, false, true,
-         [](AdTimeManager& m) { m.rv_inter_delay = 30; }},
+        {"rewarded closed 29 s ago, delay 30",
+         3,
+         {},
+         29.0,
+         true,
+         kLocal,
+         false,
+         true,
+         [](AdTimeManager& m) {
+             m.rv_inter_delay = 30;
+         }},
         {"rewarded closed 31 s ago, delay 30", 3, 40.0, 31.0, true, kLocal, true, true,
-         [](AdTimeManager& m) { m.rv_inter_delay = 30; }},
-        {"rewarded closed 5 s ago, frequency 20", 5, {}, 5.0, true, kLocal, true, false,
-         [](AdTimeManager& m) { m.ad_reward_frequency = 20; }},
+         [](AdTimeManager& m) {
+             m.rv_inter_delay = 30;
+         }},
+        {"rewarded closed 5 s ago, frequency 20",
+         5,
+         {},
+         5.0,
+         true,
+         kLocal,
+         true,
+         false,
+         [](AdTimeManager& m) {
+             m.ad_reward_frequency = 20;
+         }},
         {"consent window not answered", 3, {}, {}, false, kLocal, false, true},
         {"offline", 3, {}, {}, true, kOffline, false, false},
         {"carrier data only", 3, {}, {}, true, kCarrier, true, true},
-        {"ads switched off", 3, {}, {}, true, kLocal, false, false,
-         [](AdTimeManager& m) { m.ad_inter = m.ad_reward = 0; }},
-        {"first interstitial after level 1", 1, {}, {}, true, kLocal, true, true,
-         [](AdTimeManager& m) { m.min_level_interstitial = 1; }},
+        {"ads switched off",
+         3,
+         {},
+         {},
+         true,
+         kLocal,
+         false,
+         false,
+         [](AdTimeManager& m) {
+             m.ad_inter = m.ad_reward = 0;
+         }},
+        {"first interstitial after level 1",
+         1,
+         {},
+         {},
+         true,
+         kLocal,
+         true,
+         true,
+         [](AdTimeManager& m) {
+             m.min_level_interstitial = 1;
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,7 +38,8 @@ inline std::shared_ptr<engine::Prefab> ReviewPromptTemplate(const std::string& r
             };
             GameObject* main = rect(root, "Main", {0, 0}, {900, 900});
             for (int i = 0; i < 5; ++i) {
-                prompt.m_starButtons.emplace_back(button(*main, "Star" + std::to_string(i), {-320.f + 160.f * float(i), 0.f}));
+                prompt.m_starButtons.emplace_back(
+                    button(*main, "Star" + std::to_string(i), {-320.f + 160.f * float(i), 0.f}));
             }
             prompt.m_confirmRateButton = button(*main, "Confirm", {0, -300});
             prompt.m_closeButton = button(root, "Close", {380, 380});

@@ -90,8 +90,8 @@ TEST_F(UIReviewPromptTest, AConfirmedRatingThanksRemembersAndOpensTheStoreFromTh
         TapStar(prompt, c.rating);
         Tap(prompt.m_confirmRateButton.Get());
         EXPECT_EQ(Announced(), std::vector<int>{c.rating});
-        EXPECT_EQ(m_platform.opened, c.storeOpened ? std::vector<std::string>{kTestRatingURL}
-                                                   : std::vector<std::string>{});
+        EXPECT_EQ(m_platform.opened,
+                  c.storeOpened ? std::vector<std::string>{kTestRatingURL} : std::vector<std::string>{});
         EXPECT_TRUE(UIReviewPrompt::HasDoneReview());
         EXPECT_EQ(PlayerPrefs::GetInt("review_prompt_done"), 1);
         Frames(3);
