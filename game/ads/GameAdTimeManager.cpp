@@ -108,8 +108,12 @@ void GameAdTimeManager::RefreshAdConsent() {
 }
 
 bool GameAdTimeManager::ShowInterstitialOrReviewPrompt(std::function<void()> afterClose) {
+    if (m_waitingForInterstitial) {
+        // A second Continue while the ad is on screen: the waiting continuation goes on once.
+        return true;
+    }
     engine::IAdsSdk* sdk = engine::IAdsSdk::Get();
-    if (sdk && !m_waitingForInterstitial && IsAllowedToShowInterstitialAd()) {
+    if (sdk && IsAllowedToShowInterstitialAd()) {
         RefreshAdConsent();
         if (sdk->IsReady(engine::AdFormat::Interstitial)) {
             // A failure is answered inside Show and a close comes on a later frame, so the

@@ -36,7 +36,8 @@ public:
     /// After a win's Continue: when the interstitial rule allows it, shows an interstitial; true
     /// when it is on screen, and then afterClose runs once it has closed. False when none is shown
     /// (the rule says no, none is loaded, it failed): the review prompt is then shown if its rule
-    /// allows it, and the caller goes on at once.
+    /// allows it, and the caller goes on at once. While an interstitial is on screen: true, and
+    /// afterClose is dropped (the continuation already waiting runs once).
     bool ShowInterstitialOrReviewPrompt(std::function<void()> afterClose);
     /// A rewarded video may be offered now: the rewarded rule allows it, the player consented to
     /// advertising and a video is loaded.

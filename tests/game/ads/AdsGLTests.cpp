@@ -1,9 +1,7 @@
 // The review prompt, the win screen's video offer and the local test ad drawn by the real renderer
 // at 540 × 960 from the content, checked for their parts. PNGs of each frame are kept in the test's
 // temporary folder for a look.
-#include "../../engine/render/RenderTestSupport.h"
-#include "../ui/GameUIScene.h"
-#include "ScratchDir.h"
+#include "../ui/GameScreensHost.h"
 #include "testing/AssetOrNull.h"
 
 #include "engine/content/Assets.h"
@@ -32,63 +30,24 @@ namespace {
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 
-class AdsRender : public ::testing::Test {
+/// The game's UI scene at 540 × 960 with the local ads SDK the host installs.
+class AdsRender : public game_ui_test::GameScreensHost {
 protected:
     void SetUp() override {
-        helpers::EventManager::ResetForTests();
-        m_dir = std::filesystem::path(::testing::TempDir()) / "holdrun_ads_screens";
-        std::filesystem::create_directories(m_dir);
-        GameHost::Options options{HOLDRUN_CONTENT_DIR, m_data.string(), 1, nullptr, -1};
-        options.backends = GameHost::Options::Backends::Offscreen;
-        options.offscreenWidth = kWidth;
-        options.offscreenHeight = kHeight;
-        if (!m_host.Start(options)) {
-            if (!render_test::XvfbRunInstalled()) {
-                GTEST_SKIP() << "no OpenGL context and no xvfb-run";
-            }
-            FAIL() << "no OpenGL context: run under xvfb-run";
+        m_pictureFolder = "holdrun_ads_screens";
+        StartAt(kWidth, kHeight);
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        Screen::SetSize(kWidth, kHeight);
-        game_ui_test::BuildGameScene();
-        m_host.Engine().StepFrames(3);
-        ASSERT_NE(GameUIManager::Instance(), nullptr);
         m_ads = dynamic_cast<LocalAdsSdk*>(IAdsSdk::Get());
         ASSERT_NE(m_ads, nullptr);
     }
     void TearDown() override {
-        Screen::SetSize(540, 960);
-        helpers::EventManager::ResetForTests();
+        game_ui_test::GameScreensHost::TearDown();
         Application::SetPersistentDataPath("");
     }
-    std::vector<uint8_t> Capture(const std::string& name) {
-        RenderSystem* renderer = m_host.Engine().GetSystem<RenderSystem>();
-        EXPECT_NE(renderer, nullptr);
-        Result<FrameImage> frame = renderer->CaptureFrame();
-        EXPECT_TRUE(frame.Ok()) << frame.ErrorText();
-        (void)renderer->SaveScreenshot((m_dir / (name + ".png")).string());
-        return frame.Ok() ? std::move(frame).Value().rgba : std::vector<uint8_t>{};
-    }
-    /// Pixels of a screen rectangle (origin bottom-left) close to a colour.
-    static int CountNear(const std::vector<uint8_t>& rgba, const Rect& r, Color c, float tolerance = 0.12f) {
-        int count = 0;
-        for (int y = std::max(int(r.y), 0); y < std::min(int(r.YMax()), kHeight); ++y) {
-            for (int x = std::max(int(r.x), 0); x < std::min(int(r.XMax()), kWidth); ++x) {
-                const uint8_t* p = &rgba[(size_t(kHeight - 1 - y) * size_t(kWidth) + size_t(x)) * 4];
-                if (std::abs(p[0] / 255.f - c.r) < tolerance && std::abs(p[1] / 255.f - c.g) < tolerance &&
-                    std::abs(p[2] / 255.f - c.b) < tolerance) {
-                    ++count;
-                }
-            }
-        }
-        return count;
-    }
-    static Rect ScreenRectOf(const Component& c) { return c.GetComponent<RectTransform>()->ScreenRect(); }
     static int Area(const Rect& r) { return int(r.width * r.height); }
 
-    testing_support::ScratchDir m_data{"holdrun-ads-screens"};
-    GameHost m_host;
-    std::filesystem::path m_dir;
-    LogCapture m_log;
     LocalAdsSdk* m_ads = nullptr;
 };
 

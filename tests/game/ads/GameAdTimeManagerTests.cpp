@@ -148,9 +148,13 @@ TEST_F(GameAdsTest, ContinueShowsAnInterstitialExactlyWhenThePacingAllowsAndTheL
     ASSERT_TRUE(m_ads->IsShowing());
     Frames(60);
     EXPECT_EQ(GameManager::CurrentLevelIndex(), 2) << "the next level waits for the ad";
+    const int32_t count = GameManager::SaveDataManager()->Data().m_levelCount;
+    GameManager::Instance()->OnWinContinue(); // a second Continue while the ad shows changes nothing
+    EXPECT_EQ(GameManager::CurrentLevelIndex(), 2);
     CloseOverlay();
     EXPECT_FALSE(m_ads->IsShowing());
     EXPECT_EQ(GameManager::CurrentLevelIndex(), 3);
+    EXPECT_EQ(GameManager::SaveDataManager()->Data().m_levelCount, count + 1) << "the win counted once";
     EXPECT_FALSE(GameAdTimeManager::IsOverlayOpen()) << "no prompt after an ad";
 
     // 4. Within 15 s of that close: no ad.

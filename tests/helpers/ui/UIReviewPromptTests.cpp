@@ -2,6 +2,7 @@
 // chosen, a confirmed rating thanks, remembers the review, opens the store page only from the
 // threshold up and closes itself after its real-time delay; close announces 0; a click outside
 // deactivates it silently. Presses go through the real pointer input.
+#include "RecordingPlatform.h"
 #include "ReviewPromptTestSupport.h"
 #include "ScratchDir.h"
 
@@ -14,15 +15,6 @@ using namespace helpers;
 using namespace testing_support;
 
 namespace {
-
-class RecordingPlatform final : public IPlatformServices {
-public:
-    bool OpenURL(const std::string& url) override {
-        opened.push_back(url);
-        return true;
-    }
-    std::vector<std::string> opened;
-};
 
 class UIReviewPromptTest : public UIManagerFixture {
 protected:
