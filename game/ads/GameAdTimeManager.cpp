@@ -15,7 +15,6 @@
 #include "helpers/ui/UIReviewPrompt.h"
 #include "helpers/ui/UIWindowStateEvent.h"
 
-#include <charconv>
 #include <utility>
 
 namespace game {
@@ -88,11 +87,7 @@ int GameAdTimeManager::GetLevelsCompletedCount() {
 }
 
 bool GameAdTimeManager::HasSeenReviewPrompt() {
-    const std::string text = engine::PlayerPrefs::GetString(m_timeLastReviewPromptKey, "0");
-    int64_t stored = 0;
-    const char* end = text.data() + text.size();
-    const auto [last, ec] = std::from_chars(text.data(), end, stored);
-    return ec == std::errc() && last == end && stored != 0;
+    return StoredReviewPromptMoment() != 0;
 }
 
 void GameAdTimeManager::SaveHasSeenReviewPrompt() {

@@ -86,12 +86,17 @@ float AdTimeManager::TimeSince(float moment) {
     return moment == 0.f ? kNever : engine::Time::RealtimeSinceStartup() - moment;
 }
 
-float AdTimeManager::TimeSinceLastReviewPrompt() const {
+int64_t AdTimeManager::StoredReviewPromptMoment() {
     const std::string text = engine::PlayerPrefs::GetString(m_timeLastReviewPromptKey, "0");
     int64_t stored = 0;
     const char* end = text.data() + text.size();
     const auto [last, ec] = std::from_chars(text.data(), end, stored);
-    if (ec != std::errc() || last != end || stored == 0) {
+    return ec == std::errc() && last == end ? stored : 0;
+}
+
+float AdTimeManager::TimeSinceLastReviewPrompt() const {
+    const int64_t stored = StoredReviewPromptMoment();
+    if (stored == 0) {
         return kNever;
     }
     const int64_t ticks = stored & kTicksMask;

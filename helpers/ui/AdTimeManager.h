@@ -91,6 +91,9 @@ protected:
     virtual engine::NetworkReachability InternetReachability() const {
         return engine::Application::InternetReachability();
     }
+    /// The stored prompt moment as written by SetTimeLastReviewPromptNow; 0 when it is missing or
+    /// is not a 64-bit integer in decimal.
+    static int64_t StoredReviewPromptMoment();
 
 private:
     void SetTimeLastRewardedAdClosedNow();
