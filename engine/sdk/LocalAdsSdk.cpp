@@ -21,32 +21,32 @@ namespace {
 
 constexpr const char* kSdkName = "ads";
 
-struct RectSpec {
+struct RectLayout {
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 position{0.f, 0.f};
     Vector2 size{0.f, 0.f};
 };
 
-GameObject& MakeRect(const std::string& name, GameObject& parent, const RectSpec& spec) {
+GameObject& MakeRect(const std::string& name, GameObject& parent, const RectLayout& layout) {
     GameObject* go = GameObject::Create(name, &parent.GetTransform());
     auto* rt = go->AddComponent<RectTransform>();
-    rt->SetAnchorMin(spec.anchorMin);
-    rt->SetAnchorMax(spec.anchorMax);
-    rt->SetSizeDelta(spec.size);
-    rt->SetAnchoredPosition(spec.position);
+    rt->SetAnchorMin(layout.anchorMin);
+    rt->SetAnchorMax(layout.anchorMax);
+    rt->SetSizeDelta(layout.size);
+    rt->SetAnchoredPosition(layout.position);
     return *go;
 }
 
-Image& MakeImage(const std::string& name, GameObject& parent, const RectSpec& spec, const Color& color) {
-    Image* image = MakeRect(name, parent, spec).AddComponent<Image>();
+Image& MakeImage(const std::string& name, GameObject& parent, const RectLayout& layout, const Color& color) {
+    Image* image = MakeRect(name, parent, layout).AddComponent<Image>();
     image->SetColor(color);
     return *image;
 }
 
-Text& MakeLabel(const std::string& name, GameObject& parent, const RectSpec& spec, std::string text,
+Text& MakeLabel(const std::string& name, GameObject& parent, const RectLayout& layout, std::string text,
                 int fontSize, FontStyle style, const Color& color) {
-    Text* label = MakeRect(name, parent, spec).AddComponent<Text>();
+    Text* label = MakeRect(name, parent, layout).AddComponent<Text>();
     label->SetText(std::move(text));
     label->m_fontSize = fontSize;
     label->m_fontStyle = style;
