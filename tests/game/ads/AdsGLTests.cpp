@@ -12,11 +12,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/GameHost.h"
 #include "game/ads/GameAdTimeManager.h"
 #include "game/ui/GameUIManager.h"
 #include "game/ui/UIWinScreen.h"
 #include "helpers/EventManager.h"
+#include "helpers/LocalizationSystem.h"
 #include "helpers/ui/UIReviewPrompt.h"
 
 #include <cmath>
@@ -89,6 +91,22 @@ TEST_F(AdsRender, TheReviewPromptShowsItsStarsConfirmAndCloseAndColoursTheChosen
     const auto thanked = Capture("review-prompt-thanks");
     const Rect firstStar = ScreenRectOf(*prompt->m_starButtons[0]);
     EXPECT_LT(CountNear(thanked, firstStar, grey, 0.06f), Area(firstStar) / 20) << "stars hidden";
+}
+
+TEST_F(AdsRender, ThePromptAndTheVideoOfferSpeakGerman) {
+    ASSERT_NE(helpers::LocalizationSystem::Instance(), nullptr) << "the canvas has the tables";
+    helpers::LocalizationSystem::SetLanguage(helpers::LocalizationLanguage::German);
+    auto prefab = testing_support::AssetOrNull(Assets::Load<Prefab>("ui/ReviewPrompt.prefab.json"));
+    ASSERT_TRUE(prefab);
+    auto* prompt = dynamic_cast<helpers::UIReviewPrompt*>(
+        GameUIManager::Instance()->AddUIElement(prefab.get(), helpers::UILifeTime::Permanent, false, 10000));
+    ASSERT_NE(prompt, nullptr);
+    m_host.Engine().StepFrames(40);
+    Capture("review-prompt-de");
+    const auto* rate = prompt->m_confirmRateButton->GetGameObject().GetComponentInChildren<Text>(true);
+    ASSERT_NE(rate, nullptr);
+    EXPECT_EQ(rate->GetText(), "BEWERTEN");
+    helpers::LocalizationSystem::SetLanguage(helpers::LocalizationLanguage::English);
 }
 
 TEST_F(AdsRender, TheWinScreenOffersTheVideoAndTheTestAdCoversEverything) {

@@ -50,6 +50,14 @@ protected:
         m_input = engine::GetScriptedInput(m_host->Engine());
         ASSERT_NE(m_input, nullptr);
         ASSERT_TRUE(RunUntil([] { return LevelManager::Instance() && GameAdTimeManager::Instance(); }, 10));
+        // The consent window of a first start is answered first, as a player does.
+        engine::Vector2 acceptAll;
+        if (RunUntil(
+                [&] { return GameUIManager::Instance()->TryGetPrivacyPolicyAcceptAllPosition(acceptAll); },
+                2)) {
+            Tap(acceptAll);
+        }
+        ASSERT_TRUE(RunUntil([] { return !GameUIManager::Instance()->IsPrivacyPolicyWindowActive(); }, 5));
         m_ads = dynamic_cast<engine::LocalAdsSdk*>(engine::IAdsSdk::Get());
         ASSERT_NE(m_ads, nullptr);
         Frames(60); // the ads load
