@@ -70,7 +70,11 @@ void Application::SetTargetFrameRate(int framesPerSecond) {
     s_targetFrameRate = framesPerSecond;
 }
 
-NetworkReachability Application::InternetReachability() {
+NetworkReachability IPlatformServices::InternetReachability() {
+    return Application::DeviceReachability();
+}
+
+NetworkReachability Application::DeviceReachability() {
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
         return NetworkReachability::NotReachable;

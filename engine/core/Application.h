@@ -24,6 +24,8 @@ public:
     virtual ~IPlatformServices() = default;
     /// Hands a checked address to the platform's browser or store; false if that failed.
     virtual bool OpenURL(const std::string& url) = 0;
+    /// Whether the device is online; the real platform asks the machine's network interfaces.
+    virtual NetworkReachability InternetReachability();
 };
 
 class Application {
@@ -54,8 +56,12 @@ public:
     /// fields; no address is longer than kMaxURLLength, has invalid UTF-8, a control character
     /// or a bidirectional formatting character.
     static const char* URLRefusalReason(std::string_view url);
-    /// Reachable over a local network when a non-loopback interface is up with an address.
+    /// The platform's answer. Without a platform (headless runs and tests, a simulated device) it is
+    /// a local network, so a simulation plays the same on every machine it runs on.
     static NetworkReachability InternetReachability();
+    /// The machine's own answer: reachable over a local network when a non-loopback interface is up
+    /// and running.
+    static NetworkReachability DeviceReachability();
     /// Ends the real loop after the current frame.
     static void Quit();
 

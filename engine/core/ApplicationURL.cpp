@@ -242,6 +242,11 @@ void Application::SetPlatformServices(IPlatformServices* services) {
     s_platform = services;
 }
 
+NetworkReachability Application::InternetReachability() {
+    return s_platform ? s_platform->InternetReachability()
+                      : NetworkReachability::ReachableViaLocalAreaNetwork;
+}
+
 bool Application::OpenURL(const std::string& url) {
     if (const char* refusal = URLRefusalReason(url)) {
         Debug::LogWarning(std::string("OpenURL refused an address: ") + refusal + ": " + LoggedExcerpt(url));

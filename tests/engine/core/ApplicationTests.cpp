@@ -185,3 +185,30 @@ TEST(OpenURLTest, OnlyWebMailAndStoreAddressesReachThePlatform) {
 }
 
 } // namespace
+
+namespace {
+
+class OfflinePlatform final : public engine::IPlatformServices {
+public:
+    bool OpenURL(const std::string&) override { return false; }
+    engine::NetworkReachability InternetReachability() override {
+        return engine::NetworkReachability::NotReachable;
+    }
+};
+
+TEST(ApplicationReachabilityTest, ThePlatformAnswersAndASimulatedDeviceIsOnline) {
+    using engine::Application;
+    using engine::NetworkReachability;
+    Application::SetPlatformServices(nullptr);
+    EXPECT_EQ(Application::InternetReachability(), NetworkReachability::ReachableViaLocalAreaNetwork)
+        << "a headless run plays the same whatever machine it runs on";
+    OfflinePlatform offline;
+    Application::SetPlatformServices(&offline);
+    EXPECT_EQ(Application::InternetReachability(), NetworkReachability::NotReachable);
+    testing_support::RecordingPlatform device; // keeps the machine's own answer
+    Application::SetPlatformServices(&device);
+    EXPECT_EQ(Application::InternetReachability(), Application::DeviceReachability());
+    Application::SetPlatformServices(nullptr);
+}
+
+} // namespace

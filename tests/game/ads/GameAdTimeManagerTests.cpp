@@ -62,9 +62,6 @@ protected:
         ASSERT_NE(m_ads, nullptr);
         Frames(60); // the ads load
         ASSERT_TRUE(m_ads->IsReady(engine::AdFormat::Interstitial));
-        if (engine::Application::InternetReachability() == engine::NetworkReachability::NotReachable) {
-            GTEST_SKIP() << "the ad rules need a network interface";
-        }
     }
     void TearDown() override {
         m_host.reset();
