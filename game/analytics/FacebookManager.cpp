@@ -113,6 +113,13 @@ void FacebookManager::Update() {
 }
 
 void FacebookManager::LogAppEvent(const std::string& eventName, const engine::SdkParameters& parameters) {
+    // The player decides in the consent window whether play may be recorded: without that consent
+    // nothing is reported to either SDK. (Without a save record, as in a tool, there is no choice
+    // to respect.)
+    if (const SaveDataManager* save = GameManager::SaveDataManager();
+        save && !save->Data().m_hasConsentAnalytics) {
+        return;
+    }
     m_queue.push_back(eventName, parameters);
     if (engine::IAnalyticsSdk* analytics = engine::IAnalyticsSdk::Get()) {
         analytics->ReportEvent(eventName, parameters);

@@ -52,7 +52,8 @@ public:
 
     static FacebookManager* Instance() { return s_instance.Get(); }
 
-    /// Queues the event for the social network's SDK and reports it to the analytics SDK at once.
+    /// Queues the event for the social network's SDK and reports it to the analytics SDK at once;
+    /// nothing when the saved record says the player did not consent to analytics.
     void LogAppEvent(const std::string& eventName, const engine::SdkParameters& parameters);
     /// "level_finish" with the result, the time since the latest gameplay start, the player's
     /// progress along its track and the level description; then the analytics buffer is sent.

@@ -104,6 +104,9 @@ protected:
             root->AdoptChild(std::move(ui));
         }
         GameObject* live = Instantiate(*root);
+        if (withLogger) {
+            Save().m_hasConsentAnalytics = true; // the player agreed to analytics in the consent window
+        }
         return *live->GetComponent<GameManager>();
     }
     SaveData& Save() { return GameManager::SaveDataManager()->Data(); }

@@ -21,6 +21,7 @@
 #include "game/GameManager.h"
 #include "game/boot/BootUp.h"
 #include "game/save/SaveDataFormat.h"
+#include "game/ui/GameUIManager.h"
 #include "helpers/EventManager.h"
 #include "helpers/SaveDataFunctions.h"
 
@@ -82,6 +83,15 @@ TEST_F(HeadlessGameTest, BootPlayLevelZeroWinContinueAndTheSaveSaysLevelOne) {
     ASSERT_NE(engine::GameObject::FindWithTag("MainCamera"), nullptr);
     ASSERT_NE(engine::GameObject::FindWithTag("DirectionalLight"), nullptr);
     Frame(); // the level's first frame
+
+    // A first start asks for consent; the player accepts both.
+    engine::Vector2 acceptAll;
+    ASSERT_TRUE(RunUntil(
+        [&] { return game::GameUIManager::Instance()->TryGetPrivacyPolicyAcceptAllPosition(acceptAll); }, 2));
+    m_input->PointerDown(acceptAll);
+    Frame();
+    m_input->PointerUp();
+    ASSERT_TRUE(RunUntil([] { return !game::GameUIManager::Instance()->IsPrivacyPolicyWindowActive(); }, 2));
 
     // The first touch starts the level, as the HUD does; then the bot plays through the same input.
     game::LevelManager* level = game::LevelManager::Instance();

@@ -31,6 +31,8 @@ class FacebookManagerTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
+        // The player agreed to analytics in the consent window.
+        GameManager::SaveDataManager()->Data().m_hasConsentAnalytics = true;
         m_social = std::make_unique<RecordingSocialSdk>();
         m_analytics = std::make_unique<RecordingAnalyticsSdk>();
     }
@@ -87,6 +89,25 @@ TEST_F(FacebookManagerTest, AnSdkAlreadyReadyWhenTheLoggerStartsReceivesTheQueue
     EXPECT_EQ(IntParam(m_social->events[1].second, "n"), 2);
     EXPECT_TRUE(logger.m_eventQueue().empty());
     EXPECT_EQ(EventNames(m_analytics->events), (std::vector<std::string>{"first", "second"}));
+}
+
+TEST_F(FacebookManagerTest, WithoutTheAnalyticsConsentNothingIsReported) {
+    m_social->initialized = true;
+    FacebookManager& logger = CreateLogger();
+    GameManager::SaveDataManager()->Data().m_hasConsentAnalytics = false;
+    logger.LogAppEvent("first", engine::SdkParameters().Add("n", 1));
+    logger.SendLevelFinish(0, true);
+    Frames(1);
+    EXPECT_EQ(m_social->calls, (std::vector<std::string>{"activate"}));
+    EXPECT_TRUE(logger.m_eventQueue().empty());
+    EXPECT_TRUE(m_analytics->events.empty());
+
+    // A consent given later (in the settings' privacy window) applies from the next event on.
+    GameManager::SaveDataManager()->Data().m_hasConsentAnalytics = true;
+    logger.LogAppEvent("second", engine::SdkParameters().Add("n", 2));
+    Frames(1);
+    EXPECT_EQ(m_social->calls, (std::vector<std::string>{"activate", "event:second"}));
+    EXPECT_EQ(EventNames(m_analytics->events), (std::vector<std::string>{"second"}));
 }
 
 TEST_F(FacebookManagerTest, AResumeFindsAnSdkThatBecameReadyWithoutTellingTheLogger) {
