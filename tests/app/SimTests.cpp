@@ -50,36 +50,46 @@ long long LevelReward(int index) {
     return std::stoll(match[1]);
 }
 
-/// Plays a run and returns the coins of the levels it won, from its per-attempt lines.
-long long PlayAndSumRewards(const std::vector<std::string>& args, int& wins) {
+/// What a run printed: the coins of the levels it won (from its per-attempt lines), and how many
+/// interstitials its summary counts.
+struct RunResult {
+    long long rewards = 0;
+    int wins = 0;
+    int interstitials = -1;
+};
+
+RunResult Play(const std::vector<std::string>& args) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(app::SimCommand(args), 0);
     const std::string out = testing::internal::GetCapturedStdout();
-    long long coins = 0;
+    RunResult result;
     const std::regex win(R"(level (\d+) win )");
     for (auto it = std::sregex_iterator(out.begin(), out.end(), win); it != std::sregex_iterator(); ++it) {
-        coins += LevelReward(std::stoi((*it)[1]));
-        ++wins;
+        result.rewards += LevelReward(std::stoi((*it)[1]));
+        ++result.wins;
     }
-    return coins;
+    std::smatch match;
+    if (std::regex_search(out, match, std::regex(R"("interstitials":(\d+))"))) {
+        result.interstitials = std::stoi(match[1]);
+    }
+    return result;
 }
 
-TEST(Sim, ThreeLevelsEarnTheirRewardsAndTheCoinsStayAfterARestart) {
+TEST(Sim, FourLevelsEarnTheirRewardsShowOneInterstitialAndTheCoinsStayAfterARestart) {
     testing_support::ScratchDir scratch{"holdrun-sim"};
     const std::string dataDir = (scratch / "data").string();
-    int wins = 0;
-    const long long earned =
-        PlayAndSumRewards({"--levels", "3", "--bot", "careful", "--data-dir", dataDir}, wins);
-    ASSERT_GE(wins, 1);
-    EXPECT_GT(earned, 0);
+    const RunResult first = Play({"--levels", "4", "--bot", "careful", "--data-dir", dataDir});
+    ASSERT_EQ(first.wins, 4) << "the careful bot wins the first four levels at once";
     EXPECT_EQ(ReadAll(dataDir + "/GameProgress.json"),
-              "{\"version\":1,\"coins\":" + std::to_string(earned) + "}\n");
+              "{\"version\":1,\"coins\":" + std::to_string(first.rewards) + "}\n");
+    // Interstitials start once three levels are completed: the third win's Continue shows one (the
+    // bot closes it), and the run ends with the fourth result, before its Continue.
+    EXPECT_EQ(first.interstitials, 1);
 
     // A new run of the game goes on from the coins the last one saved.
-    const long long more =
-        PlayAndSumRewards({"--levels", "1", "--bot", "careful", "--data-dir", dataDir}, wins);
+    const RunResult second = Play({"--levels", "1", "--bot", "careful", "--data-dir", dataDir});
     EXPECT_EQ(ReadAll(dataDir + "/GameProgress.json"),
-              "{\"version\":1,\"coins\":" + std::to_string(earned + more) + "}\n");
+              "{\"version\":1,\"coins\":" + std::to_string(first.rewards + second.rewards) + "}\n");
 }
 
 } // namespace
