@@ -25,8 +25,13 @@
 #include "game/runner/MoverInput.h"
 #include "game/ui/GameUIManager.h"
 #include "game/ui/HUD.h"
+#include "game/ui/HUDCoins.h"
+#include "game/ui/HUDProgressBar.h"
+#include "game/ui/RivalLabels.h"
+#include "game/ui/RunnerDisplayName.h"
 #include "game/ui/UILoadingBar.h"
 #include "game/ui/UISettingsWindow.h"
+#include "game/ui/UIWinCoins.h"
 #include "game/ui/UIWinScreen.h"
 
 namespace game {
@@ -63,6 +68,11 @@ void RegisterGameTypes() {
     TypeRegistry::Register<UISettingsWindow>();
     TypeRegistry::Register<UILoseScreen>();
     TypeRegistry::Register<UILoadingBar>();
+    TypeRegistry::Register<HUDCoins>();
+    TypeRegistry::Register<HUDProgressBar>();
+    TypeRegistry::Register<RivalLabels>();
+    TypeRegistry::Register<RunnerDisplayName>();
+    TypeRegistry::Register<UIWinCoins>();
     RegisterLevelChecks();
     RegisterProjectChecks();
 }

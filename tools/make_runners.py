@@ -16,6 +16,12 @@ COLOURS = {
     "RivalGreen": ("#45C25A", "#2D5A32"),
     "RivalPurple": ("#9B59D0", "#F3E3FF"),
 }
+# Names the HUD shows over the rivals, each in its rival's primary colour.
+DISPLAY_NAMES = {"Rival": "RUBY", "RivalBlue": "SKY", "RivalGreen": "MOSS", "RivalPurple": "VIOLET"}
+
+
+def display_name(name):
+    return {"type": "RunnerDisplayName", "m_displayName": DISPLAY_NAMES[name], "m_color": COLOURS[name][0] + "FF"}
 
 def write(path, obj):
     full = os.path.join(ROOT, path)
@@ -124,6 +130,7 @@ def runner(name, colours, player):
         root["tag"] = "Player"
         comps.append({"type": "Player"})
     else:
+        comps.append(display_name(name))
         children.append({"name": "Check", "layer": "AICheck", "position": CHECK_CENTRE, "components": [
             {"type": "BoxCollider", "m_isTrigger": True, "m_size": CHECK_SIZE},
             {"type": "AICheckTrigger"}]})
@@ -137,6 +144,7 @@ for variant in ("RivalBlue", "RivalGreen", "RivalPurple"):
     for limb in LIMBS:
         for mname, prim, mpos, mscale, part in limb[6]:
             overrides[mname.lower()] = {"components": {"MeshRenderer": {"m_materials": [mat(variant, part)]}}}
+    overrides["root"] = {"components": {"RunnerDisplayName": {k: v for k, v in display_name(variant).items() if k != "type"}}}
     write(f"runners/{variant}.prefab.json",
           {"kind": "prefab", "root": {"prefab": "runners/Rival.prefab.json", "name": variant, "overrides": overrides}})
 
