@@ -6,6 +6,7 @@
 #include "engine/core/TypeBuilder.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "game/level/LevelManager.h"
 #include "game/runner/Mover.h"
@@ -50,12 +51,11 @@ void RivalLabels::Bind(Label& label, Mover& rival, bool withName) {
     if (!withName || !text) {
         return;
     }
-    if (const auto* name = rival.GetComponent<RunnerDisplayName>()) {
-        text->SetText(name->m_displayName);
-        text->SetColor(name->m_color);
-    } else {
-        text->SetText(rival.GetGameObject().Name());
-        text->SetColor(engine::Color::White());
+    // White on the rival's own colour reads on every course.
+    const auto* name = rival.GetComponent<RunnerDisplayName>();
+    text->SetText(name ? name->m_displayName : rival.GetGameObject().Name());
+    if (auto* background = label.object ? label.object->GetComponent<engine::Image>() : nullptr) {
+        background->SetColor(name ? name->m_color : engine::Color(0.1f, 0.16f, 0.25f, 1.f));
     }
 }
 
