@@ -12,20 +12,31 @@
 #include "engine/core/Debug.h"
 #include "engine/core/Lifetime.h"
 #include "engine/core/Screen.h"
+#include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/GameHost.h"
+#include "game/GameManager.h"
+#include "game/level/LevelManager.h"
 #include "game/ui/GameUIManager.h"
 #include "game/ui/HUD.h"
+#include "game/ui/HUDCoins.h"
+#include "game/ui/HUDProgressBar.h"
+#include "game/ui/RivalLabels.h"
 #include "game/ui/UISettingsWindow.h"
+#include "game/ui/UIWinCoins.h"
 #include "game/ui/UIWinScreen.h"
 #include "helpers/EventManager.h"
 #include "helpers/LocalizationSystem.h"
 #include "helpers/ui/UIMessageBox.h"
 #include "helpers/ui/UIPrivacyPolicy.h"
+#include "helpers/ui/widgets/CurrencyDisplayManager.h"
+#include "helpers/ui/widgets/UIFillImage.h"
+#include "helpers/ui/widgets/UIMoveToTarget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -371,3 +382,66 @@ INSTANTIATE_TEST_SUITE_P(WindowSizes, GameScreensFit,
                          [](const ::testing::TestParamInfo<WindowSize>& info) {
                              return SizeName(info.param);
                          });
+
+TEST_F(GameScreensRender, TheHudsCoinsBarAndRivalLabelsFitAndTheWinsCoinsFlyOverTheWinScreen) {
+    HUD& hud = *GameUIManager::Instance()->m_hud();
+    auto& coins = *hud.GetGameObject().GetComponentInChildren<HUDCoins>(true);
+    auto& bar = *hud.GetGameObject().GetComponentInChildren<HUDProgressBar>(true);
+    auto& labels = *hud.GetGameObject().GetComponentInChildren<RivalLabels>(true);
+    LevelManager::Instance()->StartGameplay();
+    Input::QueueEvent({InputEvent::Type::MouseDown, 0, KeyCode::None, {270, 480}});
+    m_host.Engine().StepFrames(90);
+    const std::vector<uint8_t> play = Capture("hud_playing");
+    ASSERT_GT(bar.Fill()->Image()->FillAmount(), 0.01f);
+
+    // Clear of each other and of the top row's label and buttons, inside the screen.
+    auto overlaps = [](const Rect& a, const Rect& b) {
+        return a.x < b.XMax() && b.x < a.XMax() && a.y < b.YMax() && b.y < a.YMax();
+    };
+    auto onScreen = [](const Rect& r) {
+        return r.x >= 0 && r.y >= 0 && r.XMax() <= float(kWidth) && r.YMax() <= float(kHeight);
+    };
+    const Rect counter = ScreenRectOf(*coins.Counter());
+    const Rect course = ScreenRectOf(bar);
+    for (const Rect* r : {&counter, &course}) {
+        EXPECT_TRUE(onScreen(*r));
+        EXPECT_FALSE(overlaps(*r, ScreenRectOf(*hud.m_buttonRestart)));
+    }
+    EXPECT_FALSE(overlaps(counter, course));
+    EXPECT_FALSE(overlaps(course, ScreenRectOf(*hud.m_textLevel)));
+    const Color gold(1.f, 0.79f, 0.16f);
+    EXPECT_GT(CountNear(play, counter, gold), 200) << "the counter's coin";
+    int shown = 0;
+    for (const auto& label : labels.Labels()) {
+        if (label.inUse && label.object->ActiveSelf()) {
+            ++shown;
+            auto& text = *label.text;
+            EXPECT_GT(CountNear(play, ScreenRectOf(text), Color::White(), 0.1f), 20) << text.GetText();
+        }
+    }
+    EXPECT_GT(shown, 0);
+    Input::QueueEvent({InputEvent::Type::MouseUp, 0, KeyCode::None, {270, 480}});
+
+    GameManager::Instance()->m_data->m_winScreenDelay = 0.f;
+    LevelManager::Instance()->Win();
+    auto winCoins = [] {
+        helpers::UIElement* win = GameUIManager::Instance()->GetUIElement("WinScreen");
+        return win ? win->GetGameObject().GetComponentInChildren<UIWinCoins>(true) : nullptr;
+    };
+    ASSERT_TRUE(StepUntil([&] { return winCoins() && winCoins()->IsOpen(); }, 240));
+    m_host.Engine().StepFrames(20);
+    const std::vector<uint8_t> flying = Capture("win_coins_flying");
+    std::vector<helpers::UIMoveToTarget*> flyers;
+    coins.OverlayCanvas()->GetGameObject().GetComponentsInChildren(flyers);
+    ASSERT_FALSE(flyers.empty());
+    int drawnOnTop = 0;
+    for (auto* flyer : flyers) {
+        // Only the flyer's middle: its rim and the panel around it are other colours.
+        const Rect r = ScreenRectOf(*flyer);
+        const Rect middle{r.x + r.width * 0.35f, r.y + r.height * 0.35f, r.width * 0.3f, r.height * 0.3f};
+        drawnOnTop += CountNear(flying, middle, gold) > 0 ? 1 : 0;
+    }
+    EXPECT_GT(drawnOnTop, int(flyers.size()) / 2) << "drawn over the win screen";
+    const Rect amount = ScreenRectOf(*winCoins()->m_textCoins);
+    EXPECT_TRUE(onScreen(amount));
+}
