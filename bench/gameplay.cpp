@@ -1,7 +1,9 @@
 // Gameplay: a race level with the player and 5 rivals running for 60 s of game time, and the same race
 // crowded with up to 100 runners, measured per frame (gameplay, physics, animation and tweens of one
 // headless frame, in thread CPU time) and counted in heap allocations per frame once the level runs
-// steadily.
+// steadily. The race with the game's HUD from content on top (its coin counter counting with coins
+// in flight, its course bar following the player, a label over each of the five rivals) gives the
+// HUD's share: the frame, and the overlay the renderer would draw from it, in thread CPU time.
 #include "engine/content/Assets.h"
 #include "engine/core/Application.h"
 #include "engine/core/Debug.h"
@@ -12,12 +14,23 @@
 #include "engine/core/Transform.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Backends.h"
+#include "engine/render/OverlayDrawList.h"
 #include "engine/spline/TrackSpline.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/UIRenderer.h"
 #include "game/GameManager.h"
 #include "game/level/LevelManager.h"
 #include "game/runner/AIInput.h"
 #include "game/runner/Mover.h"
+#include "game/ui/GameUIManager.h"
+#include "game/ui/HUD.h"
+#include "game/ui/HUDCoins.h"
+#include "game/ui/HUDProgressBar.h"
+#include "game/ui/RivalLabels.h"
 #include "helpers/Spline3DMovement.h"
+#include "helpers/ui/widgets/CurrencyDisplayManager.h"
+#include "helpers/ui/widgets/UIFillImage.h"
+#include "helpers/ui/widgets/UIFlyerSpawner.h"
 #include "testing/AssetOrNull.h"
 #include "testing/GameScene.h"
 
@@ -103,6 +116,7 @@ public:
     }
 
     bool Ready() const { return m_level != nullptr; }
+    engine::Engine& Engine() const { return *m_engine; }
     game::LevelManager& Level() const { return *m_level; }
     engine::ScriptedInput& Input() const { return *engine::GetScriptedInput(*m_engine); }
 
@@ -231,6 +245,86 @@ void BM_CrowdedRace(benchmark::State& state) {
     state.counters["level_playing"] = race.Level().m_state() == game::LevelState::Playing ? 1.0 : 0.0;
 }
 BENCHMARK(BM_CrowdedRace)->Arg(6)->Arg(25)->Arg(50)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+/// The race for 30 s with the game's UI canvas and its HUD: every 2 s the counter is handed 25 coins
+/// flying from the level label (outside the measured frame, as a win's coins are an event), so it is
+/// counting or its coins are flying for most frames.
+void BM_RaceWithTheHud(benchmark::State& state) {
+    RaceRun race(state);
+    if (!race.Ready()) {
+        return;
+    }
+    auto canvasPrefab =
+        testing_support::AssetOrNull(engine::Assets::Load<engine::Prefab>("ui/UICanvas.prefab.json"));
+    engine::GameObject* canvas = canvasPrefab ? engine::Instantiate(*canvasPrefab) : nullptr;
+    auto* ui = canvas ? canvas->GetComponent<game::GameUIManager>() : nullptr;
+    if (!ui) {
+        state.SkipWithError("the UI canvas did not load");
+        return;
+    }
+    game::IGameUIManager::InitSettings settings;
+    settings.privacyPolicySaveData = game::GameManager::SaveDataManager();
+    ui->InitGameUI(settings);
+    race.Engine().StepFrames(2, 1.0 / 60.0);
+    game::HUD* hud = ui->m_hud();
+    auto* coins = hud ? hud->GetGameObject().GetComponentInChildren<game::HUDCoins>(true) : nullptr;
+    auto* bar = hud ? hud->GetGameObject().GetComponentInChildren<game::HUDProgressBar>(true) : nullptr;
+    auto* labels = hud ? hud->GetGameObject().GetComponentInChildren<game::RivalLabels>(true) : nullptr;
+    engine::Transform* from = hud ? hud->GetTransform().Find("LevelText") : nullptr;
+    if (!coins || !coins->Counter() || !bar || !labels || !from) {
+        state.SkipWithError("the HUD lacks its counter, bar, labels or level label");
+        return;
+    }
+    helpers::CurrencyDisplayManager& counter = *coins->Counter();
+    counter.m_flyerSpawnerData.startTransform = from;
+
+    constexpr int kFrames = 30 * 60;
+    constexpr int kWarmUp = 120;
+    FrameFigures figures;
+    std::vector<double> overlayMicros;
+    overlayMicros.reserve(kFrames);
+    figures.frameMicros.reserve(kFrames);
+    engine::OverlayDrawList list;
+    int64_t coinsShown = 0;
+    int flyingFrames = 0;
+    int countingFrames = 0;
+    int labelsShown = 0;
+    for (auto _ : state) {
+        for (int frame = 0; frame < kFrames; ++frame) {
+            if (frame % 120 == 0) {
+                coinsShown += 25;
+                counter.OnCurrencyAdded({coinsShown, 25, 0.f});
+            }
+            const uint64_t allocationsBefore = app::AllocationCount();
+            const double start = ThreadCpuMicroseconds();
+            race.Engine().Step(1.0 / 60.0);
+            const double stepped = ThreadCpuMicroseconds();
+            list.Clear();
+            engine::UIRenderer::Instance().BuildOverlay(list, 540, 960);
+            const double built = ThreadCpuMicroseconds();
+            if (frame >= kWarmUp) {
+                figures.steadyAllocations += app::AllocationCount() - allocationsBefore;
+                figures.frameMicros.push_back(built - start);
+                overlayMicros.push_back(built - stepped);
+                flyingFrames += counter.m_flyerSpawner->FlyersActive() ? 1 : 0;
+                countingFrames += counter.TextAnimator().IsDone() ? 0 : 1;
+            }
+        }
+        labelsShown = 0;
+        for (const auto& label : labels->Labels()) {
+            labelsShown += label.inUse && label.object && label.object->ActiveSelf() ? 1 : 0;
+        }
+    }
+    ReportFrames(state, figures);
+    state.counters["overlay_mean_us"] =
+        std::accumulate(overlayMicros.begin(), overlayMicros.end(), 0.0) / double(overlayMicros.size());
+    state.counters["frames_with_flyers"] = flyingFrames;
+    state.counters["frames_counting"] = countingFrames;
+    state.counters["counter_value"] = double(counter.CurrentValue());
+    state.counters["rival_labels_shown"] = labelsShown;
+    state.counters["bar_fill"] = bar->Fill()->Image() ? bar->Fill()->Image()->FillAmount() : -1.f;
+}
+BENCHMARK(BM_RaceWithTheHud)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

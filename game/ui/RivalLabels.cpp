@@ -18,6 +18,8 @@ namespace game {
 namespace {
 /// The runner model's head, which the label floats over; the runner itself when it has none.
 constexpr const char* kHeadPath = "Model/Hips/Chest/Head";
+/// How far outside the view (in viewport units) a rival's head may be and keep its label shown.
+constexpr float kOffScreenMargin = 0.25f;
 
 bool IsRival(const Mover& mover) {
     return mover.GetComponent<Player>() == nullptr;
@@ -136,8 +138,11 @@ void RivalLabels::LateUpdate() {
         const engine::Transform* target = follower ? follower->m_target.Get() : nullptr;
         bool visible = rival && !rival->IsDead() && camera && target;
         if (visible) {
-            // Behind the camera the projection mirrors the point onto the screen.
-            visible = camera->WorldToViewportPoint(target->Position()).z > 0.f;
+            // Behind the camera (or at its near plane) the projection mirrors the point onto the
+            // screen or throws it far off it; a rival well off the screen needs no label either.
+            const engine::Vector3 v = camera->WorldToViewportPoint(target->Position());
+            visible = v.z > camera->m_nearClipPlane && v.x > -kOffScreenMargin &&
+                      v.x < 1.f + kOffScreenMargin && v.y > -kOffScreenMargin && v.y < 1.f + kOffScreenMargin;
         }
         if (object->ActiveSelf() != visible) {
             object->SetActive(visible);

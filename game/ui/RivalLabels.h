@@ -1,7 +1,8 @@
-// RivalLabels: a small name label (white on the rival's colour) over the head of each rival of the level being played, following
-// it on screen (a UISpaceConverter on each label) and hidden while the rival is behind the camera,
-// dead or gone. Labels are made when a level is first seen and kept for later levels (only their
-// number grows); a rival that respawns (a new runner) gets its label back with its name.
+// RivalLabels: a small name label (white on the rival's colour) over the head of each rival of the level
+// being played, following it on screen (a UISpaceConverter on each label) and hidden while the rival is
+// behind the camera or well off the screen, dead or gone. Labels are made when a level is first seen and kept
+// for later levels (only their number grows); a rival that respawns (a new runner) gets its label back with
+// its name.
 #pragma once
 
 #include "engine/core/Asset.h"

@@ -277,6 +277,12 @@ TEST_F(HUDRewards, EachRivalHasItsNameOverItsHeadHiddenWhenDead) {
     }
     ASSERT_EQ(inUse, rivals.size());
     Canvas& canvas = *GameUIManager::Instance()->GetGameObject().GetComponent<Canvas>();
+    // Behind the start and above it, looking down the course, as the game's camera does.
+    Camera* camera = Camera::Main();
+    ASSERT_NE(camera, nullptr);
+    camera->GetTransform().SetPosition({0.f, 6.f, -9.f});
+    camera->GetTransform().SetRotation(
+        glm::quatLookAtLH(glm::normalize(Vector3{0.f, -0.4f, 1.f}), Vector3{0, 1, 0}));
     StartLevel();
     Pointer(InputEvent::Type::MouseDown);
     for (int step = 0; step < 2; ++step) {
@@ -303,8 +309,6 @@ TEST_F(HUDRewards, EachRivalHasItsNameOverItsHeadHiddenWhenDead) {
     }
 
     // Behind the camera: hidden as well.
-    Camera* camera = Camera::Main();
-    ASSERT_NE(camera, nullptr);
     const Vector3 toRival = rivals.back()->GetTransform().Position() - camera->GetTransform().Position();
     camera->GetTransform().SetRotation(glm::quatLookAtLH(-glm::normalize(toRival), Vector3{0, 1, 0}));
     Frames(1);
