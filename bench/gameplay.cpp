@@ -19,6 +19,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRenderer.h"
 #include "game/GameManager.h"
+#include "game/level/FinishTrigger.h"
 #include "game/level/LevelManager.h"
 #include "game/runner/AIInput.h"
 #include "game/runner/Mover.h"
@@ -246,14 +247,34 @@ void BM_CrowdedRace(benchmark::State& state) {
 }
 BENCHMARK(BM_CrowdedRace)->Arg(6)->Arg(25)->Arg(50)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-/// The race for 30 s with the game's UI canvas and its HUD: every 2 s the counter is handed 25 coins
-/// flying from the level label (outside the measured frame, as a win's coins are an event), so it is
-/// counting or its coins are flying for most frames.
+/// The race for 30 s with the game's UI canvas and its HUD: for the first 15 s, every 2 s the counter
+/// is handed 25 coins flying from the level label (outside the measured frame, as a win's coins are
+/// an event), so it is counting or its coins are flying for most of those frames.
+/// The race with a finish at its track's end, so that the course bar has a course to measure.
+engine::AssetRef<engine::Prefab> RaceWithAFinish(const engine::AssetRef<engine::Prefab>& race) {
+    std::unique_ptr<engine::GameObject> root = engine::CloneDetached(*race->Root());
+    for (size_t i = 0; i < root->ChildCount(); ++i) {
+        const auto* track = root->ChildAt(i)->GetComponent<engine::TrackSpline>();
+        if (track && !track->Nodes().empty()) {
+            auto finish = engine::GameObject::CreateDetached("Finish");
+            finish->GetTransform().SetLocalPosition(track->Nodes().back().position);
+            finish->AddComponent<game::FinishTrigger>();
+            root->AdoptChild(std::move(finish));
+            auto withFinish = std::make_shared<engine::Prefab>();
+            withFinish->SetRoot(std::move(root));
+            return withFinish;
+        }
+    }
+    return nullptr;
+}
+
 void BM_RaceWithTheHud(benchmark::State& state) {
-    RaceRun race(state);
+    RaceRun race(state, RaceWithAFinish);
     if (!race.Ready()) {
         return;
     }
+    // The race comes from the test data; the UI is the game's own.
+    engine::Assets::SetRoot(HOLDRUN_CONTENT_DIR);
     auto canvasPrefab =
         testing_support::AssetOrNull(engine::Assets::Load<engine::Prefab>("ui/UICanvas.prefab.json"));
     engine::GameObject* canvas = canvasPrefab ? engine::Instantiate(*canvasPrefab) : nullptr;
@@ -280,6 +301,11 @@ void BM_RaceWithTheHud(benchmark::State& state) {
 
     constexpr int kFrames = 30 * 60;
     constexpr int kWarmUp = 120;
+    // Coins are added in the first half; the second half, once the last count is over, is the HUD
+    // at rest while the race goes on (the bar and the labels still follow their runners).
+    constexpr int kCountingFrames = kFrames / 2;
+    constexpr int kRestFrom = kCountingFrames + 4 * 60;
+    uint64_t restAllocations = 0;
     FrameFigures figures;
     std::vector<double> overlayMicros;
     overlayMicros.reserve(kFrames);
@@ -289,9 +315,14 @@ void BM_RaceWithTheHud(benchmark::State& state) {
     int flyingFrames = 0;
     int countingFrames = 0;
     int labelsShown = 0;
+    int64_t shownBefore = counter.CurrentValue();
+    uint64_t numberChangeAllocations = 0;
+    uint64_t otherAllocations = 0;
+    int numberChangeFrames = 0;
+    int otherFrames = 0;
     for (auto _ : state) {
         for (int frame = 0; frame < kFrames; ++frame) {
-            if (frame % 120 == 0) {
+            if (frame % 120 == 0 && frame < kCountingFrames) {
                 coinsShown += 25;
                 counter.OnCurrencyAdded({coinsShown, 25, 0.f});
             }
@@ -303,11 +334,20 @@ void BM_RaceWithTheHud(benchmark::State& state) {
             engine::UIRenderer::Instance().BuildOverlay(list, 540, 960);
             const double built = ThreadCpuMicroseconds();
             if (frame >= kWarmUp) {
-                figures.steadyAllocations += app::AllocationCount() - allocationsBefore;
+                const uint64_t allocations = app::AllocationCount() - allocationsBefore;
+                figures.steadyAllocations += allocations;
                 figures.frameMicros.push_back(built - start);
                 overlayMicros.push_back(built - stepped);
-                flyingFrames += counter.m_flyerSpawner->FlyersActive() ? 1 : 0;
-                countingFrames += counter.TextAnimator().IsDone() ? 0 : 1;
+                const bool flying = counter.m_flyerSpawner->FlyersActive();
+                const bool counting = !counter.TextAnimator().IsDone();
+                flyingFrames += flying ? 1 : 0;
+                countingFrames += counting ? 1 : 0;
+                // A frame whose shown number changed makes a new label text and rasterises it.
+                const bool newNumber = counter.CurrentValue() != shownBefore;
+                shownBefore = counter.CurrentValue();
+                (newNumber ? numberChangeAllocations : otherAllocations) += allocations;
+                (newNumber ? numberChangeFrames : otherFrames) += 1;
+                restAllocations += frame >= kRestFrom ? allocations : 0;
             }
         }
         labelsShown = 0;
@@ -318,6 +358,11 @@ void BM_RaceWithTheHud(benchmark::State& state) {
     ReportFrames(state, figures);
     state.counters["overlay_mean_us"] =
         std::accumulate(overlayMicros.begin(), overlayMicros.end(), 0.0) / double(overlayMicros.size());
+    state.counters["allocs_per_frame_new_number"] =
+        numberChangeFrames ? double(numberChangeAllocations) / numberChangeFrames : 0.0;
+    state.counters["allocs_per_frame_other"] = otherFrames ? double(otherAllocations) / otherFrames : 0.0;
+    state.counters["frames_new_number"] = numberChangeFrames;
+    state.counters["allocs_per_frame_at_rest"] = double(restAllocations) / double(kFrames - kRestFrom);
     state.counters["frames_with_flyers"] = flyingFrames;
     state.counters["frames_counting"] = countingFrames;
     state.counters["counter_value"] = double(counter.CurrentValue());

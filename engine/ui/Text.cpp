@@ -331,9 +331,13 @@ const Text::Rendered& Text::Render(const Rect& screenRect, float scale) {
     const Color base{m_color.r, m_color.g, m_color.b, 1.f};
     const bool bold = m_fontStyle == FontStyle::Bold || m_fontStyle == FontStyle::BoldAndItalic;
     const bool italic = m_fontStyle == FontStyle::Italic || m_fontStyle == FontStyle::BoldAndItalic;
-    const Inputs inputs{m_fontSize, m_minSize,  m_maxSize,  m_fontStyle,           m_alignment,
-                        m_richText, m_wrapping, m_autoSize, m_lineSpacing,         scale,
-                        base.r,     base.g,     base.b,     int(screenRect.width), int(screenRect.height)};
+    // Rounded, not truncated: a label moving on the screen has a width that float noise puts a hair
+    // either side of a whole pixel, and it must not be laid out and rasterised again every frame.
+    const int width = int(std::lround(screenRect.width));
+    const int height = int(std::lround(screenRect.height));
+    const Inputs inputs{m_fontSize, m_minSize,  m_maxSize,  m_fontStyle,   m_alignment,
+                        m_richText, m_wrapping, m_autoSize, m_lineSpacing, scale,
+                        base.r,     base.g,     base.b,     width,         height};
     if (inputs != m_inputs || m_inputText != m_text) {
         m_inputs = inputs;
         m_inputText = m_text;

@@ -127,3 +127,19 @@ TEST_F(TextWithRasterizer, DrawsNothingWithoutAFaceAndDoesNotCrash) {
         }
     }
 }
+
+TEST_F(TextWithRasterizer, AMovingLabelWhoseWidthWobblesAroundAWholePixelKeepsItsTexture) {
+    Install(std::make_unique<FixedFontRasterizer>());
+    Text* label = MakeLabel("SKY", {110, 40});
+    const Rect exact = m_screen;
+    const std::shared_ptr<Texture2D> first = label->Render(exact, 1.f).texture;
+    ASSERT_TRUE(first);
+    // The same rectangle placed elsewhere, its width a float step either side of 110.
+    for (float width : {109.99999f, 110.00001f, 109.9999f}) {
+        SCOPED_TRACE(width);
+        const Rect moved{exact.x + 37.3f, exact.y - 12.7f, width, exact.height};
+        EXPECT_EQ(label->Render(moved, 1.f).texture, first) << "not rasterised again";
+    }
+    const Rect wider{exact.x, exact.y, exact.width + 1.f, exact.height};
+    EXPECT_NE(label->Render(wider, 1.f).texture, first) << "a real change of size still counts";
+}
