@@ -60,20 +60,7 @@ protected:
     }
     /// Starts the game on the fixture's data folder and lets it boot.
     void Launch() {
-        helpers::EventManager::ResetForTests();
-        Assets::SetRoot(HOLDRUN_CONTENT_DIR);
-        Application::SetPersistentDataPath(m_dataDir.string());
-        Screen::SetSize(540, 960);
-        EngineConfig config;
-        // The shipped settings load: the runner template tests assert it.
-        static_cast<void>(LoadProjectSettings("ProjectSettings.json", config.settings));
-        m_engine = std::make_unique<Engine>(std::move(config));
-        m_engine->AddSystem(std::make_unique<InputSystem>());
-        m_engine->AddSystem(std::make_unique<PhysicsWorld>());
-        m_engine->AddSystem(std::make_unique<AnimationSystem>());
-        m_engine->AddSystem(std::make_unique<TweenSystem>());
-
-        game_ui_test::BuildGameScene(m_consentGivenBefore);
+        m_engine = game_ui_test::LaunchGame(m_dataDir.string(), m_consentGivenBefore);
         Frames(2);
         ASSERT_NE(GameUIManager::Instance(), nullptr);
     }
@@ -82,13 +69,7 @@ protected:
         Application::SetPersistentDataPath("");
     }
     /// The game goes away at once, as when it is quit or killed: only what it saved remains.
-    void Quit() {
-        Time::SetTimeScale(1.f);
-        m_engine.reset();
-        Input::Reset();
-        helpers::EventManager::ResetForTests();
-        Assets::ClearCache();
-    }
+    void Quit() { game_ui_test::QuitGame(m_engine); }
 
     void Frames(int n, double dt = 1.0 / 60.0) { m_engine->StepFrames(n, dt); }
     void Click(Vector2 p) {

@@ -61,29 +61,12 @@ protected:
         Launch();
     }
     void Launch() {
-        helpers::EventManager::ResetForTests();
-        Assets::SetRoot(HOLDRUN_CONTENT_DIR);
-        Application::SetPersistentDataPath(m_dataDir.string());
-        Screen::SetSize(540, 960);
-        EngineConfig config;
-        static_cast<void>(LoadProjectSettings("ProjectSettings.json", config.settings));
-        m_engine = std::make_unique<Engine>(std::move(config));
-        m_engine->AddSystem(std::make_unique<InputSystem>());
-        m_engine->AddSystem(std::make_unique<PhysicsWorld>());
-        m_engine->AddSystem(std::make_unique<AnimationSystem>());
-        m_engine->AddSystem(std::make_unique<TweenSystem>());
-        game_ui_test::BuildGameScene();
+        m_engine = game_ui_test::LaunchGame(m_dataDir.string());
         Frames(2);
         ASSERT_NE(GameUIManager::Instance(), nullptr);
         ASSERT_NE(Coins(), nullptr);
     }
-    void Quit() {
-        Time::SetTimeScale(1.f);
-        m_engine.reset();
-        Input::Reset();
-        helpers::EventManager::ResetForTests();
-        Assets::ClearCache();
-    }
+    void Quit() { game_ui_test::QuitGame(m_engine); }
     void TearDown() override {
         Quit();
         Application::SetPersistentDataPath("");
