@@ -215,9 +215,9 @@ void GameManager::SaveResumingAfterTheWin() {
     // on the win screen; it gets that level's count with it, so the HUD of that run numbers the
     // level it plays. The live record keeps the won level's count until Continue: this run's HUD
     // and analytics go on numbering the level still on screen, and a restart there replays it.
-    SaveData resumed = m_saveDataManager->Data();
-    resumed.m_levelCount = NextLevelCount(resumed.m_levelCount);
-    m_saveDataManager->Write(resumed);
+    // Every save until Continue (a setting changed or a consent given on the win screen) keeps it.
+    m_saveDataManager->SetLevelCountToSave(NextLevelCount(m_saveDataManager->Data().m_levelCount));
+    m_saveDataManager->Save();
 }
 
 void GameManager::OnWinContinue() {
@@ -238,6 +238,7 @@ void GameManager::ContinueAfterWin() {
     }
     int32_t& count = m_saveDataManager->Data().m_levelCount;
     count = NextLevelCount(count);
+    m_saveDataManager->SetLevelCountToSave(std::nullopt);
     m_saveDataManager->Save();
 }
 

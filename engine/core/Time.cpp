@@ -32,6 +32,10 @@ float Time::RealtimeSinceStartup() {
     return s_clock ? static_cast<float>(s_clock->Now() - s_clockStart) : 0.f;
 }
 
+std::chrono::system_clock::time_point Time::UtcNow() {
+    return s_clock ? s_clock->UtcNow() : std::chrono::system_clock::now();
+}
+
 void Time::Reset(float fixedDeltaTime, float maximumDeltaTime) {
     s_deltaTime = 0.f;
     s_unscaledDeltaTime = 0.f;

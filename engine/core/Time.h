@@ -2,6 +2,8 @@
 // else only reads. Inside FixedUpdate and the physics step, DeltaTime() is the fixed step.
 #pragma once
 
+#include <chrono>
+
 #include <cstdint>
 
 namespace engine {
@@ -31,6 +33,8 @@ public:
     static float UnscaledTime() { return static_cast<float>(s_unscaledTime); }
     /// Real seconds since start-up, read from the clock now (advances within a frame on a real clock).
     static float RealtimeSinceStartup();
+    /// The engine clock's calendar time (the system's without an engine).
+    static std::chrono::system_clock::time_point UtcNow();
     static int64_t FrameCount() { return s_frameCount; }
     /// Upper bound of a frame's delta before scaling; also bounds the fixed steps per frame.
     static float MaximumDeltaTime() { return s_maximumDeltaTime; }

@@ -9,6 +9,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/GameManager.h"
 #include "game/analytics/FacebookManager.h"
+#include "game/ui/GameUIManager.h"
 #include "helpers/EventManager.h"
 #include "helpers/ui/Event_ReviewPrompt.h"
 #include "helpers/ui/UIManager.h"
@@ -51,6 +52,13 @@ void GameAdTimeManager::OnEnable() {
         sdk->OnAdFailedToShow.Subscribe(this, &GameAdTimeManager::OnAdFailedToShow);
         sdk->OnRewardGranted.Subscribe(this, &GameAdTimeManager::OnRewardGranted);
         m_sdk = sdk;
+    }
+    // An interstitial that closed while this was disabled was not heard: the game goes on now.
+    if (m_waitingForInterstitial && !(m_sdk && m_sdk->IsShowing())) {
+        if (m_sdk) {
+            m_sdk->Load(engine::AdFormat::Interstitial); // the closed one is used up
+        }
+        FinishShow(engine::AdFormat::Interstitial);
     }
 }
 
@@ -218,17 +226,9 @@ bool GameAdTimeManager::TryGetOverlayClosePosition(engine::Vector2& screenPositi
         const auto* local = dynamic_cast<const engine::LocalAdsSdk*>(sdk);
         return local && local->TryGetCloseButtonPosition(screenPosition);
     }
-    helpers::UIReviewPrompt* prompt = ActiveReviewPrompt();
-    if (!prompt || !prompt->Interactable() || prompt->IsClosing() || prompt->IsPlayingAnimation()) {
-        return false;
-    }
-    engine::Button* close = prompt->m_closeButton.Get();
-    auto* rect = close ? close->GetComponent<engine::RectTransform>() : nullptr;
-    if (!rect || !close->IsInteractable()) {
-        return false;
-    }
-    screenPosition = rect->ScreenRect().Center();
-    return true;
+    const helpers::UIReviewPrompt* prompt = ActiveReviewPrompt();
+    return GameUIManager::TryGetTapPosition(prompt, prompt ? prompt->m_closeButton.Get() : nullptr,
+                                            screenPosition);
 }
 
 } // namespace game

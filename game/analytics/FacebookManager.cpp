@@ -67,6 +67,21 @@ void FacebookManager::OnDestroy() {
     }
 }
 
+bool FacebookManager::HasAnalyticsConsent() {
+    // The player decides in the consent window whether play may be recorded. Without a save record,
+    // as in a tool, there is no choice to respect.
+    const SaveDataManager* save = GameManager::SaveDataManager();
+    return !save || save->Data().m_hasConsentAnalytics;
+}
+
+void FacebookManager::ActivateAppOnceConsented(engine::ISocialSdk& sdk) {
+    // The activation is an app event of its own: without the consent it waits for it (Update).
+    m_activationWaitsForConsent = !HasAnalyticsConsent();
+    if (!m_activationWaitsForConsent) {
+        sdk.ActivateApp();
+    }
+}
+
 void FacebookManager::SetUpSocialSdk() {
     engine::ISocialSdk* sdk = engine::ISocialSdk::Get();
     if (!sdk) {
@@ -75,17 +90,20 @@ void FacebookManager::SetUpSocialSdk() {
     if (sdk->IsInitialized()) {
         // No completion will come for an SDK that was ready before this logger asked (started by
         // an earlier logger or by the platform): it is ready now, so the queue may drain.
-        sdk->ActivateApp();
+        ActivateAppOnceConsented(*sdk);
         m_isInitialized = true;
         return;
     }
     // The completion may come after this logger is gone: it checks through a weak reference.
     engine::Ref<FacebookManager> self(this);
     sdk->Init([self]() {
-        if (engine::ISocialSdk* ready = engine::ISocialSdk::Get()) {
+        FacebookManager* logger = self.Get();
+        if (engine::ISocialSdk* ready = engine::ISocialSdk::Get(); ready && logger) {
+            logger->ActivateAppOnceConsented(*ready);
+        } else if (ready && HasAnalyticsConsent()) {
             ready->ActivateApp();
         }
-        if (FacebookManager* logger = self.Get()) {
+        if (logger) {
             logger->m_isInitialized = true;
         }
     });
@@ -105,6 +123,10 @@ void FacebookManager::Update() {
     if (!sdk) {
         return;
     }
+    if (m_activationWaitsForConsent && HasAnalyticsConsent()) {
+        m_activationWaitsForConsent = false;
+        sdk->ActivateApp();
+    }
     while (!m_queue.empty()) {
         const LogAppEventData& entry = m_queue.front();
         sdk->LogAppEvent(entry.appEventId, entry.valueToSum, entry.parameters);
@@ -113,11 +135,7 @@ void FacebookManager::Update() {
 }
 
 void FacebookManager::LogAppEvent(const std::string& eventName, const engine::SdkParameters& parameters) {
-    // The player decides in the consent window whether play may be recorded: without that consent
-    // nothing is reported to either SDK. (Without a save record, as in a tool, there is no choice
-    // to respect.)
-    if (const SaveDataManager* save = GameManager::SaveDataManager();
-        save && !save->Data().m_hasConsentAnalytics) {
+    if (!HasAnalyticsConsent()) {
         return;
     }
     m_queue.push_back(eventName, parameters);

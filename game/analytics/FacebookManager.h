@@ -15,6 +15,10 @@
 #include <string_view>
 #include <vector>
 
+namespace engine {
+class ISocialSdk;
+}
+
 namespace game {
 
 class FacebookManager : public engine::Behaviour, public helpers::IEventListener {
@@ -53,7 +57,7 @@ public:
     static FacebookManager* Instance() { return s_instance.Get(); }
 
     /// Queues the event for the social network's SDK and reports it to the analytics SDK at once;
-    /// nothing when the saved record says the player did not consent to analytics.
+    /// nothing without the player's analytics consent.
     void LogAppEvent(const std::string& eventName, const engine::SdkParameters& parameters);
     /// "level_finish" with the result, the time since the latest gameplay start, the player's
     /// progress along its track and the level description; then the analytics buffer is sent.
@@ -85,10 +89,15 @@ public:
 private:
     static engine::Ref<FacebookManager> s_instance;
 
+    /// Whether the player consented to analytics (the saved flag; true without save data).
+    static bool HasAnalyticsConsent();
     /// Activates the app on an initialised SDK, or starts the initialisation that will.
     void SetUpSocialSdk();
+    /// Activates the app now with the analytics consent, else once it is given.
+    void ActivateAppOnceConsented(engine::ISocialSdk& sdk);
 
     bool m_isInitialized = false;
+    bool m_activationWaitsForConsent = false;
     AppEventQueue m_queue;
     engine::SdkParameters m_parameters; ///< the parameters of the event being logged, reused
     int m_levelFailCount = 0;

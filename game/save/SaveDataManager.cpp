@@ -28,7 +28,13 @@ void SaveDataManager::Load() {
 }
 
 void SaveDataManager::Save() {
-    Write(m_saveData);
+    if (m_levelCountToSave) {
+        SaveData record = m_saveData;
+        record.m_levelCount = *m_levelCountToSave;
+        Write(record);
+    } else {
+        Write(m_saveData);
+    }
 }
 
 void SaveDataManager::Write(const SaveData& record) {

@@ -2,6 +2,8 @@
 // saves it when asked, and serves the consent flow's flags. Owned by the game manager; main thread.
 #pragma once
 
+#include <optional>
+
 #include "game/save/SaveData.h"
 #include "helpers/serialization/NrbfGraph.h"
 #include "helpers/ui/IPrivacyPolicySaveData.h"
@@ -39,20 +41,26 @@ public:
     /// Writes the live record; a failed save is not reported to the game and leaves the previous
     /// file.
     void Save() override;
-    /// Writes the given record in place of the live one (which stays as it is), by the same rules.
-    void Write(const SaveData& record);
+    /// While set, every save writes this level count in place of the live record's, which stays as
+    /// it is: after a win the file already resumes at the next level with that level's count, while
+    /// the run still numbers the won level on screen until Continue. Unset with nullopt.
+    void SetLevelCountToSave(std::optional<int32_t> count) { m_levelCountToSave = count; }
     /// Whether the last Save wrote nothing (the folder or the file could not be written, or an
     /// unreadable file could not be kept aside). For tools such as the headless game; false before
     /// the first Save.
     bool LastSaveFailed() const { return m_lastSaveFailed; }
 
 private:
+    /// Writes the given record (the live one, or a copy with the level count to save).
+    void Write(const SaveData& record);
+
     SaveData m_saveData;
     std::string m_folderPath;
     std::string m_filePath;
     /// The last Load found a file it could not read, and it has not been kept aside yet.
     bool m_keepFileAsideBeforeSave = false;
     bool m_lastSaveFailed = false;
+    std::optional<int32_t> m_levelCountToSave;
     helpers::NrbfGraph m_graph;   ///< the last record written, as a graph
     std::vector<uint8_t> m_bytes; ///< the last stream written
 };

@@ -105,28 +105,33 @@ void GameUIManager::Update() {
     }
 }
 
-bool GameUIManager::TryGetScreenButtonPosition(bool win, engine::Vector2& screenPosition) const {
-    helpers::UIElement* element = GetUIElement(win ? "WinScreen" : "LoseScreen");
+bool GameUIManager::TryGetTapPosition(const helpers::UIElement* element, const engine::Button* button,
+                                      engine::Vector2& screenPosition) {
     if (!element || !element->GetGameObject().ActiveInHierarchy() || !element->Interactable() ||
         element->IsClosing()) {
         return false;
     }
-    auto* window = dynamic_cast<helpers::UIWindow*>(element);
+    const auto* window = dynamic_cast<const helpers::UIWindow*>(element);
     if (window && window->IsPlayingAnimation()) {
         return false;
     }
-    engine::Button* button = nullptr;
+    auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect || !button->GetGameObject().ActiveInHierarchy() || !button->IsInteractable()) {
+        return false;
+    }
+    screenPosition = rect->ScreenRect().Center();
+    return true;
+}
+
+bool GameUIManager::TryGetScreenButtonPosition(bool win, engine::Vector2& screenPosition) const {
+    helpers::UIElement* element = GetUIElement(win ? "WinScreen" : "LoseScreen");
+    const engine::Button* button = nullptr;
     if (auto* w = dynamic_cast<UIWinScreen*>(element)) {
         button = w->m_buttonContinue.Get();
     } else if (auto* l = dynamic_cast<UILoseScreen*>(element)) {
         button = l->m_buttonRetry.Get();
     }
-    auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
-    if (!rect || !button->IsInteractable()) {
-        return false;
-    }
-    screenPosition = rect->ScreenRect().Center();
-    return true;
+    return TryGetTapPosition(element, button, screenPosition);
 }
 
 void GameUIManager::OpenSettingsWindow() {
@@ -141,15 +146,12 @@ void GameUIManager::OpenSettingsWindow() {
 
 bool GameUIManager::TryGetPrivacyPolicyAcceptAllPosition(engine::Vector2& screenPosition) const {
     auto* window = dynamic_cast<helpers::UIPrivacyPolicy*>(m_privacyPolicy.Get());
-    if (!window || !IsPrivacyPolicyWindowActive() || !window->Interactable() || window->IsClosing() ||
-        window->IsPlayingAnimation()) {
+    if (!window || !IsPrivacyPolicyWindowActive()) {
         return false;
     }
+    // The button of the page on show: each page has its own.
     for (const auto& ref : window->m_buttonsAcceptAll) {
-        engine::Button* button = ref.Get();
-        auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
-        if (rect && button->IsInteractable()) {
-            screenPosition = rect->ScreenRect().Center();
+        if (TryGetTapPosition(window, ref.Get(), screenPosition)) {
             return true;
         }
     }

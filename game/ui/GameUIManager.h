@@ -13,6 +13,10 @@
 #include "helpers/ui/UIManager.h"
 #include "helpers/ui/UIPrivacyPolicyBanner.h"
 
+namespace engine {
+class Button;
+}
+
 namespace game {
 
 class HUD;
@@ -53,6 +57,10 @@ public:
     /// is open, interactable and done with its opening animation, the screen position (pixels,
     /// origin bottom-left) of its button's centre, where a press and release answers it.
     bool TryGetScreenButtonPosition(bool win, engine::Vector2& screenPosition) const;
+    /// The centre of a button (screen pixels) when a tap there would press it: its element is shown,
+    /// interactable, not closing nor animating, and the button is shown and interactable.
+    static bool TryGetTapPosition(const helpers::UIElement* element, const engine::Button* button,
+                                  engine::Vector2& screenPosition);
     /// Likewise the centre of a shown "accept all" button of the consent window, while the window is
     /// open and interactable.
     bool TryGetPrivacyPolicyAcceptAllPosition(engine::Vector2& screenPosition) const;

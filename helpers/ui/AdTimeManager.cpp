@@ -28,7 +28,7 @@ constexpr int64_t kTicksMask = kUtcKindBit - 1;
 int64_t UtcNowTicks() {
     const auto sinceEpoch =
         std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
-            std::chrono::system_clock::now().time_since_epoch());
+            engine::Time::UtcNow().time_since_epoch());
     return kUnixEpochTicks + sinceEpoch.count();
 }
 

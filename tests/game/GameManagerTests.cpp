@@ -400,6 +400,14 @@ TEST_F(GameManagerTest, AfterAQuitOnTheWinScreenTheNextRunNumbersTheLevelItPlays
     EXPECT_EQ(written.Value(), expected.Value());
     EXPECT_EQ(std::filesystem::file_size(savePath), 445u);
 
+    // A save while the win screen is open (a setting changed, a consent given) keeps the resumed
+    // count in the file and the won level's count in this run.
+    Save().m_settings.sfxOn = false;
+    GameManager::SaveDataManager()->Save();
+    EXPECT_EQ(SavedOnDisk().m_levelCount, 1);
+    EXPECT_FALSE(SavedOnDisk().m_settings.sfxOn);
+    EXPECT_EQ(Save().m_levelCount, 0);
+
     // Quit (or killed) on the win screen: nothing more is saved. The next run plays level 1 as
     // the second level, and reports it with the same parameters as any level start.
     Destroy(&GameManager::Instance()->GetGameObject());

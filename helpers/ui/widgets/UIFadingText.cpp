@@ -65,9 +65,8 @@ void UIFadingText::Create(const std::string& text, const Vector3& worldPosition,
     m_startPosition = worldPosition;
     m_currentStartPosition = worldPosition;
     m_currentStartAlpha = label->GetColor().a;
-    if (delay != 0.f) {
-        label->SetEnabled(false);
-    }
+    // A text used again (from a pool) may have been given back while it was still hidden.
+    label->SetEnabled(delay == 0.f);
     m_scratchImages.clear();
     GetGameObject().GetComponentsInChildren(m_scratchImages, true);
     m_childImages.clear();

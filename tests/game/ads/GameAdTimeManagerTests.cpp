@@ -189,6 +189,21 @@ TEST_F(GameAdsTest, ContinueShowsAnInterstitialExactlyWhenThePacingAllowsAndTheL
         << rated[0];
 }
 
+TEST_F(GameAdsTest, AnInterstitialClosedWhileThePacingIsDisabledLetsTheGameGoOnWhenItIsBack) {
+    Win(5, true);
+    Continue();
+    ASSERT_TRUE(m_ads->IsShowing());
+    GameAdTimeManager::Instance()->SetEnabled(false);
+    CloseOverlay();
+    EXPECT_EQ(GameManager::CurrentLevelIndex(), 0) << "nothing heard the close";
+    GameAdTimeManager::Instance()->SetEnabled(true);
+    EXPECT_EQ(GameManager::CurrentLevelIndex(), 1);
+    Win(6, true);
+    Frames(16 * 60);
+    Continue();
+    EXPECT_TRUE(m_ads->IsShowing()) << "the next Continue is not taken for the old one";
+}
+
 TEST_F(GameAdsTest, AConfirmedRatingIsReportedAsRateUsAndOpensNoPromptAgain) {
     Win(3, false);
     Continue();

@@ -93,16 +93,17 @@ TEST_F(FacebookManagerTest, AnSdkAlreadyReadyWhenTheLoggerStartsReceivesTheQueue
 
 TEST_F(FacebookManagerTest, WithoutTheAnalyticsConsentNothingIsReported) {
     m_social->initialized = true;
-    FacebookManager& logger = CreateLogger();
     GameManager::SaveDataManager()->Data().m_hasConsentAnalytics = false;
+    FacebookManager& logger = CreateLogger();
     logger.LogAppEvent("first", engine::SdkParameters().Add("n", 1));
     logger.SendLevelFinish(0, true);
     Frames(1);
-    EXPECT_EQ(m_social->calls, (std::vector<std::string>{"activate"}));
+    EXPECT_TRUE(m_social->calls.empty()) << "not even the app's activation";
     EXPECT_TRUE(logger.m_eventQueue().empty());
     EXPECT_TRUE(m_analytics->events.empty());
 
-    // A consent given later (in the settings' privacy window) applies from the next event on.
+    // A consent given later (in the settings' privacy window) applies from then on: the app's
+    // activation comes first, then the next event.
     GameManager::SaveDataManager()->Data().m_hasConsentAnalytics = true;
     logger.LogAppEvent("second", engine::SdkParameters().Add("n", 2));
     Frames(1);

@@ -278,6 +278,14 @@ TEST_F(AdTimeManagerTest, ThePromptIsShownOnceInItsFrequencyAndNeverAfterARating
     EXPECT_TRUE(m_log.Contains(LogLevel::Info, "not allowed to show review prompt currently."));
     EXPECT_EQ(manager.savesOfSeenPrompt, 1);
 
+    // The 180 s between prompts are the engine clock's: a headless run counts them in its own time.
+    Wait(179);
+    manager.ShowReviewPromptIfAllowed();
+    EXPECT_EQ(manager.savesOfSeenPrompt, 1);
+    Wait(1.5);
+    manager.ShowReviewPromptIfAllowed();
+    EXPECT_EQ(manager.savesOfSeenPrompt, 2);
+
     // A rating confirmed, then the game started again with the moment long past: still no prompt.
     PlayerPrefs::SetInt(UIReviewPrompt::m_playerPrefKeyReviewPrompt, 1);
     ScratchDir elsewhere{"holdrun-adtime-elsewhere"};

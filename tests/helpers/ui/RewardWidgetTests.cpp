@@ -415,6 +415,15 @@ TEST_F(FloatingText, ADelayedTextWaitsHiddenWhileTheGameIsPaused) {
     EXPECT_TRUE(m_holder->GetGameObject().ActiveSelf()) << "without autoDestroy it stays";
 }
 
+TEST_F(FloatingText, ATextStartedAgainWithoutADelayIsShownAtOnce) {
+    UIFadingText* text = MakeText();
+    text->Create("+5", {500.f, 900.f, 0.f}, 1.f, false);
+    Frames(10, kDt); // still hidden in its delay when it is used again, as a pooled text may be
+    ASSERT_FALSE(m_label->Enabled());
+    text->Create("+6", {500.f, 900.f, 0.f}, 0.f, false);
+    EXPECT_TRUE(m_label->Enabled());
+}
+
 TEST_F(FloatingText, APooledTextIsGivenBackThroughItsHandle) {
     auto root = GameObject::CreateDetached("Floating");
     root->AddComponent<RectTransform>()->m_sizeDelta = {200.f, 80.f};
