@@ -17,18 +17,7 @@ using app::AllocationCount;
 
 namespace {
 
-class SdkAllocationTest : public testing_support::EngineFixture {
-protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        Application::SetPersistentDataPath(m_dir.string());
-    }
-    void TearDown() override {
-        EngineFixture::TearDown();
-        Application::SetPersistentDataPath("");
-    }
-    testing_support::ScratchDir m_dir{"holdrun-sdk-alloc"};
-};
+using SdkAllocationTest = testing_support::DataFolderEngineFixture;
 
 TEST_F(SdkAllocationTest, EventsLoggedAndSentAllocateNothingOnceWarmedUp) {
     auto& social = Engine().AddSystem(std::make_unique<LocalSocialSdk>());

@@ -1,6 +1,8 @@
 // A headless engine for tests: simulated clock, default project settings, log captured.
 #pragma once
 
+#include "ScratchDir.h"
+#include "engine/core/Application.h"
 #include "engine/core/Debug.h"
 #include "engine/core/Engine.h"
 
@@ -26,6 +28,20 @@ protected:
 
     engine::LogCapture m_log;
     std::unique_ptr<engine::Engine> m_engine;
+};
+
+/// The engine with a persistent data folder of the test's own, fresh and empty.
+class DataFolderEngineFixture : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        engine::Application::SetPersistentDataPath(m_dir.string());
+    }
+    void TearDown() override {
+        EngineFixture::TearDown();
+        engine::Application::SetPersistentDataPath("");
+    }
+    ScratchDir m_dir{"holdrun-data"};
 };
 
 } // namespace testing_support

@@ -72,18 +72,7 @@ TEST(CallbackTest, RaiseCallsThoseSubscribedAtItsStartInOrder) {
     EXPECT_EQ(cb.Count(), 1u);
 }
 
-class PrefsTest : public EngineFixture {
-protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        Application::SetPersistentDataPath(m_dir.string());
-    }
-    void TearDown() override {
-        Application::SetPersistentDataPath("");
-        EngineFixture::TearDown();
-    }
-    testing_support::ScratchDir m_dir{"holdrun-prefs"};
-};
+using PrefsTest = testing_support::DataFolderEngineFixture;
 
 TEST_F(PrefsTest, ValuesSurviveAReloadAndDamagedLinesLoseOnlyThemselves) {
     PlayerPrefs::SetInt("review_prompt_done", 1);

@@ -21,16 +21,8 @@ using testing_support::EngineFixture;
 
 namespace {
 
-class SdkTest : public EngineFixture {
+class SdkTest : public testing_support::DataFolderEngineFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        Application::SetPersistentDataPath(m_dir.string());
-    }
-    void TearDown() override {
-        EngineFixture::TearDown();
-        Application::SetPersistentDataPath("");
-    }
     static std::vector<nlohmann::ordered_json> Lines(const std::string& path) {
         // No file is no lines.
         const Result<std::string> text = FileSystem::ReadText(path);
@@ -41,7 +33,6 @@ protected:
         }
         return lines;
     }
-    testing_support::ScratchDir m_dir{"holdrun-sdk"};
 };
 
 TEST_F(SdkTest, SocialInitialisationCompletesOnALaterFrameAndEventsAreWrittenInOrder) {
