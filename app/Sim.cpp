@@ -239,25 +239,25 @@ int Run(SimOptions o) {
                 holding = hold;
             }
         };
-        // A tap on a screen's button: down this frame, up the next, as a finger does.
-        bool tapping = false;
-        bool consentTapping = false;
+        // A tap on a button (the consent window's "accept all", an ad's or the review prompt's
+        // close, the win or lose screen's button): down this frame, up the next, as a finger does.
+        // The frame that lifts the finger does nothing else; lifting it from a screen's button
+        // starts the next level's wait.
+        enum class Tap { None, Button, Screen };
+        Tap pendingTap = Tap::None;
+        auto tap = [&](engine::Vector2 at, Tap kind) {
+            input->PointerDown(at);
+            pendingTap = kind;
+        };
         // An ad or the review prompt over the game is answered first: the player waits for its
         // close button and taps it. True while one is open (the phase waits).
-        bool overlayTapping = false;
         auto answerOverlay = [&] {
-            if (overlayTapping) {
-                input->PointerUp();
-                overlayTapping = false;
-                return true;
-            }
             if (!game::GameAdTimeManager::IsOverlayOpen()) {
                 return false;
             }
             engine::Vector2 close;
             if (game::GameAdTimeManager::TryGetOverlayClosePosition(close)) {
-                input->PointerDown(close);
-                overlayTapping = true;
+                tap(close, Tap::Button);
             }
             return true;
         };
@@ -266,120 +266,119 @@ int Run(SimOptions o) {
                (o.frames < 0 || static_cast<long>(frameMicros.size()) < o.frames)) {
             const double now = engine::Time::UnscaledTime();
             game::LevelManager* live = game::LevelManager::Instance();
-            switch (phase) {
-            case Phase::Booting:
-                if (live && game::GameManager::Instance()) {
-                    phase = Phase::LevelLoaded; // the touch waits for the level's first frame
+            if (pendingTap != Tap::None) {
+                input->PointerUp();
+                if (pendingTap == Tap::Screen) {
                     level = nullptr;
-                } else if (now > kMaxBootSeconds) {
-                    std::fprintf(stderr, "holdrun sim: no level after %.0f s of booting\n", kMaxBootSeconds);
-                    exitCode = 1;
+                    phase = Phase::LevelLoaded;
                 }
-                break;
-            case Phase::LevelLoaded:
-                // The consent window of a first start comes first: the player taps "accept all" (down
-                // this frame, up the next) and touches the HUD only once the window has gone.
-                if (consentTapping) {
-                    input->PointerUp();
-                    consentTapping = false;
-                    break;
-                }
-                if (game::GameUIManager* ui = game::GameUIManager::Instance();
-                    ui && ui->IsPrivacyPolicyWindowActive()) {
-                    engine::Vector2 acceptAll;
-                    if (ui->TryGetPrivacyPolicyAcceptAllPosition(acceptAll)) {
-                        input->PointerDown(acceptAll);
-                        consentTapping = true;
-                    }
-                    break;
-                }
-                if (answerOverlay()) {
-                    break;
-                }
-                // Once the level has run a frame (it is the one seen last time round), the player's first
-                // touch starts it, as on the HUD.
-                if (live && live == level.Get() && live->m_state() == game::LevelState::WaitingToStart) {
-                    // The finger that touches the HUD's background stays down and runs.
-                    engine::Vector2 at = touchPoint;
-                    game::GameUIManager* ui = game::GameUIManager::Instance();
-                    const bool throughHud = ui && ui->TryGetHudTouchPosition(at);
-                    setHolding(true, at);
-                    if (!throughHud) {
-                        live->StartGameplay(); // content without a HUD
-                    }
-                    levelIndex = game::GameManager::CurrentLevelIndex();
-                    LevelOutcome::Current() = {};
-                    attemptStart = now;
-                    phase = Phase::Playing;
-                } else if (live && live != level.Get()) {
-                    level = live;
-                }
-                break;
-            case Phase::Playing: {
-                const LevelOutcome& outcome = LevelOutcome::Current();
-                const bool timedOut =
-                    outcome.result == LevelOutcome::Result::None && now - attemptStart > kMaxAttemptSeconds;
-                if (outcome.result != LevelOutcome::Result::None || timedOut) {
-                    setHolding(false, touchPoint);
-                    ++attempts;
-                    const char* result =
-                        timedOut ? "timeout" : (outcome.result == LevelOutcome::Result::Win ? "win" : "fail");
-                    lastWasWin = outcome.result == LevelOutcome::Result::Win;
-                    (lastWasWin ? wins : fails) += 1;
-                    std::printf("level %d %s time %.2f s deaths %d\n", levelIndex, result, now - attemptStart,
-                                outcome.playerDeaths);
-                    std::fflush(stdout);
-                    if (timedOut) {
-                        // Nothing ends a stuck level: the HUD's restart button does.
-                        if (game::GameManager* gm = game::GameManager::Instance()) {
-                            gm->RestartLevel();
-                        }
-                        phase = Phase::LevelLoaded;
+                pendingTap = Tap::None;
+            } else {
+                switch (phase) {
+                case Phase::Booting:
+                    if (live && game::GameManager::Instance()) {
+                        phase = Phase::LevelLoaded; // the touch waits for the level's first frame
                         level = nullptr;
-                    } else {
-                        const game::GameManagerData& data = game::GameManager::Data();
-                        screenAt = now + (lastWasWin ? data.m_winScreenDelay : data.m_loseScreenDelay);
-                        phase = Phase::WaitingForScreen;
+                    } else if (now > kMaxBootSeconds) {
+                        std::fprintf(stderr, "holdrun sim: no level after %.0f s of booting\n",
+                                     kMaxBootSeconds);
+                        exitCode = 1;
                     }
-                } else if (live) {
-                    const auto b0 = std::chrono::steady_clock::now();
-                    const bool hold = bot->WantsToHold(*live);
-                    botSeconds +=
-                        std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
-                    ++botDecisions;
-                    setHolding(hold, touchPoint);
-                }
-                break;
-            }
-            case Phase::WaitingForScreen: {
-                // The win or lose screen opens after its delay; the player taps continue or retry.
-                game::GameUIManager* ui = game::GameUIManager::Instance();
-                engine::Vector2 button;
-                if (!tapping && answerOverlay()) {
+                    break;
+                case Phase::LevelLoaded:
+                    // The consent window of a first start comes first: the player taps "accept all" and
+                    // touches the HUD only once the window has gone.
+                    if (game::GameUIManager* ui = game::GameUIManager::Instance();
+                        ui && ui->IsPrivacyPolicyWindowActive()) {
+                        engine::Vector2 acceptAll;
+                        if (ui->TryGetPrivacyPolicyAcceptAllPosition(acceptAll)) {
+                            tap(acceptAll, Tap::Button);
+                        }
+                        break;
+                    }
+                    if (answerOverlay()) {
+                        break;
+                    }
+                    // Once the level has run a frame (it is the one seen last time round), the player's first
+                    // touch starts it, as on the HUD.
+                    if (live && live == level.Get() && live->m_state() == game::LevelState::WaitingToStart) {
+                        // The finger that touches the HUD's background stays down and runs.
+                        engine::Vector2 at = touchPoint;
+                        game::GameUIManager* ui = game::GameUIManager::Instance();
+                        const bool throughHud = ui && ui->TryGetHudTouchPosition(at);
+                        setHolding(true, at);
+                        if (!throughHud) {
+                            live->StartGameplay(); // content without a HUD
+                        }
+                        levelIndex = game::GameManager::CurrentLevelIndex();
+                        LevelOutcome::Current() = {};
+                        attemptStart = now;
+                        phase = Phase::Playing;
+                    } else if (live && live != level.Get()) {
+                        level = live;
+                    }
+                    break;
+                case Phase::Playing: {
+                    const LevelOutcome& outcome = LevelOutcome::Current();
+                    const bool timedOut = outcome.result == LevelOutcome::Result::None &&
+                                          now - attemptStart > kMaxAttemptSeconds;
+                    if (outcome.result != LevelOutcome::Result::None || timedOut) {
+                        setHolding(false, touchPoint);
+                        ++attempts;
+                        const char* result =
+                            timedOut ? "timeout"
+                                     : (outcome.result == LevelOutcome::Result::Win ? "win" : "fail");
+                        lastWasWin = outcome.result == LevelOutcome::Result::Win;
+                        (lastWasWin ? wins : fails) += 1;
+                        std::printf("level %d %s time %.2f s deaths %d\n", levelIndex, result,
+                                    now - attemptStart, outcome.playerDeaths);
+                        std::fflush(stdout);
+                        if (timedOut) {
+                            // Nothing ends a stuck level: the HUD's restart button does.
+                            if (game::GameManager* gm = game::GameManager::Instance()) {
+                                gm->RestartLevel();
+                            }
+                            phase = Phase::LevelLoaded;
+                            level = nullptr;
+                        } else {
+                            const game::GameManagerData& data = game::GameManager::Data();
+                            screenAt = now + (lastWasWin ? data.m_winScreenDelay : data.m_loseScreenDelay);
+                            phase = Phase::WaitingForScreen;
+                        }
+                    } else if (live) {
+                        const auto b0 = std::chrono::steady_clock::now();
+                        const bool hold = bot->WantsToHold(*live);
+                        botSeconds +=
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - b0).count();
+                        ++botDecisions;
+                        setHolding(hold, touchPoint);
+                    }
                     break;
                 }
-                if (tapping) {
-                    input->PointerUp();
-                    tapping = false;
-                    level = nullptr;
-                    phase = Phase::LevelLoaded;
-                } else if (ui && ui->TryGetScreenButtonPosition(lastWasWin, button)) {
-                    input->PointerDown(button);
-                    tapping = true;
-                } else if (!ui && now >= screenAt) {
-                    // Content without the game screens: answer them directly.
-                    if (game::GameManager* gm = game::GameManager::Instance()) {
-                        lastWasWin ? gm->OnWinContinue() : gm->OnLoseRetry();
+                case Phase::WaitingForScreen: {
+                    // The win or lose screen opens after its delay; the player taps continue or retry.
+                    game::GameUIManager* ui = game::GameUIManager::Instance();
+                    engine::Vector2 button;
+                    if (answerOverlay()) {
+                        break;
                     }
-                    level = nullptr;
-                    phase = Phase::LevelLoaded;
-                } else if (now - screenAt > kMaxScreenWaitSeconds) {
-                    std::fprintf(stderr, "holdrun sim: the %s screen did not open\n",
-                                 lastWasWin ? "win" : "lose");
-                    exitCode = 1;
+                    if (ui && ui->TryGetScreenButtonPosition(lastWasWin, button)) {
+                        tap(button, Tap::Screen);
+                    } else if (!ui && now >= screenAt) {
+                        // Content without the game screens: answer them directly.
+                        if (game::GameManager* gm = game::GameManager::Instance()) {
+                            lastWasWin ? gm->OnWinContinue() : gm->OnLoseRetry();
+                        }
+                        level = nullptr;
+                        phase = Phase::LevelLoaded;
+                    } else if (now - screenAt > kMaxScreenWaitSeconds) {
+                        std::fprintf(stderr, "holdrun sim: the %s screen did not open\n",
+                                     lastWasWin ? "win" : "lose");
+                        exitCode = 1;
+                    }
+                    break;
                 }
-                break;
-            }
+                }
             }
             if (exitCode != 0 || attempts >= o.levels) {
                 break;

@@ -19,8 +19,6 @@ namespace game {
 namespace {
 
 constexpr int kVersion = 1;
-/// A progress file is a few dozen bytes; anything much larger is not one.
-constexpr uintmax_t kMaxFileBytes = 1024 * 1024;
 
 /// The record in text, or why the text is not one.
 std::optional<GameProgressData> Parse(const std::string& text, std::string& why) {
@@ -66,7 +64,7 @@ void GameProgressManager::Load() {
     std::string why;
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(m_filePath, ec);
-    if (ec || size > kMaxFileBytes) {
+    if (ec || size > helpers::SaveDataFunctions::kMaxFileBytes) {
         why = "it is too large";
     } else if (engine::Result<std::string> text = engine::FileSystem::ReadText(m_filePath); !text) {
         why = text.ErrorText();

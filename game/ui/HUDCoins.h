@@ -50,8 +50,6 @@ public:
     helpers::CurrencyDisplayManager* Counter() const { return m_counter.Get(); }
     /// The canvas the flyers and floating texts are drawn on (above the UI canvas), or null.
     engine::Canvas* OverlayCanvas() const { return m_overlayCanvas.Get(); }
-    /// Coins changed and not yet handed to the counter (a win's coins waiting for its screen).
-    bool HasPendingCoins() const { return m_hasPending; }
 
     void Awake() override;
     void Start() override;

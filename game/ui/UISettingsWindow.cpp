@@ -127,9 +127,7 @@ template <class Change> void UISettingsWindow::ChangeSettings(Change change) {
 
 void UISettingsWindow::PlayToggleSound() {
     // After the change: switching the sound off is silent, switching it on is heard.
-    if (helpers::BaseAudioManager2D* audio = helpers::BaseAudioManager2D::InstanceBase()) {
-        audio->PlaySound(helpers::BaseSoundNames::toggle);
-    }
+    helpers::BaseAudioManager2D::Play(helpers::BaseSoundNames::toggle);
 }
 
 void UISettingsWindow::OnSoundChanged(bool on) {

@@ -28,8 +28,6 @@ public:
     std::string m_coinsFormat = "+{0}";
 
     engine::Transform* Icon() const { return m_icon.Get(); }
-    /// Coins shown: the win's, plus what was added while the screen is open.
-    int64_t ShownCoins() const { return m_shownCoins; }
     /// The screen is shown, done opening and not closing: flyers may leave the icon.
     bool IsOpen() const;
     /// The screen is shown and still opening.

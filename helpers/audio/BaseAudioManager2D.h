@@ -31,6 +31,12 @@ public:
 
     /// The live audio manager (set on creation), or null.
     static BaseAudioManager2D* InstanceBase() { return s_instanceBase.Get(); }
+    /// PlaySound on the instance; nothing without one (a scene without audio stays silent).
+    static void Play(std::string_view soundId) {
+        if (BaseAudioManager2D* audio = InstanceBase()) {
+            audio->PlaySound(soundId);
+        }
+    }
 
     /// Designer-set; read once on creation.
     engine::AssetRef<SoundTable> m_soundTable;

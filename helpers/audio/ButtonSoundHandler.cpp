@@ -12,16 +12,12 @@ void ButtonSoundHandler::Reflect(engine::TypeBuilder<ButtonSoundHandler>& t) {
 
 void ButtonSoundHandler::OnPointerDown(engine::PointerEventData& eventData) {
     (void)eventData;
-    if (BaseAudioManager2D* audio = BaseAudioManager2D::InstanceBase()) {
-        audio->PlaySound(BaseSoundNames::button_click);
-    }
+    BaseAudioManager2D::Play(BaseSoundNames::button_click);
 }
 
 void ButtonSoundHandler::OnPointerUp(engine::PointerEventData& eventData) {
     (void)eventData;
-    if (BaseAudioManager2D* audio = BaseAudioManager2D::InstanceBase()) {
-        audio->PlaySound(BaseSoundNames::button_click_release);
-    }
+    BaseAudioManager2D::Play(BaseSoundNames::button_click_release);
 }
 
 } // namespace helpers

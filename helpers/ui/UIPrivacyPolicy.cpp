@@ -52,9 +52,7 @@ void BindAll(const std::vector<engine::Ref<engine::Button>>& buttons, Handler ha
 }
 
 void PlayToggleSound() {
-    if (BaseAudioManager2D* audio = BaseAudioManager2D::InstanceBase()) {
-        audio->PlaySound(BaseSoundNames::toggle);
-    }
+    BaseAudioManager2D::Play(BaseSoundNames::toggle);
 }
 
 } // namespace

@@ -84,9 +84,7 @@ void CurrencyDisplayManager::Update() {
     if (m_vibrationTimer.Elapsed()) {
         m_vibrationTimer.Stop();
         if (m_soundEnabled) {
-            if (BaseAudioManager2D* audio = BaseAudioManager2D::InstanceBase()) {
-                audio->PlaySound(kTickSound);
-            }
+            BaseAudioManager2D::Play(kTickSound);
         }
     }
 }
