@@ -80,35 +80,16 @@ const std::string& SdkLogFile::CachedPath() {
     return m_path;
 }
 
-void SdkLogFile::Append(const std::vector<std::string>& lines) {
-    m_text.clear();
-    for (const std::string& line : lines) {
-        m_text += line;
-        m_text += '\n';
-    }
-    WriteText();
-}
-
-void SdkLogFile::AppendLine(const std::string& line) {
-    m_text.assign(line);
-    m_text += '\n';
-    WriteText();
-}
-
 void SdkLogFile::AppendEvent(std::string_view sdk, std::string_view name, const SdkParameters& parameters,
                              const float* valueToSum) {
     m_text.clear();
     AppendSdkLogLine(m_text, sdk, name, parameters, valueToSum);
     m_text += '\n';
-    WriteText();
+    Write(m_text);
 }
 
 void SdkLogFile::AppendText(const std::string& text) {
     Write(text);
-}
-
-void SdkLogFile::WriteText() {
-    Write(m_text);
 }
 
 void SdkLogFile::Write(const std::string& text) {

@@ -18,13 +18,9 @@ public:
 
     /// The file in the persistent data folder; empty when the name is not a plain file name.
     std::string Path() const;
-    /// Appends the lines, each followed by a newline. A file that cannot be written (a link, not a
-    /// regular file, no folder) loses the lines; the first refusal logs one warning, later ones
-    /// stay quiet so that a broken log does not flood the console.
-    void Append(const std::vector<std::string>& lines);
-    /// Appends one line, as Append does.
-    void AppendLine(const std::string& line);
-    /// Appends the event's line (AppendSdkLogLine), built in this log's own kept buffer.
+    /// Appends the event's line (AppendSdkLogLine), built in this log's own kept buffer. A file that
+    /// cannot be written (a link, not a regular file, no folder) loses the line; the first refusal
+    /// logs one warning, later ones stay quiet so that a broken log does not flood the console.
     void AppendEvent(std::string_view sdk, std::string_view name, const SdkParameters& parameters,
                      const float* valueToSum = nullptr);
     /// Appends text made of whole lines, each already ended by a newline.
@@ -34,8 +30,6 @@ private:
     /// The path for the data folder it was last made for: an event is appended without building
     /// the path again (and without allocating), unless the data folder moved since.
     const std::string& CachedPath();
-    /// Writes m_text to the file.
-    void WriteText();
     void Write(const std::string& text);
 
     std::string m_fileName;

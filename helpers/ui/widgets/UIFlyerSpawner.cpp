@@ -1,5 +1,7 @@
 #include "helpers/ui/widgets/UIFlyerSpawner.h"
 
+#include <algorithm>
+
 #include "engine/core/Debug.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifetime.h"
@@ -39,6 +41,8 @@ void UIFlyerSpawner::Prewarm(const UIFlyerSpawnerData& data) {
     if (data.flyerPrefab) {
         PoolFor(data.flyerPrefab);
     }
+    // Every flyer the pool can lend is tracked without the list growing mid-flight.
+    m_flyers.reserve(static_cast<size_t>(std::max(m_poolCapacity, 0)));
 }
 
 engine::Transform& UIFlyerSpawner::FlyerParent() {
